@@ -1,0 +1,16 @@
+#pragma once
+// The connection string, assembled from the command line exactly as the program always has.
+#include <QString>
+#include <QStringList>
+
+namespace app {
+
+inline const QString kDefaultDatabase = QStringLiteral("vemra_erp");
+inline const QString kDefaultServer = QStringLiteral("localhost");
+
+// args are the positional arguments after the program name: 1 the database, 2 the server.
+// Both are used, as typed, only when the second is present and not empty.
+QString BuildConnectionString(const QStringList& args);
+QString BuildConnectionString(const QString& database, const QString& server);
+
+}  // namespace app

@@ -1,0 +1,26 @@
+#pragma once
+// Start-up pieces: the application object with the generic error box, and the connection.
+#include <QApplication>
+#include <QStringList>
+
+class TDataModule6;
+
+namespace app {
+
+// Errors that no handler catches while the event loop runs are shown in one error box,
+// and the loop goes on.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// The text the generic error box shows for an exception: a database error with the server's words.
+QString ErrorText(const std::exception& e);
+void ShowUnhandled(const std::exception* e);
+
+// Closes, configures and opens the data module's connection from the positional arguments.
+// On failure shows "Подключение к БД отсутсвует!!!" and answers false.
+bool ConnectDataModule(TDataModule6& dm, const QStringList& args);
+
+}  // namespace app

@@ -1,0 +1,25 @@
+#pragma once
+// A statement with named parameters and no result.
+#include "db/Params.h"
+#include <QString>
+
+namespace db {
+
+class Connection;
+
+class Command {
+public:
+    explicit Command(Connection& conn, QString sql = QString()) : m_conn(conn), m_sql(std::move(sql)) {}
+    void setSql(const QString& sql) { m_sql = sql; }
+    QString sql() const { return m_sql; }
+    void setParam(const QString& name, const QVariant& value) { m_params.set(name, value); }
+    Params& params() { return m_params; }
+    // Answers the number of rows affected.
+    qint64 execute();
+private:
+    Connection& m_conn;
+    QString m_sql;
+    Params m_params;
+};
+
+}  // namespace db

@@ -1,0 +1,298 @@
+#include "db/Dataset.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/Odbc.h"
+
+#include <memory>
+
+namespace db {
+
+namespace {
+
+struct StmtHandle {
+    SQLHSTMT h = nullptr;
+    ~StmtHandle() { if (h) SQLFreeHandle(SQL_HANDLE_STMT, h); }
+};
+
+FieldType TypeOf(SQLSMALLINT sqlType) {
+    switch (sqlType) {
+    case SQL_TINYINT: case SQL_SMALLINT: case SQL_INTEGER: case SQL_BIGINT: return FieldType::Integer;
+    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: return FieldType::Float;
+    case SQL_NUMERIC: case SQL_DECIMAL: return FieldType::Decimal;
+    case SQL_TYPE_DATE: case SQL_DATE: return FieldType::Date;
+    case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP: return FieldType::DateTime;
+    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR:
+    case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR: return FieldType::Text;
+    default: return FieldType::Other;
+    }
+}
+
+QString ReadText(SQLHSTMT st, SQLUSMALLINT col, bool* isNull) {
+    QString out;
+    std::vector<SQLWCHAR> buf(2048);
+    for (;;) {
+        SQLLEN ind = 0;
+        const SQLRETURN rc = SQLGetData(st, col, SQL_C_WCHAR, buf.data(), SQLLEN(buf.size() * sizeof(SQLWCHAR)), &ind);
+        if (rc == SQL_NO_DATA) break;
+        CheckOdbc(rc, SQL_HANDLE_STMT, st, "SQLGetData");
+        if (ind == SQL_NULL_DATA) { *isNull = true; return {}; }
+        const qsizetype room = qsizetype(buf.size()) - 1;
+        if (ind == SQL_NO_TOTAL || ind / SQLLEN(sizeof(SQLWCHAR)) > room) {
+            out += FromSqlW(buf.data(), room);  // truncated piece: read on
+            if (rc == SQL_SUCCESS) break;
+        } else {
+            out += FromSqlW(buf.data(), ind / SQLLEN(sizeof(SQLWCHAR)));
+            break;
+        }
+    }
+    *isNull = false;
+    return out;
+}
+
+QVariant ReadValue(SQLHSTMT st, SQLUSMALLINT col, FieldType t) {
+    SQLLEN ind = 0;
+    switch (t) {
+    case FieldType::Integer: {
+        SQLBIGINT v = 0;
+        CheckOdbc(SQLGetData(st, col, SQL_C_SBIGINT, &v, 0, &ind), SQL_HANDLE_STMT, st, "SQLGetData");
+        return ind == SQL_NULL_DATA ? QVariant() : QVariant(qint64(v));
+    }
+    case FieldType::Float: {
+        SQLDOUBLE v = 0;
+        CheckOdbc(SQLGetData(st, col, SQL_C_DOUBLE, &v, 0, &ind), SQL_HANDLE_STMT, st, "SQLGetData");
+        return ind == SQL_NULL_DATA ? QVariant() : QVariant(double(v));
+    }
+    case FieldType::Date: {
+        SQL_DATE_STRUCT d{};
+        CheckOdbc(SQLGetData(st, col, SQL_C_TYPE_DATE, &d, sizeof d, &ind), SQL_HANDLE_STMT, st, "SQLGetData");
+        return ind == SQL_NULL_DATA ? QVariant() : QVariant(QDate(d.year, d.month, d.day));
+    }
+    case FieldType::DateTime: {
+        SQL_TIMESTAMP_STRUCT ts{};
+        CheckOdbc(SQLGetData(st, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind), SQL_HANDLE_STMT, st, "SQLGetData");
+        if (ind == SQL_NULL_DATA) return {};
+        return QVariant(QDateTime(QDate(ts.year, ts.month, ts.day),
+                                  QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u))));
+    }
+    default: {  // decimals keep their exact text; texts and the rest as text
+        bool isNull = false;
+        QString s = ReadText(st, col, &isNull);
+        return isNull ? QVariant() : QVariant(s);
+    }
+    }
+}
+
+}  // namespace
+
+qint64 RunStatement(Connection& conn, const QString& sql, const Params& params,
+                    std::vector<FieldDef>* defs, std::vector<std::vector<QVariant>>* rows) {
+    const ParsedStatement ps = ParseNamedParams(sql);
+    StmtHandle st;
+    SQLHDBC dbc = conn.handle();
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.h), SQL_HANDLE_DBC, dbc, "SQLAllocHandle(STMT)");
+    const auto buffers = params.bind(st.h, ps.order);
+    SQLRETURN rc = SQLExecDirectW(st.h, const_cast<SQLWCHAR*>(ToSqlW(ps.text)), SQL_NTS);
+    CheckOdbc(rc, SQL_HANDLE_STMT, st.h, "SQLExecDirect");
+    SQLLEN affected = -1;
+    if (rc != SQL_NO_DATA) SQLRowCount(st.h, &affected);
+    if (!defs || !rows) return affected;
+    defs->clear();
+    rows->clear();
+    SQLSMALLINT ncols = 0;
+    CheckOdbc(SQLNumResultCols(st.h, &ncols), SQL_HANDLE_STMT, st.h, "SQLNumResultCols");
+    for (SQLUSMALLINT c = 1; c <= ncols; ++c) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        CheckOdbc(SQLDescribeColW(st.h, c, name, SQLSMALLINT(std::size(name)), &nameLen, &type, &size, &digits, &nullable),
+                  SQL_HANDLE_STMT, st.h, "SQLDescribeCol");
+        FieldDef d;
+        d.name = FromSqlW(name, qMin<qsizetype>(nameLen, 255));
+        d.type = TypeOf(type);
+        d.size = int(size);
+        d.scale = digits;
+        defs->push_back(d);
+    }
+    if (ncols == 0) return affected;
+    for (;;) {
+        rc = SQLFetch(st.h);
+        if (rc == SQL_NO_DATA) break;
+        CheckOdbc(rc, SQL_HANDLE_STMT, st.h, "SQLFetch");
+        std::vector<QVariant> row;
+        row.reserve(size_t(ncols));
+        for (SQLUSMALLINT c = 1; c <= ncols; ++c) row.push_back(ReadValue(st.h, c, (*defs)[c - 1].type));
+        rows->push_back(std::move(row));
+    }
+    return affected;
+}
+
+Dataset::Dataset(Connection& conn, QObject* parent) : QObject(parent), m_conn(conn) {}
+
+void Dataset::setSql(const QString& sql) {
+    if (m_open) close();
+    m_sql = sql;
+}
+
+void Dataset::addSql(const QString& line) {
+    setSql(m_sql.isEmpty() ? line : m_sql + QLatin1Char('\n') + line);
+}
+
+void Dataset::open() {
+    if (m_open) return;
+    std::vector<FieldDef> defs;
+    std::vector<std::vector<QVariant>> rows;
+    RunStatement(m_conn, m_sql, m_params, &defs, &rows);
+    m_defs = std::move(defs);
+    m_rows = std::move(rows);
+    m_open = true;
+    applyFilter();
+    emit reset();
+    emit positionChanged();
+}
+
+void Dataset::close() {
+    if (!m_open) return;
+    m_open = false;
+    m_rows.clear();
+    m_visible.clear();
+    m_defs.clear();
+    m_cur = 0;
+    m_eof = m_bof = true;
+    emit reset();
+}
+
+void Dataset::applyFilter() {
+    m_visible.clear();
+    m_visible.reserve(m_rows.size());
+    const bool useFilter = m_filtered && !m_filter.isEmpty();
+    if (useFilter)
+        for (const QString& f : m_filter.fieldNames())
+            if (fieldIndex(f) < 0) throw UsageError(QStringLiteral("Поле %1 не найдено").arg(f));
+    for (int r = 0; r < int(m_rows.size()); ++r) {
+        if (useFilter) {
+            const auto& row = m_rows[size_t(r)];
+            const bool ok = m_filter.matches([&](const QString& name) {
+                const int i = fieldIndex(name);
+                return FieldValue(row[size_t(i)], m_defs[size_t(i)].type);
+            });
+            if (!ok) continue;
+        }
+        m_visible.push_back(r);
+    }
+    m_cur = 0;
+    m_bof = true;
+    m_eof = m_visible.empty();
+}
+
+void Dataset::setFilter(const QString& expr) {
+    m_filter = Filter::Parse(expr);
+    m_filterText = expr;
+    if (m_open && m_filtered) {
+        applyFilter();
+        emit reset();
+        emit positionChanged();
+    }
+}
+
+void Dataset::setFiltered(bool on) {
+    if (m_filtered == on) return;
+    m_filtered = on;
+    if (m_open) {
+        applyFilter();
+        emit reset();
+        emit positionChanged();
+    }
+}
+
+void Dataset::moveTo(int index) {
+    const int old = m_cur;
+    m_cur = index;
+    if (old != m_cur) emit positionChanged();
+}
+
+void Dataset::setRecNo(int recNo) {
+    if (m_visible.empty()) return;
+    m_bof = m_eof = false;
+    moveTo(qBound(1, recNo, recordCount()) - 1);
+}
+
+void Dataset::first() {
+    m_bof = true;
+    m_eof = m_visible.empty();
+    if (!m_visible.empty()) moveTo(0);
+}
+
+void Dataset::last() {
+    m_eof = true;
+    m_bof = m_visible.empty();
+    if (!m_visible.empty()) moveTo(recordCount() - 1);
+}
+
+void Dataset::next() {
+    m_bof = false;
+    if (m_cur + 1 < recordCount()) moveTo(m_cur + 1);
+    else m_eof = true;
+}
+
+void Dataset::prior() {
+    m_eof = false;
+    if (m_cur > 0) moveTo(m_cur - 1);
+    else m_bof = true;
+}
+
+bool Dataset::locate(const QString& field, const QVariant& value, bool caseInsensitive) {
+    const int col = fieldIndex(field);
+    if (col < 0) throw UsageError(QStringLiteral("Поле %1 не найдено").arg(field));
+    const FieldType t = m_defs[size_t(col)].type;
+    for (int i = 0; i < recordCount(); ++i) {
+        const QVariant& v = m_rows[size_t(m_visible[size_t(i)])][size_t(col)];
+        if (!v.isValid() || v.isNull()) continue;
+        bool hit;
+        if (t == FieldType::Integer || t == FieldType::Float || t == FieldType::Decimal)
+            hit = FieldValue(v, t).asFloat() == value.toDouble();
+        else if (t == FieldType::Date || t == FieldType::DateTime)
+            hit = FieldValue(v, t).asDateTime() == (value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime());
+        else
+            hit = v.toString().compare(value.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+        if (hit) {
+            m_bof = m_eof = false;
+            moveTo(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+int Dataset::fieldIndex(const QString& name) const {
+    for (int i = 0; i < int(m_defs.size()); ++i)
+        if (m_defs[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+FieldValue Dataset::fieldAt(int recNo, int column) const {
+    if (!m_open) throw UsageError(QStringLiteral("Набор данных закрыт"));
+    if (column < 0 || column >= int(m_defs.size())) throw UsageError(QStringLiteral("Нет столбца %1").arg(column));
+    if (recNo < 1 || recNo > recordCount()) throw UsageError(QStringLiteral("Нет записи %1").arg(recNo));
+    return FieldValue(m_rows[size_t(m_visible[size_t(recNo - 1)])][size_t(column)], m_defs[size_t(column)].type);
+}
+
+FieldValue Dataset::fieldAt(int recNo, const QString& name) const {
+    const int col = fieldIndex(name);
+    if (col < 0) {
+        if (!m_open) throw UsageError(QStringLiteral("Набор данных закрыт"));
+        throw UsageError(QStringLiteral("Поле %1 не найдено").arg(name));
+    }
+    return fieldAt(recNo, col);
+}
+
+FieldValue Dataset::field(const QString& name) const {
+    // an open dataset without rows answers null, as "no row" reads in the callers
+    if (m_open && m_visible.empty()) {
+        const int col = fieldIndex(name);
+        if (col < 0) throw UsageError(QStringLiteral("Поле %1 не найдено").arg(name));
+        return FieldValue(QVariant(), m_defs[size_t(col)].type);
+    }
+    return fieldAt(recNo(), name);
+}
+
+}  // namespace db

@@ -1,0 +1,90 @@
+#pragma once
+// A query whose whole result is read to the client: record count, 1-based record numbers,
+// positioning, fields by name in any letter case, and client-side filters.
+#include "db/Filter.h"
+#include "db/Params.h"
+#include "db/Value.h"
+
+#include <QObject>
+#include <QStringList>
+#include <vector>
+
+namespace db {
+
+class Connection;
+
+// Runs a statement with named parameters; fills defs/rows when it returns a result.
+// Answers the number of rows affected (-1 when the driver does not say).
+qint64 RunStatement(Connection& conn, const QString& sql, const Params& params,
+                    std::vector<FieldDef>* defs, std::vector<std::vector<QVariant>>* rows);
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    explicit Dataset(Connection& conn, QObject* parent = nullptr);
+
+    // Statement text: its lines joined by line breaks.
+    void setSql(const QString& sql);
+    void setSqlLines(const QStringList& lines) { setSql(lines.join(QLatin1Char('\n'))); }
+    void clearSql() { setSql(QString()); }
+    void addSql(const QString& line);
+    QString sql() const { return m_sql; }
+
+    Params& params() { return m_params; }
+    void setParam(const QString& name, const QVariant& value) { m_params.set(name, value); }
+    QVariant param(const QString& name) const { return m_params.value(name); }
+
+    void open();
+    void close();
+    void reopen() { close(); open(); }
+    bool isOpen() const { return m_open; }
+
+    // Rows visible through the filter.
+    int recordCount() const { return int(m_visible.size()); }
+    bool isEmpty() const { return m_visible.empty(); }
+    int recNo() const { return m_visible.empty() ? 0 : m_cur + 1; }  // 0 when empty
+    void setRecNo(int recNo);  // clamps to the visible rows
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    // Moves to the first row whose field equals the value (texts: optionally ignoring case).
+    bool locate(const QString& field, const QVariant& value, bool caseInsensitive = false);
+
+    // The current row's field; throws UsageError for an unknown name or a closed/empty dataset.
+    FieldValue field(const QString& name) const;
+    FieldValue fieldAt(int recNo, const QString& name) const;
+    FieldValue fieldAt(int recNo, int column) const;
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    int fieldIndex(const QString& name) const;  // -1 when absent
+    const std::vector<FieldDef>& fieldDefs() const { return m_defs; }
+
+    void setFilter(const QString& expr);  // parsed now; applied while filtered is on
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+
+signals:
+    void reset();            // opened, closed or the filter changed
+    void positionChanged();  // the current row changed
+
+private:
+    void applyFilter();
+    void moveTo(int index);
+    Connection& m_conn;
+    QString m_sql;
+    Params m_params;
+    bool m_open = false;
+    std::vector<FieldDef> m_defs;
+    std::vector<std::vector<QVariant>> m_rows;
+    std::vector<int> m_visible;  // indices into m_rows
+    int m_cur = 0;               // index into m_visible
+    bool m_eof = true, m_bof = true;
+    QString m_filterText;
+    Filter m_filter;
+    bool m_filtered = false;
+};
+
+}  // namespace db

@@ -1,0 +1,125 @@
+#include "db/Filter.h"
+#include "db/DbError.h"
+
+namespace db {
+
+namespace {
+QRegularExpression LikeToRegex(const QString& pattern) {
+    QString rx = QStringLiteral("^");
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('*')) rx += QLatin1String(".*");
+        else if (c == QLatin1Char('_')) rx += QLatin1Char('.');
+        else rx += QRegularExpression::escape(QString(c));
+    }
+    rx += QLatin1Char('$');
+    return QRegularExpression(rx, QRegularExpression::CaseInsensitiveOption |
+                                      QRegularExpression::DotMatchesEverythingOption |
+                                      QRegularExpression::UseUnicodePropertiesOption);
+}
+}  // namespace
+
+QString FilterLiteral(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+Filter Filter::Parse(const QString& expr) {
+    Filter f;
+    const qsizetype n = expr.size();
+    qsizetype i = 0;
+    auto fail = [&](const QString& why) {
+        throw UsageError(QStringLiteral("Ошибка в условии отбора «%1»: %2").arg(expr, why));
+    };
+    auto skipWs = [&] { while (i < n && expr[i].isSpace()) ++i; };
+    auto word = [&] {
+        const qsizetype s = i;
+        while (i < n && (expr[i].isLetterOrNumber() || expr[i] == QLatin1Char('_') || expr[i] == QLatin1Char('.'))) ++i;
+        return expr.mid(s, i - s);
+    };
+    skipWs();
+    if (i >= n) return f;
+    for (;;) {
+        skipWs();
+        Cond c;
+        c.field = word();
+        if (c.field.isEmpty()) fail(QStringLiteral("ожидалось имя поля"));
+        skipWs();
+        if (expr.mid(i, 2) == QLatin1String("<>") || expr.mid(i, 2) == QLatin1String("!=")) { c.op = Op::Ne; i += 2; }
+        else if (expr.mid(i, 2) == QLatin1String("<=")) { c.op = Op::Le; i += 2; }
+        else if (expr.mid(i, 2) == QLatin1String(">=")) { c.op = Op::Ge; i += 2; }
+        else if (i < n && expr[i] == QLatin1Char('=')) { c.op = Op::Eq; ++i; }
+        else if (i < n && expr[i] == QLatin1Char('<')) { c.op = Op::Lt; ++i; }
+        else if (i < n && expr[i] == QLatin1Char('>')) { c.op = Op::Gt; ++i; }
+        else if (word().compare(QLatin1String("like"), Qt::CaseInsensitive) == 0) c.op = Op::Like;
+        else fail(QStringLiteral("ожидалось сравнение"));
+        skipWs();
+        if (i < n && expr[i] == QLatin1Char('\'')) {
+            c.isText = true;
+            ++i;
+            for (;;) {
+                if (i >= n) fail(QStringLiteral("нет закрывающей кавычки"));
+                if (expr[i] == QLatin1Char('\'')) {
+                    if (i + 1 < n && expr[i + 1] == QLatin1Char('\'')) { c.text += QLatin1Char('\''); i += 2; continue; }
+                    ++i;
+                    break;
+                }
+                c.text += expr[i++];
+            }
+        } else {
+            const qsizetype s = i;
+            if (i < n && (expr[i] == QLatin1Char('-') || expr[i] == QLatin1Char('+'))) ++i;
+            while (i < n && (expr[i].isDigit() || expr[i] == QLatin1Char('.'))) ++i;
+            bool ok = false;
+            c.text = expr.mid(s, i - s);
+            c.number = c.text.toDouble(&ok);
+            if (!ok) fail(QStringLiteral("ожидалось значение"));
+        }
+        if (c.op == Op::Like) c.like = LikeToRegex(c.text);
+        f.m_conds.push_back(std::move(c));
+        skipWs();
+        if (i >= n) break;
+        if (word().compare(QLatin1String("and"), Qt::CaseInsensitive) != 0) fail(QStringLiteral("ожидалось and"));
+    }
+    return f;
+}
+
+QStringList Filter::fieldNames() const {
+    QStringList out;
+    for (const Cond& c : m_conds) out << c.field;
+    return out;
+}
+
+bool Filter::matches(const std::function<FieldValue(const QString&)>& lookup) const {
+    for (const Cond& c : m_conds) {
+        const FieldValue v = lookup(c.field);
+        if (c.op == Op::Like) {
+            if (v.isNull() || !c.like.match(v.raw().toString()).hasMatch()) return false;
+            continue;
+        }
+        int cmp;
+        const bool numeric = v.type() == FieldType::Integer || v.type() == FieldType::Float || v.type() == FieldType::Decimal;
+        if (v.isNull()) return false;  // null satisfies no comparison, as in SQL
+        if (numeric && !c.isText) {
+            const double a = v.asFloat();
+            cmp = a < c.number ? -1 : (a > c.number ? 1 : 0);
+        } else {
+            const QString a = v.type() == FieldType::Text ? v.raw().toString() : v.displayText();
+            cmp = a.compare(c.text);
+        }
+        bool ok = false;
+        switch (c.op) {
+        case Op::Eq: ok = cmp == 0; break;
+        case Op::Ne: ok = cmp != 0; break;
+        case Op::Lt: ok = cmp < 0; break;
+        case Op::Gt: ok = cmp > 0; break;
+        case Op::Le: ok = cmp <= 0; break;
+        case Op::Ge: ok = cmp >= 0; break;
+        case Op::Like: break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace db

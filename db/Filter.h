@@ -1,0 +1,36 @@
+#pragma once
+// Client-side filter expressions over the rows a dataset has read: conditions such as
+// id=5, naimen=0, fio like 'Ив%' joined with "and". Nothing is sent to the server.
+#include "db/Value.h"
+#include <QRegularExpression>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace db {
+
+class Filter {
+public:
+    // Throws UsageError with a readable message when the expression cannot be read.
+    static Filter Parse(const QString& expr);
+    bool isEmpty() const { return m_conds.empty(); }
+    // lookup answers the value of a field of the row under test by its name
+    bool matches(const std::function<FieldValue(const QString&)>& lookup) const;
+    QStringList fieldNames() const;
+private:
+    enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like };
+    struct Cond {
+        QString field;
+        Op op;
+        bool isText = false;
+        QString text;
+        double number = 0;
+        QRegularExpression like;
+    };
+    std::vector<Cond> m_conds;
+};
+
+// A text as a quoted literal for a filter expression: O'Brien -> 'O''Brien'.
+QString FilterLiteral(const QString& text);
+
+}  // namespace db

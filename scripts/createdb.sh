@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Creates (or re-creates) a database of the program in a private cluster:
+# the role sys, the database from sql/schema.sql, and optionally the demo data.
+#   createdb.sh DIR DBNAME [demo]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+dir=${1:?cluster folder}; db=${2:?database name}
+pg() { "$here/pgcluster.sh" psql "$dir" "$@"; }
+pg -d postgres <<SQL
+DO \$\$ BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'sys') THEN
+    CREATE ROLE sys LOGIN CREATEDB PASSWORD 'wumbexo';
+  END IF;
+END \$\$;
+SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '$db' AND pid <> pg_backend_pid();
+DROP DATABASE IF EXISTS "$db";
+CREATE DATABASE "$db" OWNER sys;
+ALTER DATABASE "$db" SET jit = off;
+ALTER DATABASE "$db" SET datestyle = 'ISO, DMY';
+SQL
+# the schema and its data are owned by the program's role, as on the enterprise server
+PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/schema.sql" >/dev/null
+if [ "${3:-}" = demo ]; then
+  PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/demo.sql" >/dev/null
+fi

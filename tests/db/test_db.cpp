@@ -1,0 +1,257 @@
+// The dataset layer against a real PostgreSQL: parameters, positioning, filters, text, transactions.
+#include "../support/TestDb.h"
+#include "app/ConnectionString.h"
+#include "db/Command.h"
+#include "db/Connection.h"
+#include "db/Dataset.h"
+#include "db/DbError.h"
+#include "db/SqlText.h"
+#include "db/Transaction.h"
+
+#include <QtTest>
+#include <memory>
+
+using testsupport::TestDb;
+
+class TestDbLayer : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> m_db;
+    db::Connection m_conn;
+
+private slots:
+    void initTestCase() {
+        m_db = std::make_unique<TestDb>();
+        m_db->exec(QStringLiteral(
+            "create table tst(id integer primary key, fio varchar(254), marka text, n numeric(12,3), "
+            "f double precision, d date, ts timestamp, naimen smallint, b_excluded integer);"
+            "insert into tst values"
+            "(1, 'Иванов И.И.', 'РК-500', 1234.5, 1.255, '2026-03-05', '2026-03-05 08:30:00', 0, 0),"
+            "(2, 'Ивлев П.С.', 'КБ-12 аб', 10, 0.1, '2026-12-31', null, 1, 1),"
+            "(3, 'Петров А.А.', 'Абажур', null, null, null, null, 0, 0),"
+            "(4, 'ёлкин Ё.Ё.', 'O''Brien', 0.001, -2.5, '2027-01-01', '2027-01-01 00:00:00', 1, 0)"));
+        m_conn.open(m_db->connectionString());
+    }
+    void cleanupTestCase() {
+        m_conn.close();
+        m_db.reset();
+    }
+
+    void parseNamedParams_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("plain") << "select * from t where data=:data and ok!=:ok" << "select * from t where data=? and ok!=?"
+                               << QStringList{"data", "ok"};
+        QTest::newRow("cast next to a parameter") << "select :a::numeric, x::t_id from t" << "select ?::numeric, x::t_id from t"
+                                                  << QStringList{"a"};
+        QTest::newRow("used twice") << "where a=:Id or b=:id" << "where a=? or b=?" << QStringList{"id", "id"};
+        QTest::newRow("in a string literal") << "select ':x', 'it''s :y', :z" << "select ':x', 'it''s :y', ?" << QStringList{"z"};
+        QTest::newRow("in a quoted identifier") << "select \"a:b\" from t where c=:c" << "select \"a:b\" from t where c=?"
+                                                << QStringList{"c"};
+        QTest::newRow("in comments") << "select 1 -- :skip\n, :take /* :no */" << "select 1 -- :skip\n, ? /* :no */"
+                                     << QStringList{"take"};
+        QTest::newRow("time inside a literal") << "to_date(:d, 'HH24:MI:SS')" << "to_date(?, 'HH24:MI:SS')" << QStringList{"d"};
+        QTest::newRow("Cyrillic name") << "where x=:дата" << "where x=?" << QStringList{"дата"};
+    }
+    void parseNamedParams() {
+        QFETCH(QString, sql);
+        QFETCH(QString, text);
+        QFETCH(QStringList, order);
+        const db::ParsedStatement ps = db::ParseNamedParams(sql);
+        QCOMPARE(ps.text, text);
+        QCOMPARE(ps.order, order);
+    }
+
+    void parametersBoundByName() {
+        db::Dataset q(m_conn);
+        q.setSqlLines({"select id, :tag::text as tag from tst -- :ignored",
+                       "where (id=:id or id=:ID+1) and d >= :d and fio <> :fio order by id"});
+        q.setParam("id", 1);
+        q.setParam("tag", QStringLiteral("ёж"));
+        q.setParam("d", QDate(2026, 1, 1));
+        q.setParam("fio", QStringLiteral("Нет такого"));
+        q.open();
+        QCOMPARE(q.recordCount(), 2);
+        QCOMPARE(q.field("tag").asString(), QStringLiteral("ёж"));
+        q.last();
+        QCOMPARE(q.field("ID").asInteger(), 2);
+
+        db::Dataset missing(m_conn);
+        missing.setSql(QStringLiteral("select :never"));
+        QVERIFY_THROWS_EXCEPTION(db::UsageError, missing.open());
+    }
+
+    void positioningAndTypes() {
+        db::Dataset q(m_conn);
+        q.setSql(QStringLiteral("select * from tst order by id"));
+        q.open();
+        QCOMPARE(q.recordCount(), 4);
+        QCOMPARE(q.recNo(), 1);
+        QVERIFY(q.bof() && !q.eof());
+        q.next();
+        q.next();
+        QCOMPARE(q.recNo(), 3);
+        QVERIFY(q.field("n").isNull());
+        QCOMPARE(q.field("n").asFloat(), 0.0);
+        q.next();
+        q.next();  // past the last row: stays there with eof set
+        QVERIFY(q.eof());
+        QCOMPARE(q.recNo(), 4);
+        q.first();
+        QCOMPARE(q.field("N").raw().toString(), QStringLiteral("1234.500"));  // decimals keep their exact text
+        QCOMPARE(q.field("Fio").asString(), QStringLiteral("Иванов И.И."));
+        QCOMPARE(q.field("d").asDate(), QDate(2026, 3, 5));
+        QCOMPARE(q.field("ts").asDateTime(), QDateTime(QDate(2026, 3, 5), QTime(8, 30)));
+        QCOMPARE(q.field("f").asFloat(), 1.255);
+        QCOMPARE(q.field("naimen").type(), db::FieldType::Integer);
+        q.setRecNo(99);
+        QCOMPARE(q.recNo(), 4);
+        QVERIFY(q.locate("marka", QStringLiteral("абажур"), true));
+        QCOMPARE(q.field("id").asInteger(), 3);
+        QVERIFY(!q.locate("marka", QStringLiteral("абажур")));
+        QVERIFY_THROWS_EXCEPTION(db::UsageError, q.field("nosuch"));
+
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        QCOMPARE(q.fieldAt(1, "n").displayText(), QStringLiteral("1234,5"));
+        QCOMPARE(q.fieldAt(1, "d").displayText(), QStringLiteral("05.03.2026"));
+        QCOMPARE(q.fieldAt(1, "ts").displayText(), QStringLiteral("05.03.2026 08:30:00"));
+        QCOMPARE(q.fieldAt(4, "ts").displayText(), QStringLiteral("01.01.2027"));
+        QCOMPARE(q.fieldAt(2, "f").displayText(), QStringLiteral("0,1"));
+        QLocale::setDefault(QLocale::c());
+        q.close();
+        QVERIFY(!q.isOpen());
+        QCOMPARE(q.recordCount(), 0);
+    }
+
+    void clientFilters_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("id=") << "id=2" << QList<int>{2};
+        QTest::newRow("naimen=0") << "naimen=0" << QList<int>{1, 3};
+        QTest::newRow("b_excluded=0 and naimen=1") << "b_excluded=0 and naimen=1" << QList<int>{4};
+        QTest::newRow("like prefix Cyrillic") << "fio like 'Ив%'" << QList<int>{1, 2};
+        QTest::newRow("like any case") << "marka like '%АБ%'" << QList<int>{2, 3};
+        QTest::newRow("like ё in other case") << "fio like 'Ё%'" << QList<int>{4};
+        QTest::newRow("quote doubled") << "marka like 'O''B%'" << QList<int>{4};
+        QTest::newRow("text equality") << "fio='Петров А.А.'" << QList<int>{3};
+        QTest::newRow("null matches nothing") << "n<>5" << QList<int>{1, 2, 4};
+        QTest::newRow("nothing") << "id=77" << QList<int>{};
+    }
+    void clientFilters() {
+        QFETCH(QString, filter);
+        QFETCH(QList<int>, ids);
+        db::Dataset q(m_conn);
+        q.setSql(QStringLiteral("select * from tst order by id"));
+        q.open();
+        q.setFilter(filter);
+        q.setFiltered(true);
+        QList<int> got;
+        for (q.first(); !q.eof(); q.next()) got << q.field("id").asInteger();
+        QCOMPARE(got, ids);
+        QCOMPARE(q.recordCount(), ids.size());
+        q.setFiltered(false);
+        QCOMPARE(q.recordCount(), 4);
+    }
+
+    void badFilterIsRefused() {
+        QVERIFY_THROWS_EXCEPTION(db::UsageError, db::Filter::Parse(QStringLiteral("fio like 'open")));
+        QVERIFY_THROWS_EXCEPTION(db::UsageError, db::Filter::Parse(QStringLiteral("id 5")));
+    }
+
+    void textRoundTripsUnchanged() {
+        // a name typed by a user: apostrophes, backslashes, Cyrillic, a percent sign
+        const QString name = QStringLiteral("О'Коннор-Д'Артаньян \\ «Ёлка» 100%");
+        db::Command ins(m_conn, QStringLiteral("insert into tst(id, fio) values (10, :fio)"));
+        ins.setParam("fio", name);
+        QCOMPARE(ins.execute(), 1);
+        m_conn.executeDirect(QStringLiteral("insert into tst(id, fio) values (11, ") + db::QuoteText(name) + QStringLiteral(")"));
+        db::Dataset q(m_conn);
+        q.setSql(QStringLiteral("select fio from tst where id in (10, 11) and fio like '%' || :p || '%' escape '\\' order by id"));
+        q.setParam("p", db::EscapeLike(QStringLiteral("100%")));
+        q.open();
+        QCOMPARE(q.recordCount(), 2);
+        QCOMPARE(q.fieldAt(1, "fio").asString(), name);
+        QCOMPARE(q.fieldAt(2, "fio").asString(), name);
+        m_conn.executeDirect(QStringLiteral("delete from tst where id >= 10"));
+    }
+
+    void longTextReadWhole() {
+        db::Dataset q(m_conn);
+        q.setSql(QStringLiteral("select repeat('Ж', 20000) as t"));
+        q.open();
+        QCOMPARE(q.field("t").asString(), QString(20000, QChar(0x416)));
+    }
+
+    void failedStatementInTransactionLeavesNothing() {
+        try {
+            db::Transaction tx(m_conn);
+            m_conn.executeDirect(QStringLiteral("insert into tst(id, fio) values (20, 'первая')"));
+            m_conn.executeDirect(QStringLiteral("insert into tst(id, fio) values (1, 'дубль ключа')"));  // fails
+            m_conn.executeDirect(QStringLiteral("insert into tst(id, fio) values (21, 'после ошибки')"));
+            tx.commit();
+            QFAIL("the duplicate key must fail");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.sqlState(), QStringLiteral("23505"));
+            QVERIFY(e.serverText().contains(QStringLiteral("duplicate key")));
+        }
+        QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from tst where id >= 20")), QStringLiteral("0"));
+        QVERIFY(!m_conn.inTransaction());
+
+        {  // committed work lands
+            db::Transaction tx(m_conn);
+            db::Command c(m_conn, QStringLiteral("insert into tst(id, fio) values (:id, 'есть')"));
+            c.setParam("id", 22);
+            c.execute();
+            tx.commit();
+        }
+        QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from tst where id = 22")), QStringLiteral("1"));
+        m_conn.executeDirect(QStringLiteral("delete from tst where id = 22"));
+    }
+
+    void innerRollbackCannotBeCommitted() {
+        db::Transaction outer(m_conn);
+        m_conn.executeDirect(QStringLiteral("insert into tst(id, fio) values (30, 'внешняя')"));
+        {
+            db::Transaction inner(m_conn);
+            m_conn.executeDirect(QStringLiteral("insert into tst(id, fio) values (31, 'внутренняя')"));
+        }  // left without commit: the whole unit is rolled back
+        QVERIFY_THROWS_EXCEPTION(db::UsageError, outer.commit());
+        QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from tst where id >= 30")), QStringLiteral("0"));
+    }
+
+    void serverErrorKeepsConnectionUsable() {
+        db::Dataset q(m_conn);
+        q.setSql(QStringLiteral("select * from no_such_table"));
+        try {
+            q.open();
+            QFAIL("must fail");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.sqlState(), QStringLiteral("42P01"));
+            QVERIFY(e.serverText().contains(QStringLiteral("no_such_table")));
+        }
+        QVERIFY(!q.isOpen());
+        q.setSql(QStringLiteral("select 1 as one"));
+        q.open();
+        QCOMPARE(q.field("one").asInteger(), 1);
+    }
+
+    void sessionRunsWithoutJit() {
+        db::Dataset q(m_conn);
+        q.setSql(QStringLiteral("select current_setting('jit') as jit"));
+        q.open();
+        QCOMPARE(q.field("jit").asString(), QStringLiteral("off"));
+    }
+
+    void statementHelpers() {
+        QCOMPARE(db::DateLiteral(QDate(2026, 3, 5)), QStringLiteral("to_date('05.03.2026', 'DD.MM.YYYY')"));
+        QCOMPARE(db::QuoteText(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
+        QCOMPARE(db::FilterLiteral(QStringLiteral("Д'Арк")), QStringLiteral("'Д''Арк'"));
+        db::Dataset q(m_conn);
+        q.setSql(QStringLiteral("select ") + db::DateLiteral(QDate(2026, 12, 1)) + QStringLiteral(" + 31 as d"));
+        q.open();
+        QCOMPARE(q.field("d").asDate(), QDate(2027, 1, 1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbLayer)
+#include "test_db.moc"

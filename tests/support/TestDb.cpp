@@ -1,0 +1,76 @@
+#include "TestDb.h"
+#include "app/ConnectionString.h"
+#include "db/Dataset.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+#include <atomic>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+QString Env(const char* name) {
+    const QString v = qEnvironmentVariable(name);
+    if (v.isEmpty())
+        throw std::runtime_error(std::string(name) + " is not set: run the tests through scripts/test.sh "
+                                 "(it starts the private PostgreSQL cluster)");
+    return v;
+}
+
+void AdminExec(const QString& server, const QString& sql) {
+    db::Connection c;
+    c.open(app::BuildConnectionString(QStringLiteral("postgres"), server));
+    c.executeDirect(sql);
+}
+}  // namespace
+
+TestDb::TestDb(Kind kind) {
+    static std::atomic<int> counter{0};
+    m_server = Env("TABEL_PG_SOCKET");
+    const QString tmpl = kind == Kind::Demo ? Env("TABEL_PG_DEMO_TEMPLATE") : Env("TABEL_PG_TEMPLATE");
+    m_name = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    AdminExec(m_server, QStringLiteral("drop database if exists %1").arg(m_name));
+    AdminExec(m_server, QStringLiteral("create database %1 template %2").arg(m_name, tmpl));
+}
+
+TestDb::~TestDb() {
+    try {
+        AdminExec(m_server, QStringLiteral("drop database if exists %1 with (force)").arg(m_name));
+    } catch (...) {
+    }
+}
+
+QString TestDb::connectionString() const { return app::BuildConnectionString(m_name, m_server); }
+
+void TestDb::exec(const QString& sql) const {
+    db::Connection c;
+    c.open(connectionString());
+    c.executeDirect(sql);
+}
+
+QString TestDb::scalar(const QString& sql) const {
+    db::Connection c;
+    c.open(connectionString());
+    db::Dataset q(c);
+    q.setSql(sql);
+    q.open();
+    if (q.isEmpty()) return {};
+    return q.fieldAt(1, 0).raw().toString();
+}
+
+MessageScript::MessageScript() {
+    m_prev = app::SetMessageHandler([this](const QString& text, const QString& caption, int flags) {
+        m_shown.push_back({text, caption, flags});
+        if (!m_answers.empty()) {
+            const int a = m_answers.front();
+            m_answers.pop_front();
+            return a;
+        }
+        return (flags & 0x0F) == app::MB_YESNO ? int(app::IDNO) : int(app::IDOK);
+    });
+}
+
+MessageScript::~MessageScript() { app::SetMessageHandler(std::move(m_prev)); }
+
+}  // namespace testsupport
