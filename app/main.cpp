@@ -1,9 +1,8 @@
-// The program's entry: the data module, the connection, then the windows.
+// The program's entry: the journal window creates the data module, the connection and the login window.
 #include "app/Startup.h"
-#include "app/Unit6.h"
+#include "app/Unit23.h"
+#include "journal/Unit1.h"
 #include "ui/MessageBox.h"
-
-#include <QLocale>
 
 int main(int argc, char** argv) {
     app::Application a(argc, argv);
@@ -12,7 +11,8 @@ int main(int argc, char** argv) {
     QStringList args = QApplication::arguments();
     args.removeFirst();
 
-    TDataModule6 dm;
-    if (!app::ConnectDataModule(dm, args)) return 1;
-    return 0;
+    TForm1 journal(args);
+    if (!journal.connected()) return 1;  // the message has been shown; no other window appears
+    Form23->show();
+    return a.exec();
 }

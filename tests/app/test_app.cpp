@@ -1,4 +1,5 @@
 // Start-up: the connection string, the failed connection, the data module and its shared operations.
+#include "../support/Fixture.h"
 #include "../support/TestDb.h"
 #include "app/ConnectionString.h"
 #include "app/Startup.h"
@@ -7,6 +8,7 @@
 
 #include <QtTest>
 
+using testsupport::Fixture;
 using testsupport::MessageScript;
 using testsupport::TestDb;
 
@@ -89,6 +91,66 @@ private slots:
         QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка"));
         QCOMPARE(msgs.shown()[0].flags, 16);
         QVERIFY(!dm.Control->isOpen());
+    }
+
+    // Every shared dataset opens on the schema; the shift query prices and names its rows.
+    void sharedDatasetsOpen() {
+        TestDb tdb;
+        const Fixture f = Fixture::Create(tdb);
+        const QDate day(2026, 3, 5);
+        f.addEntry(tdb, f.ivanov, day, 1, 10, 2, 1.255, 8);
+        f.addEntry(tdb, Fixture::kErpPersonCode, day, 1, 3, 0, 2.5, 4, QStringLiteral("ok"));
+        f.addEntry(tdb, f.petrov, day, 1, 5, 0, 1, 8, QStringLiteral("ta"));  // hidden status
+        f.addEntry(tdb, f.petrov, day, 2, 7, 1, 2, 8);
+        f.addEntry(tdb, f.petrov, day.addDays(1), 1, 7, 1, 2, 8);
+        tdb.exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, smena, month, year, d5) values (%1, 1, 3, 2026, 8)").arg(f.ivanov));
+
+        TDataModule6 dm;
+        QVERIFY(app::ConnectDataModule(dm, tdb.args()));
+        for (db::Dataset* q : {dm.Workers, dm.Izdel, dm.Oper, dm.Vid_oper}) {
+            q->open();
+            QVERIFY(q->recordCount() > 0);
+            q->close();
+        }
+        dm.Oper->open();
+        QVERIFY(dm.Oper->locate("id", f.oper));
+        QCOMPARE(dm.Oper->field("norma").asInt64(), 2);
+        QCOMPARE(dm.Oper->field("cena").asFloat(), 1.255);
+        QCOMPARE(dm.Oper->field("nmn").asString(), QStringLiteral("Готовая продукция"));
+        QCOMPARE(dm.Oper->field("MARKA").asString(), QStringLiteral("РК-500"));
+
+        for (int n = 1; n <= 4; ++n) {
+            db::Dataset* q = dm.SmenaQuery(n);
+            q->setParam("data", day);
+            q->setParam("ok", QStringLiteral("ta"));
+            q->open();
+        }
+        db::Dataset* s1 = dm.Smena1;
+        QCOMPARE(s1->recordCount(), 2);
+        QVERIFY(s1->locate("w_id", f.ivanov));
+        QCOMPARE(s1->field("fio").asString(), QStringLiteral("Иванов И.И."));
+        QCOMPARE(s1->field("summa").asFloat(), 10.04);
+        QCOMPARE(s1->field("kol_vo").asFloat(), 10.0);
+        QCOMPARE(s1->field("VID").asString(), QStringLiteral("Сварка"));
+        QVERIFY(s1->locate("w_id", Fixture::kErpPersonCode));
+        QCOMPARE(s1->field("fio").asString(), QStringLiteral("Сидоров С.С."));  // found through s_code
+        QCOMPARE(dm.Smena2->recordCount(), 1);
+        QCOMPARE(dm.Smena2->field("summa").asFloat(), 12.0);
+        QCOMPARE(dm.Smena3->recordCount(), 0);
+
+        for (int n = 1; n <= 3; ++n) {
+            db::Dataset* h = dm.HTabelQuery(n);
+            h->setParam("mnth", 3);
+            h->setParam("yea", 2026);
+            h->setParam("date1", QDate(2026, 3, 1));
+            h->setParam("date2", QDate(2026, 4, 1));
+            h->open();
+        }
+        QCOMPARE(dm.H_Tabel_1->recordCount(), 1);
+        QCOMPARE(dm.H_Tabel_1->field("summ").asInt64(), 8);
+        QCOMPARE(dm.H_Tabel_1->field("cena_all").asFloat(), 10.04);
+        // the month's money over the month's hours, also when day 1 is empty
+        QCOMPARE(dm.H_Tabel_1->field("average_price").asFloat(), 1.26);
     }
 };
 

@@ -32,6 +32,9 @@ TestDb::TestDb(Kind kind) {
     m_name = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     AdminExec(m_server, QStringLiteral("drop database if exists %1").arg(m_name));
     AdminExec(m_server, QStringLiteral("create database %1 template %2").arg(m_name, tmpl));
+    // database settings are not copied from the template
+    AdminExec(m_server, QStringLiteral("alter database %1 set datestyle = 'ISO, DMY'").arg(m_name));
+    AdminExec(m_server, QStringLiteral("alter database %1 set jit = off").arg(m_name));
 }
 
 TestDb::~TestDb() {

@@ -1,0 +1,301 @@
+// The shift journal: the entries of one date and shift view, their acceptance, and the way to every other window.
+#include "journal/Unit1.h"
+#include "app/Messages.h"
+#include "app/Startup.h"
+#include "app/Unit23.h"
+#include "app/Unit6.h"
+#include "db/Command.h"
+#include "journal/ShiftDay.h"
+#include "ui/DbGrid.h"
+#include "ui/WaitCursor.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+const QColor kGreen(0, 128, 0);
+const QColor kRed(255, 0, 0);
+}  // namespace
+
+TForm1::TForm1(const QStringList& args, QWidget* parent) : QDialog(parent) {
+    Form1 = this;
+    BuildWindow();
+    // FormCreate: the data module, the connection, then the login window, which becomes the main window
+    new TDataModule6(this);
+    m_connected = app::ConnectDataModule(*DataModule6, args);
+    if (m_connected) new TForm23(this);
+    CurSmena = DataModule6->Smena1;
+}
+
+TForm1::~TForm1() {
+    delete Form23;
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::BuildWindow() {
+    setWindowTitle(QStringLiteral("Табель"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(6, 4, 6, 6);
+
+    MainMenu1 = new QMenuBar(this);
+    root->setMenuBar(MainMenu1);
+    const auto topMenu = [this](const QString& caption, QAction** action) {
+        QMenu* m = MainMenu1->addMenu(caption);
+        *action = m->menuAction();
+        return m;
+    };
+    const auto subMenu = [](QMenu* parentMenu, const QString& caption, QAction** action) {
+        QMenu* m = parentMenu->addMenu(caption);
+        *action = m->menuAction();
+        return m;
+    };
+    QMenu* mRef = topMenu(QStringLiteral("Справочники"), &N2);
+    N1 = mRef->addAction(QStringLiteral("Рабочие"));
+    N3 = mRef->addAction(QStringLiteral("Изделия"));
+    N4 = mRef->addAction(QStringLiteral("Цены"));
+    N6 = mRef->addAction(QStringLiteral("Операции"));
+    N8 = mRef->addAction(QStringLiteral("Ном. группы"));
+    QMenu* mTab = topMenu(QStringLiteral("Табель"), &N11);
+    N9 = mTab->addAction(QStringLiteral("Табель сделка"));
+    N13 = mTab->addAction(QStringLiteral("Табель по сменам"));
+    QMenu* mHoz = subMenu(mTab, QStringLiteral("Табель хоз. работ"), &N14);
+    N20 = mHoz->addAction(QStringLiteral("По людям"));
+    N22 = mHoz->addAction(QStringLiteral("По номенклатуре"));
+    QMenu* mAvg = subMenu(mTab, QStringLiteral("Табель ср. сдельная"), &N15);
+    N18 = mAvg->addAction(QStringLiteral("По людям"));
+    N19 = mAvg->addAction(QStringLiteral("По номенклатуре"));
+    N17 = mTab->addAction(QStringLiteral("Общий табель"));
+    N23 = mTab->addAction(QStringLiteral("Общий табель ЗП"));
+    QMenu* mRep = topMenu(QStringLiteral("Отчеты"), &N7);
+    N10 = mRep->addAction(QStringLiteral("Сводные отчеты"));
+    N5 = MainMenu1->addAction(QStringLiteral("Выход"));
+    connect(N5, &QAction::triggered, this, &TForm1::Button4Click);
+
+    auto* top = new QHBoxLayout;
+    RadioButton1 = new QRadioButton(QStringLiteral("Смена №1"), this);
+    RadioButton2 = new QRadioButton(QStringLiteral("Смена №2"), this);
+    RadioButton3 = new QRadioButton(QStringLiteral("Смена №3"), this);
+    RadioButton4 = new QRadioButton(QStringLiteral("Переработка"), this);
+    int no = 0;
+    for (QRadioButton* rb : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
+        const int n = ++no;
+        rb->setAutoFillBackground(true);
+        rb->setMinimumWidth(110);
+        top->addWidget(rb);
+        rb->setChecked(n == 1);  // shift 1 selected at start
+        SetShiftStyle(rb, n == 1);
+        connect(rb, &QRadioButton::toggled, this, [this, n](bool on) { if (on) RadioButtonClick(n); });
+    }
+    top->addSpacing(20);
+    CBox1 = new QCheckBox(QStringLiteral("Выходной"), this);
+    CBox1->setAutoFillBackground(true);
+    connect(CBox1, &QCheckBox::toggled, this, &TForm1::CBox1Click);
+    top->addWidget(CBox1);
+    top->addSpacing(20);
+    DateT = new QDateEdit(QDate::currentDate(), this);
+    DateT->setCalendarPopup(true);
+    DateT->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DateT->setMinimumWidth(120);
+    DateT->installEventFilter(this);
+    // a date picked in the calendar takes effect when the calendar closes
+    connect(DateT->calendarWidget(), &QCalendarWidget::clicked, this,
+            [this] { QTimer::singleShot(0, this, &TForm1::DateTChange); });
+    connect(DateT->calendarWidget(), &QCalendarWidget::activated, this,
+            [this] { QTimer::singleShot(0, this, &TForm1::DateTChange); });
+    top->addWidget(DateT);
+    top->addStretch();
+    root->addLayout(top);
+
+    DBGrid2 = new ui::DbGrid(this);
+    const auto center = Qt::AlignCenter;
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    DBGrid2->setColumns({
+        ui::Column(QStringLiteral("fio"), QStringLiteral("Фамилия И.О."), 170),
+        ui::Column(QStringLiteral("marka"), QStringLiteral("Марка изделия"), 140),
+        ui::Column(QStringLiteral("vid"), QStringLiteral("Операция"), 140),
+        ui::Column(QStringLiteral("nmn"), QStringLiteral("Вид"), 125),
+        ui::Column(QStringLiteral("color"), QStringLiteral("Цвет"), 45, center),
+        ui::Column(QStringLiteral("time"), QStringLiteral("Часы"), 45, right),
+        ui::Column(QStringLiteral("kol_vo"), QStringLiteral("Кол-во"), 60, right),
+        ui::Column(QStringLiteral("brak"), QStringLiteral("Брак"), 45, right),
+        ui::Column(QStringLiteral("summa"), QStringLiteral("Итого (р.)"), 80, right),
+        ui::Column(QStringLiteral("prize"), QStringLiteral("Премия (%)"), 60, right, false),
+        ui::Column(QStringLiteral("ok"), QStringLiteral("OK"), 40, center),
+        ui::Column(QStringLiteral("vvod"), QStringLiteral("Заведен"), 130, center),
+    });
+    DBGrid2->gridModel()->setStyleHook([](int, int column, const db::FieldValue& v, ui::CellStyle& st) {
+        if (column != 10) return;  // the status column
+        st.bold = true;
+        st.foreground = journal::IsAccepted(v.raw().toString()) ? kGreen : kRed;
+    });
+    connect(DBGrid2, &ui::DbGrid::rowDoubleClicked, this, &TForm1::DBGrid2DblClick);
+    root->addWidget(DBGrid2, 1);
+
+    auto* bottom = new QHBoxLayout;
+    Button1 = new QPushButton(QStringLiteral("Добавить"), this);
+    Button2 = new QPushButton(QStringLiteral("Изменить"), this);
+    Button3 = new QPushButton(QStringLiteral("Удалить"), this);
+    Button6 = new QPushButton(QStringLiteral("Покраска"), this);
+    Button7 = new QPushButton(QStringLiteral("Бригада"), this);
+    Button8 = new QPushButton(QStringLiteral("Обновить"), this);
+    Button5 = new QPushButton(QStringLiteral("Ср.сд./хоз. работы"), this);
+    Button4 = new QPushButton(QStringLiteral("Выход"), this);
+    for (QPushButton* b : {Button1, Button2, Button3, Button6, Button7, Button8, Button5, Button4}) b->setAutoDefault(false);
+    PopupMenu1 = new QMenu(this);
+    N21 = PopupMenu1->addAction(QStringLiteral("Копия"));
+    Button1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Button1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(Button1->mapToGlobal(p)); });
+    bottom->addWidget(Button1);
+    bottom->addWidget(Button2);
+    bottom->addWidget(Button3);
+    bottom->addSpacing(24);
+    bottom->addWidget(Button6);
+    bottom->addWidget(Button7);
+    bottom->addStretch();
+    bottom->addWidget(Button8);
+    bottom->addSpacing(24);
+    bottom->addWidget(Button5);
+    bottom->addSpacing(24);
+    bottom->addWidget(Button4);
+    root->addLayout(bottom);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+
+    // windows that later versions bring: shown, but not usable yet
+    m_unavailable = {Button1, Button2, N21, Button5, Button6, Button7, N1, N3, N4, N6, N8,
+                     N9, N13, N14, N20, N22, N15, N18, N19, N17, N23, N10};
+    ApplyAvailability();
+    setFixedSize(1120, 640);
+}
+
+void TForm1::ApplyAvailability() {
+    for (QObject* o : m_unavailable) {
+        if (auto* w = qobject_cast<QWidget*>(o)) w->setEnabled(false);
+        else if (auto* a = qobject_cast<QAction*>(o)) a->setEnabled(false);
+    }
+}
+
+void TForm1::SetShiftStyle(QRadioButton* rb, bool selected) {
+    QPalette pal = rb->palette();
+    pal.setColor(QPalette::Window, selected ? kGreen : palette().color(QPalette::Button));
+    rb->setPalette(pal);
+    QFont f = rb->font();
+    f.setBold(selected);
+    rb->setFont(f);
+}
+
+db::Dataset* TForm1::SelectedQuery() const { return DataModule6->SmenaQuery(SmenaNo); }
+
+void TForm1::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous()) FormActivate();
+}
+
+bool TForm1::eventFilter(QObject* obj, QEvent* e) {
+    if (obj == DateT && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            DateTChange();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(obj, e);
+}
+
+void TForm1::SetDateParams() {
+    for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->setParam(QStringLiteral("data"), DateT->date());
+}
+
+void TForm1::FormActivate() {
+    DateT->setDate(QDate::currentDate());
+    const int dow = QDate::currentDate().dayOfWeek();
+    if (dow == Qt::Saturday || dow == Qt::Sunday) CBox1->setChecked(true);
+    for (int n = 1; n <= 4; ++n) {
+        db::Dataset* q = DataModule6->SmenaQuery(n);
+        q->close();
+        q->setFiltered(false);
+    }
+    SetDateParams();
+    DataModule6->Smena1->open();
+    DBGrid2->setDataset(SelectedQuery());
+}
+
+void TForm1::DateTChange() {
+    ui::WaitCursor wait;
+    for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->close();
+    SetDateParams();
+    for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->open();
+    const int dow = DateT->date().dayOfWeek();
+    CBox1->setChecked(dow == Qt::Saturday || dow == Qt::Sunday);
+    DBGrid2->setFocus();
+}
+
+void TForm1::Button8Click() {
+    ui::WaitCursor wait;
+    for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->close();
+    for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->open();
+}
+
+void TForm1::RadioButtonClick(int no) {
+    QRadioButton* buttons[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    for (int i = 0; i < 4; ++i) SetShiftStyle(buttons[i], i + 1 == no);
+    SmenaNo = no;
+    DBGrid2->setDataset(SelectedQuery());
+}
+
+void TForm1::CBox1Click() {
+    const bool on = CBox1->isChecked();
+    QPalette pal = CBox1->palette();
+    pal.setColor(QPalette::Window, on ? kRed : palette().color(QPalette::Window));
+    CBox1->setPalette(pal);
+    QFont f = CBox1->font();
+    f.setBold(on);
+    CBox1->setFont(f);
+}
+
+void TForm1::DBGrid2DblClick() {
+    if (UserWord == app::kForemenWord.toUtf8()) return;
+    CurSmena = SelectedQuery();
+    if (!CurSmena->isOpen() || CurSmena->isEmpty()) return;
+    db::Command updtOK(DataModule6->ADO_DB, QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"));
+    updtOK.setParam(QStringLiteral("ok"), journal::ToggledStatus(CurSmena->field(QStringLiteral("ok")).asString()));
+    updtOK.setParam(QStringLiteral("id"), CurSmena->field(QStringLiteral("id")).asInt64());
+    updtOK.execute();
+    const int recNo = CurSmena->recNo();
+    CurSmena->reopen();
+    CurSmena->setRecNo(recNo);
+}
+
+void TForm1::Button3Click() {
+    db::Dataset* q = SelectedQuery();
+    if (!q->isOpen() || q->isEmpty() || q->field(QStringLiteral("id")).isNull()) return;
+    const qint64 id = q->field(QStringLiteral("id")).asInt64();
+    const int answer = app::ShowMessage(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"),
+                                        app::MB_YESNO | app::MB_ICONQUESTION);
+    const int recNo = q->recNo();
+    if (answer == app::IDYES) {
+        try {
+            journal::DeleteEntry(DataModule6->ADO_DB, id);
+        } catch (const std::exception& e) {
+            app::ShowUnhandled(&e);
+        }
+    }
+    q->reopen();
+    q->setRecNo(recNo);
+}
+
+void TForm1::Button4Click() { close(); }

@@ -1,0 +1,74 @@
+#pragma once
+// The shift journal: the entries of one date and shift view, their acceptance, and the way to every other window.
+#include <QByteArray>
+#include <QDialog>
+#include <QSet>
+#include <QStringList>
+
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class TDataModule6;
+class TForm23;
+namespace db { class Dataset; }
+namespace ui { class DbGrid; }
+
+class TForm1 : public QDialog {
+    Q_OBJECT
+public:
+    // Creates the data module, connects with the positional arguments and creates the login window.
+    explicit TForm1(const QStringList& args, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    bool connected() const { return m_connected; }
+
+    int SmenaNo = 1;
+    db::Dataset* CurSmena = nullptr;
+    QByteArray UserWord;
+    int BuildDate = 0;
+    int BuildTime = 0;
+
+    QRadioButton *RadioButton1, *RadioButton2, *RadioButton3, *RadioButton4;
+    QCheckBox* CBox1;
+    QDateEdit* DateT;
+    ui::DbGrid* DBGrid2;
+    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8;
+    QMenu* PopupMenu1;
+    QAction* N21;
+    QMenuBar* MainMenu1;
+    QAction *N2, *N1, *N3, *N4, *N6, *N8, *N11, *N9, *N13, *N14, *N20, *N22, *N15, *N18, *N19, *N17, *N23, *N7, *N10, *N5;
+
+    // Controls whose windows are not part of the program yet: present and disabled whatever the role.
+    bool IsAvailable(QObject* control) const { return !m_unavailable.contains(control); }
+    // Disables the unavailable controls again after the login has set the role's states.
+    void ApplyAvailability();
+
+    // Handlers
+    void FormActivate();
+    void DateTChange();
+    void Button8Click();
+    void RadioButtonClick(int no);
+    void CBox1Click();
+    void DBGrid2DblClick();
+    void Button3Click();
+    void Button4Click();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    void BuildWindow();
+    void SetShiftStyle(QRadioButton* rb, bool selected);
+    // The selected view's query; a value outside 1..4 counts as 1.
+    db::Dataset* SelectedQuery() const;
+    void SetDateParams();
+    bool m_connected = false;
+    QSet<QObject*> m_unavailable;
+};
+
+extern TForm1* Form1;

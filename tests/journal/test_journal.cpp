@@ -1,0 +1,312 @@
+// Login, roles, the version check and the shift journal, through the real windows.
+#include "../support/Fixture.h"
+#include "../support/TestDb.h"
+#include "app/Unit23.h"
+#include "app/Unit6.h"
+#include "journal/Unit1.h"
+#include "ui/DbGrid.h"
+#include "ui/Modal.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using testsupport::Fixture;
+using testsupport::MessageScript;
+using testsupport::TestDb;
+
+namespace {
+// Plays the journal's part while the login shows it modally.
+struct ModalScript {
+    std::function<void(QDialog*)> onShow;
+    int shownCount = 0;
+    ui::ModalHandler prev;
+    ModalScript() {
+        prev = ui::SetModalHandler([this](QDialog* d) {
+            ++shownCount;
+            if (onShow) onShow(d);
+            return int(QDialog::Rejected);
+        });
+    }
+    ~ModalScript() { ui::SetModalHandler(std::move(prev)); }
+};
+
+QString RowStatus(const TestDb& db, int id) {
+    return db.scalar(QStringLiteral("select ok from accounts_dep.smena where id=%1").arg(id));
+}
+}  // namespace
+
+class TestJournal : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> m_db;
+    Fixture m_fx;
+
+    std::unique_ptr<TForm1> OpenJournal() {
+        auto f = std::make_unique<TForm1>(m_db->args());
+        [&] { QVERIFY(f->connected()); }();
+        return f;
+    }
+    // Logs in with the word and shows the journal on the given date.
+    std::unique_ptr<TForm1> LoginAt(const QString& word, const QDate& date) {
+        auto f = OpenJournal();
+        ModalScript modal;
+        modal.onShow = [&](QDialog* d) {
+            d->show();
+            f->DateT->setDate(date);
+            f->DateTChange();
+        };
+        Form23->Edit1->setText(word);
+        Form23->Button1Click();
+        return f;
+    }
+
+private slots:
+    void initTestCase() {
+        m_db = std::make_unique<TestDb>();
+        m_fx = Fixture::Create(*m_db);
+    }
+    void cleanupTestCase() { m_db.reset(); }
+
+    // What each login word enables in the journal, and the hidden status it sets.
+    void roles_data() {
+        QTest::addColumn<QString>("word");
+        // Добавить, Изменить, Удалить, Обновить, shift/day/date, grid, Справочники, Табель
+        QTest::addColumn<QList<bool>>("expected");
+        QTest::newRow("foremen") << "lunetra" << QList<bool>{true, false, false, true, true, true, false, false};
+        QTest::newRow("planners") << "pelmor" << QList<bool>{false, false, false, false, false, false, false, false};
+        QTest::newRow("warehouse") << "murvo" << QList<bool>{false, false, false, true, true, true, false, false};
+        QTest::newRow("administrators 8 digits") << "63517280" << QList<bool>{true, true, true, true, true, true, true, true};
+        QTest::newRow("administrators 4 digits") << "5836" << QList<bool>{true, true, true, true, true, true, true, true};
+        QTest::newRow("trimmed word") << "  lunetra \t" << QList<bool>{true, false, false, true, true, true, false, false};
+    }
+    void roles() {
+        QFETCH(QString, word);
+        QFETCH(QList<bool>, expected);
+        auto f = OpenJournal();
+        ModalScript modal;
+        MessageScript msgs;
+        modal.onShow = [&](QDialog* d) {
+            QCOMPARE(d, static_cast<QDialog*>(f.get()));
+            QVERIFY(!Form23->isVisible());
+            auto state = [&](QObject* o) {
+                // a control is usable when the role allows it and its window is part of the program
+                const bool on = qobject_cast<QWidget*>(o) ? qobject_cast<QWidget*>(o)->isEnabled()
+                                                          : qobject_cast<QAction*>(o)->isEnabled();
+                return on;
+            };
+            const QList<QList<QObject*>> groups = {
+                {f->Button1}, {f->Button2}, {f->Button3}, {f->Button8},
+                {f->RadioButton1, f->RadioButton2, f->RadioButton3, f->RadioButton4, f->CBox1, f->DateT},
+                {f->DBGrid2}, {f->N2}, {f->N11}};
+            for (int i = 0; i < groups.size(); ++i)
+                for (QObject* o : groups[i]) {
+                    const bool want = expected[i] && f->IsAvailable(o);
+                    if (state(o) != want)
+                        QFAIL(qPrintable(QStringLiteral("control %1 of group %2: enabled %3").arg(o->objectName()).arg(i).arg(state(o))));
+                }
+            // "Копия" follows "Добавить"; exit, reports and the other buttons stay for every role
+            QCOMPARE(state(f->N21), state(f->Button1));
+            QVERIFY(state(f->Button4) && state(f->N5) && state(f->N7));
+            for (QObject* o : {static_cast<QObject*>(f->Button5), static_cast<QObject*>(f->Button6), static_cast<QObject*>(f->Button7)})
+                QCOMPARE(state(o), f->IsAvailable(o));
+            for (int n = 1; n <= 4; ++n) QCOMPARE(DataModule6->SmenaQuery(n)->param("ok").toString(), QStringLiteral("ta"));
+            QCOMPARE(f->SmenaNo, 1);
+            QCOMPARE(QString::fromUtf8(f->UserWord), word.trimmed());
+        };
+        Form23->Edit1->setText(word);
+        Form23->Button1Click();
+        QCOMPARE(modal.shownCount, 1);
+        QVERIFY(msgs.shown().empty());
+    }
+
+    void wrongWordsRefused_data() {
+        QTest::addColumn<QString>("word");
+        QTest::newRow("capitalised") << "Lunetra";
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks only") << "   ";
+        QTest::newRow("part of a word") << "583";
+    }
+    void wrongWordsRefused() {
+        QFETCH(QString, word);
+        auto f = OpenJournal();
+        ModalScript modal;
+        MessageScript msgs;
+        Form23->Edit1->setText(word);
+        Form23->Button1Click();
+        QCOMPARE(modal.shownCount, 0);
+        QCOMPARE(msgs.shown().size(), size_t(1));
+        QCOMPARE(msgs.shown()[0].text, QStringLiteral("Введены неверные данные."));
+        QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(msgs.shown()[0].flags, 16);
+        QVERIFY(!f->N11->isEnabled());
+        // another try with the right word goes in
+        Form23->Edit1->setText(QStringLiteral("5836"));
+        Form23->Button1Click();
+        QCOMPARE(modal.shownCount, 1);
+        QVERIFY(f->N11->isEnabled());
+    }
+
+    void versionCheck_data() {
+        QTest::addColumn<int>("dbDate");
+        QTest::addColumn<int>("dbTime");
+        QTest::addColumn<int>("buildDate");
+        QTest::addColumn<int>("buildTime");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("equal: no write") << 20260305 << 3600 << 20260305 << 3600 << false << false;
+        QTest::newRow("database one second newer") << 20260305 << 3601 << 20260305 << 3600 << true << false;
+        QTest::newRow("database a day newer, earlier time") << 20260306 << 0 << 20260305 << 86399 << true << false;
+        QTest::newRow("database older: raised") << 20260305 << 3599 << 20260305 << 3600 << false << true;
+        QTest::newRow("single-digit month and day sort before December") << 20251231 << 86399 << 20260105 << 0 << false << true;
+    }
+    void versionCheck() {
+        QFETCH(int, dbDate);
+        QFETCH(int, dbTime);
+        QFETCH(int, buildDate);
+        QFETCH(int, buildTime);
+        QFETCH(bool, refused);
+        QFETCH(bool, written);
+        m_db->exec(QStringLiteral("update accounts_dep.ver set d=%1, t=%2, delim=','").arg(dbDate).arg(dbTime));
+        const QString xminBefore = m_db->scalar(QStringLiteral("select xmin::text from accounts_dep.ver"));
+        auto f = OpenJournal();
+        MessageScript msgs;
+        Form23->Stamp = {buildDate, buildTime};
+        Form23->FormActivate();
+        QCOMPARE(Form23->Terminated, refused);
+        QCOMPARE(Form23->Timer1->isActive(), refused);
+        QCOMPARE(msgs.shown().size(), size_t(refused ? 1 : 0));
+        if (refused) {
+            QCOMPARE(msgs.shown()[0].text, QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."));
+            QCOMPARE(msgs.shown()[0].flags, 16);
+        }
+        const QString dt = m_db->scalar(QStringLiteral("select d || '.' || t from accounts_dep.ver"));
+        QCOMPARE(dt, written ? QStringLiteral("%1.%2").arg(buildDate).arg(buildTime) : QStringLiteral("%1.%2").arg(dbDate).arg(dbTime));
+        QCOMPARE(m_db->scalar(QStringLiteral("select xmin::text from accounts_dep.ver")) != xminBefore, written);
+        QCOMPARE(DataModule6->DecimalSep, QStringLiteral(","));
+        QCOMPARE(Form23->windowTitle(), QStringLiteral("Авторизация (build: %1.%2)").arg(buildDate).arg(buildTime));
+        QCOMPARE(f->BuildDate, buildDate);
+        m_db->exec(QStringLiteral("update accounts_dep.ver set d=0, t=0, delim='.'"));
+    }
+
+    void buildStampIsADateAndATime() {
+        const app::BuildStamp s = app::ProgramBuildStamp();
+        QVERIFY(QDate(s.date / 10000, s.date / 100 % 100, s.date % 100).isValid());
+        QVERIFY(s.time >= 0 && s.time < 86400);
+    }
+
+    void acceptanceToggle_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("no becomes ok") << "5836" << "no" << "ok";
+        QTest::newRow("empty becomes ok") << "murvo" << "" << "ok";
+        QTest::newRow("other becomes ok") << "5836" << "xx" << "ok";
+        QTest::newRow("ok becomes no") << "murvo" << "ok" << "no";
+        QTest::newRow("да becomes no") << "63517280" << "да" << "no";
+        QTest::newRow("foremen change nothing") << "lunetra" << "no" << "no";
+    }
+    void acceptanceToggle() {
+        QFETCH(QString, word);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const QDate day(2026, 4, 7);
+        m_db->exec(QStringLiteral("delete from accounts_dep.smena"));
+        m_fx.addEntry(*m_db, m_fx.ivanov, day, 2, 1, 0, 1, 1);
+        const int id = m_fx.addEntry(*m_db, m_fx.petrov, day, 2, 1, 0, 1, 1, before);
+        auto f = LoginAt(word, day);
+        f->RadioButton2->setChecked(true);
+        QCOMPARE(f->SmenaNo, 2);
+        QCOMPARE(f->DBGrid2->dataset(), DataModule6->Smena2);
+        QVERIFY(DataModule6->Smena2->locate("id", id));
+        const int recNo = DataModule6->Smena2->recNo();
+        f->DBGrid2DblClick();
+        QCOMPARE(RowStatus(*m_db, id), after);
+        QCOMPARE(DataModule6->Smena2->recNo(), recNo);  // back on the same row after the reread
+        QCOMPARE(DataModule6->Smena2->field("ok").asString(), after);
+        // the status column: bold, green when accepted, red otherwise
+        const QModelIndex cell = f->DBGrid2->model()->index(recNo - 1, 10);
+        QCOMPARE(cell.data(Qt::ForegroundRole).value<QColor>(), after == "ok" ? QColor(0, 128, 0) : QColor(255, 0, 0));
+        QVERIFY(cell.data(Qt::FontRole).value<QFont>().bold());
+    }
+
+    void deleteRewritesOnlyThatDay() {
+        const QDate day(2026, 4, 7);
+        m_db->exec(QStringLiteral("delete from accounts_dep.smena; delete from accounts_dep.h_tabel;"));
+        const int single = m_fx.addEntry(*m_db, m_fx.ivanov, day, 1, 5, 0, 1, 8);
+        const int first = m_fx.addEntry(*m_db, m_fx.petrov, day, 1, 5, 0, 1, 3);
+        m_fx.addEntry(*m_db, m_fx.petrov, day, 1, 6, 0, 1, 4);
+        m_db->exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, smena, month, year, d6, d7, d8) values"
+                                  "(%1, 1, 4, 2026, 11, 8, 10), (%2, 1, 4, 2026, 2, 7, 9)").arg(m_fx.ivanov).arg(m_fx.petrov));
+        auto f = LoginAt(QStringLiteral("5836"), day);
+        db::Dataset* q = DataModule6->Smena1;
+        QCOMPARE(q->recordCount(), 3);
+        MessageScript msgs;
+
+        // "No": nothing changes, the list is read again
+        QVERIFY(q->locate("id", single));
+        msgs.answer(app::IDNO);
+        f->Button3Click();
+        QCOMPARE(msgs.shown().back().text, QStringLiteral("Удалить позицию из списка?"));
+        QCOMPARE(msgs.shown().back().caption, QStringLiteral("Удаление"));
+        QCOMPARE(msgs.shown().back().flags, 36);
+        QCOMPARE(q->recordCount(), 3);
+
+        // the worker's last entry of the day: only that day's cell is cleared
+        QVERIFY(q->locate("id", single));
+        msgs.answer(app::IDYES);
+        f->Button3Click();
+        QCOMPARE(q->recordCount(), 2);
+        QCOMPARE(m_db->scalar(QStringLiteral("select coalesce(d6::text,'-')||'/'||coalesce(d7::text,'-')||'/'||coalesce(d8::text,'-') "
+                                             "from accounts_dep.h_tabel where w_id=%1").arg(m_fx.ivanov)),
+                 QStringLiteral("11/-/10"));
+
+        // one of several: the day holds the hours that remain
+        QVERIFY(q->locate("id", first));
+        msgs.answer(app::IDYES);
+        f->Button3Click();
+        QCOMPARE(m_db->scalar(QStringLiteral("select d6||'/'||d7||'/'||d8 from accounts_dep.h_tabel where w_id=%1").arg(m_fx.petrov)),
+                 QStringLiteral("2/4/9"));
+        QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("1"));
+    }
+
+    void dayOffFollowsTheWeekday() {
+        auto f = LoginAt(QStringLiteral("5836"), QDate(2026, 12, 12));  // a Saturday
+        QVERIFY(f->CBox1->isChecked());
+        QCOMPARE(f->CBox1->palette().color(QPalette::Window), QColor(255, 0, 0));
+        QVERIFY(f->CBox1->font().bold());
+        f->DateT->setDate(QDate(2026, 12, 13));  // Sunday
+        f->DateTChange();
+        QVERIFY(f->CBox1->isChecked());
+        f->DateT->setDate(QDate(2026, 12, 14));  // Monday
+        f->DateTChange();
+        QVERIFY(!f->CBox1->isChecked());
+        QVERIFY(!f->CBox1->font().bold());
+        f->CBox1->setChecked(true);  // set by hand: stays until the date changes
+        f->Button8Click();
+        QVERIFY(f->CBox1->isChecked());
+        f->DateT->setDate(QDate(2026, 12, 15));
+        QTest::keyClick(f->DateT, Qt::Key_Return);  // Enter in the picker changes the date
+        QVERIFY(!f->CBox1->isChecked());
+        QCOMPARE(DataModule6->Smena1->param("data").toDate(), QDate(2026, 12, 15));
+    }
+
+    void shiftViewStyle() {
+        auto f = LoginAt(QStringLiteral("5836"), QDate(2026, 4, 7));
+        QVERIFY(f->RadioButton1->font().bold());
+        QCOMPARE(f->RadioButton1->palette().color(QPalette::Window), QColor(0, 128, 0));
+        f->RadioButton4->setChecked(true);
+        QCOMPARE(f->SmenaNo, 4);
+        QVERIFY(f->RadioButton4->font().bold());
+        QVERIFY(!f->RadioButton1->font().bold());
+        QCOMPARE(f->DBGrid2->dataset(), DataModule6->Smena4);
+    }
+};
+
+QTEST_MAIN(TestJournal)
+#include "test_journal.moc"

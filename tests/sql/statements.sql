@@ -1,0 +1,744 @@
+-- Every statement the program sends, with its parameters and spliced values
+-- replaced by literal values, run against a small fixture. A statement that
+-- no longer matches the schema stops the run (psql ON_ERROR_STOP); a few
+-- checks assert what the program relies on beyond "it runs".
+--
+-- The whole file is one transaction that is rolled back at the end, and each
+-- group of writes sits in a savepoint of its own, so later groups see the
+-- fixture unchanged and the database is left as it was found.
+--
+-- Literal conventions: date-time parameters are written as timestamps, date
+-- parameters as dates; quoted day-first texts ('05.03.2024') rely on the
+-- database's datestyle 'ISO, DMY', exactly as the program's statements do.
+
+\set ON_ERROR_STOP on
+\pset pager off
+SET client_min_messages = warning;
+
+BEGIN;
+
+-- check(condition, message): raises when the condition is not true
+CREATE FUNCTION pg_temp.check(ok boolean, msg text) RETURNS void
+  LANGUAGE plpgsql AS $$
+BEGIN
+  IF ok IS NOT TRUE THEN
+    RAISE EXCEPTION 'check failed: %', msg;
+  END IF;
+END $$;
+
+--------------------------------------------------------------------------------
+-- Database settings the statements depend on
+--------------------------------------------------------------------------------
+SELECT pg_temp.check(current_setting('datestyle') LIKE '%DMY%',
+                     'datestyle reads quoted dates day first');
+SELECT pg_temp.check('05.03.2024'::date = DATE '2024-03-05', 'day-first date text');
+SELECT pg_temp.check((SELECT count(*) FROM accounts_dep.ver) = 1
+                     AND (SELECT delim FROM accounts_dep.ver) = '.', 'one version row');
+
+--------------------------------------------------------------------------------
+-- Fixture: three workers, one ERP person known to entries only by s_code,
+-- two groups (and an excluded one), products, kinds, operations, norms,
+-- entries of March 2024 (5 March is a Tuesday), hour records, sheet rows.
+--------------------------------------------------------------------------------
+INSERT INTO cmn_department.department (id, id_branch, s_code, s_caption, s_description, id_parent)
+VALUES (1, 1, '1', 'Цех №1', '', NULL), (2, 1, '2', 'Цех №2', '', NULL);
+INSERT INTO hrms_staffpos.staffpos (id, id_department, s_code, s_caption, d_begin, d_end, s_description)
+VALUES (1, 1, '1', 'Сборщик', DATE '2020-01-01', NULL, '');
+INSERT INTO adm_role.roles (id, s_name, s_caption, d_begin, d_end, b_active)
+VALUES (1, 'foreman', 'Мастер', DATE '2020-01-01', NULL, 1);
+
+INSERT INTO accounts_dep.person (id, fio, s_staffpos_hl) VALUES
+  (101, 'Иванов И.И.', 'Цех №1'),
+  (102, 'Петров П.П.', 'Цех №1'),
+  (103, 'Сидоров С.С.', 'Цех №2'),
+  (104, 'Орлов О.О.', 'Цех №2');
+-- a person of the ERP whose entries carry his s_code, not his id
+INSERT INTO cmn_contractor.person (id, s_code, s_caption) VALUES (900, '4242', 'Кузнецов К.К.');
+
+INSERT INTO cmn_classifier.item (id, s_caption, b_excluded) VALUES
+  (20001, 'Ящики', 0), (20002, 'Поддоны', 0), (20003, 'Архив', 1);
+
+INSERT INTO cmn_gds_and_srv.gds_and_srv (id, s_caption, s_description, id_msm_bs, massa, id_class_item) VALUES
+  (30001, 'ЯЩ-10', '', 6, 0.25, 20001),
+  (30002, 'ПД-1',  '', 6, 1,    20002),
+  (30003, 'ЯЩ-20', '', 6, 0.5,  20001);
+
+INSERT INTO accounts_dep.vid_oper (id, vid) VALUES
+  (40001, 'Сборка'), (40002, 'Покраска'), (40003, 'Упаковка');
+
+INSERT INTO accounts_dep.oper (id, vid, naimen, i_id, cena_new) VALUES
+  (50001, 40001, 0, 30001, 0),
+  (50002, 40002, 0, 30001, 0),
+  (50003, 40001, 1, 30002, 0),
+  (50004, 40001, 0, 30003, 0);
+
+INSERT INTO accounts_dep.norm (id, o_id, norma, price, prize) VALUES
+  (60001, 50001, 100, 1.255, 0),
+  (60002, 50001, 200, 1.5,   5),
+  (60003, 50002, 100, 2,     0),
+  (60004, 50003, 50,  3.6,   0),
+  (60005, 50004, 10,  1,     0);
+
+INSERT INTO accounts_dep.smena (id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, "time", vvod, ok) VALUES
+  (900001, DATE '2024-03-05', 1, 101,  30001, 50001, 1.255, 10, 2, 0,    8, DATE '2024-03-05', 'no'),
+  (900002, DATE '2024-03-05', 1, 102,  30001, 50002, 2,     50, 0, 3,    4, DATE '2024-03-05', 'ok'),
+  (900003, DATE '2024-03-05', 1, 4242, 30002, 50003, 3.6,   10, 2, 0,    6, DATE '2024-03-05', 'да'),
+  (900004, DATE '2024-03-05', 1, 103,  30001, 7779,  350,   1,  0, 0,    4, DATE '2024-03-05', 'no'),
+  (900005, DATE '2024-03-05', 1, 103,  7780,  7780,  128,   1,  0, 7780, 8, DATE '2024-03-05', 'no'),
+  (900006, DATE '2024-03-05', 2, 102,  7781,  7781,  70,    1,  0, 7781, 8, DATE '2024-03-05', 'no'),
+  (900007, DATE '2024-03-05', 4, 101,  7784,  7784,  40,    1,  0, 7784, 2, DATE '2024-03-05', 'no'),
+  (900008, DATE '2024-03-05', 1, 101,  30001, 50001, 1.255, 5,  0, 1,    0, DATE '2024-03-05', 'ta'),
+  (900009, DATE '2024-03-12', 3, 101,  30002, 50003, 4.32,  20, 0, 0,    8, DATE '2024-03-12', 'ok'),
+  (900010, DATE '2024-02-29', 1, 101,  30001, 50001, 1.255, 40, 0, 0,    8, DATE '2024-02-29', 'ok'),
+  (900011, DATE '2024-04-01', 1, 102,  30001, 50002, 2,     30, 0, 3,    8, DATE '2024-04-01', 'ok');
+
+INSERT INTO accounts_dep.fatigue (id, id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, i_holiday, i_night) VALUES
+  (800001, 20001, 7777, 101, DATE '2024-03-06', 3, 2024, 1, 8, 360, 1, 1),
+  (800002, 20002, 7778, 102, DATE '2024-03-06', 3, 2024, 1, 4, 0,   0, 0),
+  (800003, 20001, 7783, 101, DATE '2024-03-07', 3, 2024, 1, 2, 150, 0, 0),
+  (800004, 20001, 7782, 103, DATE '2024-03-06', 3, 2024, 1, 3, 120, 0, 0),
+  (800005, 20001, 7777, 101, DATE '2024-04-01', 4, 2024, 1, 8, 150, 0, 0);
+
+INSERT INTO accounts_dep.h_tabel (id, w_id, month, year, smena, i_type, i_night, id_nom, d5, d6, d7, d12) VALUES
+  (700001, 101,  3, 2024, 1, 0,    0, NULL,  8,    NULL, NULL, NULL),
+  (700002, 102,  3, 2024, 1, 0,    0, NULL,  4,    NULL, NULL, NULL),
+  (700003, 103,  3, 2024, 1, 0,    0, NULL,  12,   NULL, NULL, NULL),
+  (700004, 4242, 3, 2024, 1, 0,    0, NULL,  6,    NULL, NULL, NULL),
+  (700005, 102,  3, 2024, 2, 0,    0, NULL,  8,    NULL, NULL, NULL),
+  (700006, 101,  3, 2024, 3, 0,    0, NULL,  NULL, NULL, NULL, 8),
+  (700007, 101,  3, 2024, 4, 0,    0, NULL,  2,    NULL, NULL, NULL),
+  (700008, 101,  3, 2024, 0, 7777, 1, 20001, NULL, 8,    NULL, NULL),
+  (700009, 102,  3, 2024, 0, 7778, 0, 20002, NULL, 4,    NULL, NULL),
+  (700010, 101,  3, 2024, 0, 7783, 0, 20001, NULL, NULL, 2,    NULL),
+  (700011, 103,  3, 2024, 0, 7782, 0, 20001, NULL, 3,    NULL, NULL);
+
+INSERT INTO accounts_dep.person_temp (id, id_smena, id_person, f_count, f_time, type)
+VALUES (600001, 900001, 102, 87.5, 4, 1);
+INSERT INTO accounts_dep.painting_temp (id, id_p, id_w, v_id, f_count, f_time, color) VALUES
+  (610001, 103, 101, 40001, 10, 8, 0),
+  (610002, 103, 102, 40002, 20, 4, 3);
+
+--------------------------------------------------------------------------------
+-- Version check and login
+--------------------------------------------------------------------------------
+select * from accounts_dep.ver;
+SAVEPOINT w;
+update accounts_dep.ver set d=20240305, t=43200;
+ROLLBACK TO SAVEPOINT w;
+
+--------------------------------------------------------------------------------
+-- Shared datasets of the data module
+--------------------------------------------------------------------------------
+-- Workers
+select * from accounts_dep.person order by fio;
+
+-- Izdel (products)
+select *  from accounts_dep.IZDEL order by marka;
+
+-- Vid_oper (operation kinds)
+select * from accounts_dep.VID_OPER order by vid;
+
+-- Oper (price list: one row per operation with norm rows)
+SELECT izdel.MARKA, vid_oper.VID, oper.NAIMEN, i.s_caption,
+(SELECT (CASE naimen WHEN 0 THEN 'Готовая продукция' ELSE 'Заготовки' END)) as nmn,
+count(o_id) norma, min(price)::numeric cena, oper.id, oper.i_id, oper.VID as oper_vid
+FROM accounts_dep.norm,accounts_dep.OPER,accounts_dep.IZDEL,accounts_dep.VID_OPER, cmn_classifier.item i
+WHERE OPER.i_id=IZDEL.id and norm.o_id=oper.id and oper.vid=vid_oper.id and i.id =izdel.id_class_item
+GROUP BY izdel.MARKA, vid_oper.VID, oper.NAIMEN, oper.id, oper.i_id, oper.VID, i.s_caption
+ORDER BY izdel.marka, vid_oper.vid, oper.naimen;
+
+-- the price list offers the four hour-record operations, never the pay operations
+SELECT pg_temp.check(array(
+  SELECT oper.id FROM accounts_dep.norm, accounts_dep.OPER, accounts_dep.IZDEL, accounts_dep.VID_OPER, cmn_classifier.item i
+   WHERE OPER.i_id=IZDEL.id and norm.o_id=oper.id and oper.vid=vid_oper.id and i.id =izdel.id_class_item
+   GROUP BY oper.id ORDER BY oper.id)
+  = ARRAY[7777, 7778, 7782, 7783, 50001, 50002, 50003, 50004],
+  'price list rows');
+SELECT pg_temp.check((
+  SELECT count(o_id) = 2 AND min(price)::numeric = 1.255
+    FROM accounts_dep.norm WHERE o_id = 50001), 'price = smallest norm price');
+
+-- Smena1 (journal, shift 1)
+select smena.id, smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, smena.cena,
+person.s_caption fio, izdel.marka, vid_oper.vid,
+(SELECT (CASE naimen WHEN 0 THEN 'Готовая продукция' ELSE 'Заготовки' END)) as nmn,
+oper.naimen, smena.brak, smena.kol_vo::numeric, round((kol_vo-brak)*smena.cena::numeric, 2) as summa,
+smena.prize, color, time, smena.ok, vvod, smena.id_doc, smena.id_doc_item, smena.f_gds_qty_use,
+smena.id_gds_use, smena.id_cons_use
+from cmn_contractor.person person, accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper
+where smena.i_id=izdel.id and smena.o_id=oper.id and (w_id=person.id or s_code::t_id=w_id)
+and oper.vid=vid_oper.id and smena.smena=1 and smena.data=TIMESTAMP '2024-03-05 00:00:00' and ok!='ta'
+order by fio, izdel.marka, vid_oper.vid, oper.naimen, color;
+
+-- Smena2 .. Smena4 (other shift views)
+select smena.id, smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, smena.cena,
+person.s_caption fio, izdel.marka, vid_oper.vid, oper.naimen,
+(SELECT (CASE naimen WHEN 0 THEN 'Готовая продукция' ELSE 'Заготовки' END)) as nmn,
+smena.brak, smena.kol_vo::numeric, round((kol_vo-brak)*smena.cena::numeric, 2) as summa,
+smena.prize, color, time, smena.ok, vvod, smena.id_doc, smena.id_doc_item, smena.f_gds_qty_use,
+smena.id_gds_use, smena.id_cons_use
+from cmn_contractor.person person, accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper
+where smena.i_id=izdel.id and smena.o_id=oper.id and (w_id=person.id or s_code::t_id=w_id)
+and oper.vid=vid_oper.id and smena.smena=2 and smena.data=TIMESTAMP '2024-03-05 00:00:00' and ok<>'ta'
+order by fio;
+
+select smena.id, smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, smena.cena,
+person.s_caption fio, izdel.marka, vid_oper.vid, oper.naimen,
+(SELECT (CASE naimen WHEN 0 THEN 'Готовая продукция' ELSE 'Заготовки' END)) as nmn,
+smena.brak, smena.kol_vo::numeric, round((kol_vo-brak)*smena.cena::numeric, 2) as summa,
+smena.prize, color, time, smena.ok, vvod, smena.id_doc, smena.id_doc_item, smena.f_gds_qty_use,
+smena.id_gds_use, smena.id_cons_use
+from cmn_contractor.person person, accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper
+where smena.i_id=izdel.id and smena.o_id=oper.id and (w_id=person.id or s_code::t_id=w_id)
+and oper.vid=vid_oper.id and smena.smena=3 and smena.data=TIMESTAMP '2024-03-12 00:00:00' and ok<>'ta'
+order by fio;
+
+select smena.id, smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, smena.cena,
+person.s_caption fio, izdel.marka, vid_oper.vid, oper.naimen,
+(SELECT (CASE naimen WHEN 0 THEN 'Готовая продукция' ELSE 'Заготовки' END)) as nmn,
+smena.brak, smena.kol_vo::numeric, round((kol_vo-brak)*smena.cena::numeric, 2) as summa,
+smena.prize, color, time, smena.ok, vvod, smena.id_doc, smena.id_doc_item, smena.f_gds_qty_use,
+smena.id_gds_use, smena.id_cons_use
+from cmn_contractor.person person, accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper
+where smena.i_id=izdel.id and smena.o_id=oper.id and (w_id=person.id or s_code::t_id=w_id)
+and oper.vid=vid_oper.id and smena.smena=4 and smena.data=TIMESTAMP '2024-03-05 00:00:00' and ok<>'ta'
+order by fio;
+
+-- what the shift views list: team and pay entries (7779..7784) through the
+-- reserved operations and kinds, the worker known by s_code under his name,
+-- the amount rounded to kopecks, and never the hidden status
+CREATE TEMP TABLE journal ON COMMIT DROP AS
+select smena.id, smena.smena, person.s_caption fio, vid_oper.vid,
+       round((kol_vo-brak)*smena.cena::numeric, 2) as summa
+from cmn_contractor.person person, accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper
+where smena.i_id=izdel.id and smena.o_id=oper.id and (w_id=person.id or s_code::t_id=w_id)
+and oper.vid=vid_oper.id and smena.data=TIMESTAMP '2024-03-05 00:00:00' and ok<>'ta';
+SELECT pg_temp.check(array(SELECT id FROM journal WHERE smena = 1 ORDER BY id)
+                     = ARRAY[900001, 900002, 900003, 900004, 900005], 'shift 1 rows');
+SELECT pg_temp.check(array(SELECT id FROM journal WHERE smena <> 1 ORDER BY id)
+                     = ARRAY[900006, 900007], 'shift 2 and overtime rows');
+SELECT pg_temp.check((SELECT summa FROM journal WHERE id = 900001) = 10.04, 'amount 8 x 1.255');
+SELECT pg_temp.check((SELECT fio FROM journal WHERE id = 900003) = 'Кузнецов К.К.', 'worker by s_code');
+SELECT pg_temp.check((SELECT count(*) FROM journal WHERE id = 900003) = 1, 'worker by s_code once');
+
+--------------------------------------------------------------------------------
+-- Shift journal: acceptance toggle, delete, the day's time-sheet cell
+--------------------------------------------------------------------------------
+SAVEPOINT w;
+update accounts_dep.smena set ok='ok' where id=900001;
+delete from accounts_dep.smena where id=900001;
+select sum(time) as tim from accounts_dep.smena where w_id=101 and smena=1 and data=to_date('05.03.2024', 'DD.MM.YYYY') group by w_id, smena, data;
+update accounts_dep.h_tabel set d5=8 where w_id=101 and smena=1 and month=3 and year=2024;
+-- the day has no hours left: only its cell is cleared
+update accounts_dep.h_tabel set d5=NULL where w_id=101 and smena=1 and month=3 and year=2024;
+-- (the whole-row removal of the original program, kept runnable)
+delete from accounts_dep.h_tabel where w_id=101 and smena=1 and month=3 and year=2024;
+ROLLBACK TO SAVEPOINT w;
+
+--------------------------------------------------------------------------------
+-- Shift entry editor: duplicate checks, insert, update, the day's cell
+--------------------------------------------------------------------------------
+select count(id) as cnt from accounts_dep.SMENA where w_id=101 and o_id=50001 and i_id=30001 and data=to_date('05.03.2024', 'DD.MM.YYYY') and smena=1 and color=0;
+select count(id) as cnt from accounts_dep.SMENA where w_id=101 and o_id=50001 and i_id=30001 and data=to_date('05.03.2024', 'DD.MM.YYYY') and smena=1 and id<>900001 and color=0;
+select marka from accounts_dep.izdel where id=30001;
+SAVEPOINT w;
+insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(102, 30001, 50002, 2.4,100, 0, to_date('06.03.2024', 'DD.MM.YYYY HH24:MI:SS'), 3, 5, 8, '06.03.2024', 'no', 0, 0, 0, 0, 0, 0) returning id as cur_id;
+SELECT pg_temp.check((SELECT data = DATE '2024-03-06' AND vvod = TIMESTAMP '2024-03-06 00:00:00'
+                        FROM accounts_dep.smena WHERE id = currval('accounts_dep.smena_id_seq')),
+                     'entry date and input date read day first');
+update accounts_dep.SMENA set w_id=101, i_id=30001, o_id=50001, cena=1.2346, kol_vo=12, brak=1, data=to_date('05.03.2024', 'DD.MM.YYYY'), smena=1, color=0, time=8, vvod='07.03.2024', prize=0, id_doc=0, id_doc_item=0, f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 where id=900001;
+select count(w_id) as cnt from accounts_dep.h_tabel where w_id=101 and smena=1 and month=3 and year=2024;
+select sum(time) as tim from accounts_dep.smena where w_id=101 and smena=1 and data=to_date('05.03.2024', 'DD.MM.YYYY') group by w_id, smena, data;
+update accounts_dep.h_tabel set d5=8 where w_id=101 and smena=1 and month=3 and year=2024;
+insert into accounts_dep.h_tabel(smena, w_id, month, year, d6) values(3, 102, 3, 2024, 8);
+-- piecework rows are written without i_type: the default keeps them piecework
+SELECT pg_temp.check((SELECT i_type = 0 AND i_night = 0 FROM accounts_dep.h_tabel
+                       WHERE w_id = 102 AND smena = 3 AND month = 3 AND year = 2024), 'piecework row defaults');
+ROLLBACK TO SAVEPOINT w;
+
+--------------------------------------------------------------------------------
+-- Team entry: staged auxiliary workers and their entries (operation 7779)
+--------------------------------------------------------------------------------
+select pt.id as pt_id, pt.f_time, pt.f_time*pt.f_count as f_count,  p.* from accounts_dep.person p, accounts_dep.person_temp pt where p.id=pt.id_person and pt.id_smena =900001;
+SAVEPOINT w;
+insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time, type) values(900001,103, 87.5, 4,1);
+-- staging before any entry was saved uses the key 0
+insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time, type) values(0,103, 87.5, 4,1);
+DELETE FROM accounts_dep.person_temp WHERE id=600001;
+insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(103, 30001, 7779, 350.000000,1,0, to_date('05.03.2024', 'DD.MM.YYYY HH24:MI:SS'), 1, 0, 4.000000, Now(), 'no', 0, 0, 0, 0, 0, 0);
+DELETE FROM accounts_dep.person_temp WHERE id_smena=900001;
+ROLLBACK TO SAVEPOINT w;
+
+--------------------------------------------------------------------------------
+-- Painting operator, auxiliary worker and hanging pay
+--------------------------------------------------------------------------------
+-- painting_temp (composition)
+SELECT p.s_caption w_fio, pt.id_p, pt.id, vo.vid, pt.color, pt.f_time, (pt.f_count*pt.f_time)::t_money f_count
+FROM accounts_dep.painting_temp pt,cmn_contractor.person p, accounts_dep.vid_oper vo
+where p.id=pt.id_w and vo.id=pt.v_id and pt.id_p =103;
+
+-- painting_temp_sum (totals)
+SELECT pt.id_p, sum(pt.f_count*pt.f_time)::t_money f_count,sum(pt.f_time)::t_money f_time FROM accounts_dep.painting_temp pt where pt.id_p =103 group by pt.id_p;
+
+SELECT pg_temp.check((SELECT sum(pt.f_count*pt.f_time)::t_money = 160 AND sum(pt.f_time)::t_money = 12
+                        FROM accounts_dep.painting_temp pt WHERE pt.id_p = 103), 'composition totals');
+
+SAVEPOINT w;
+DELETE FROM accounts_dep.painting_temp WHERE id=610002;
+insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(103, 7784, 7784, 128,1,0, to_date('05.03.2024', 'DD.MM.YYYY HH24:MI:SS'), 1, 7784,8, '05.03.2024', 'no', 0, 0, 0, 0, 0, 0);
+DELETE FROM accounts_dep.painting_temp WHERE id_p=103;
+ROLLBACK TO SAVEPOINT w;
+
+--------------------------------------------------------------------------------
+-- Operation choice and average-piecework choice
+--------------------------------------------------------------------------------
+-- painting (the shift's outputs; line 5 ends in a comment)
+select person.s_caption p_fio, s.w_id, sum(s.cena*(s.kol_vo-s.brak))::numeric(100,2) as f_summ, sum(s."time") as t_time,
+ vid_oper.vid, oper.naimen,  color, s."data", s.smena, vid_oper.id v_id
+from cmn_contractor.person person, accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena s,accounts_dep.vid_oper
+where s.i_id=izdel.id and s.o_id=oper.id and (w_id=person.id or s_code::t_id=w_id) and 
+oper.vid=vid_oper.id and s.smena=1 and s.data=TIMESTAMP '2024-03-05 00:00:00' --and s."time" >0 
+group by s.data, s.smena, s.w_id, vid_oper.vid, oper.naimen,  color, vid_oper.id,person.s_caption
+order by p_fio, oper.naimen, color;
+
+SAVEPOINT w;
+insert into accounts_dep.painting_temp(id_p, id_w, v_id, f_count, f_time, color) values(103, 101, 40001, 1.26, 8, 0);
+insert into accounts_dep.painting_temp(id_p, id_w, v_id, f_count, f_time, color) values(103, 101, 7777, 360, 8, 0);
+ROLLBACK TO SAVEPOINT w;
+
+--------------------------------------------------------------------------------
+-- Maintenance and average-piecework hours
+--------------------------------------------------------------------------------
+-- type_work (kinds with their hourly rates)
+select vo.id, vo.vid, n.price, (n.price*0) as summ from accounts_dep.vid_oper vo,accounts_dep.norm n, accounts_dep.oper o where n.o_id =o.id and o.vid=vo.id and (vo.id = 7777 or vo.id=7782 or vo.id=7783 or vo.id = 7778);
+SELECT pg_temp.check(array(
+  select vo.id from accounts_dep.vid_oper vo,accounts_dep.norm n, accounts_dep.oper o where n.o_id =o.id and o.vid=vo.id and (vo.id = 7777 or vo.id=7782 or vo.id=7783 or vo.id = 7778) order by 1)
+  = ARRAY[7777, 7778, 7782, 7783], 'one rate row per hour-record kind');
+
+-- fatigue (hour records of a day; also the average-piecework choice)
+select distinct vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ, f.*, case when f.i_holiday=0 then '' else '+' end as s_holiday, case when f.i_night=0 then '' else '+' end as s_night
+from accounts_dep.fatigue f, cmn_classifier.item i, accounts_dep.person p,accounts_dep.vid_oper vo, accounts_dep.oper o
+where f.id_nom =i.id and p.id=f.id_p and vo.id = f.id_o and (o.i_id >=7777) and f.d_date = TIMESTAMP '2024-03-06 00:00:00'
+order by p.fio, f.id;
+
+SAVEPOINT w;
+INSERT INTO accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, i_holiday, i_night)VALUES(20001, 7777 ,101, '06.03.2024', 3, 2024, 1, 8, 360, 1, 1);
+UPDATE accounts_dep.fatigue SET id_nom=20002, id_o=7782, id_p=103, cnt=4, price=144, i_holiday=0, i_night=0 where id=800004;
+select count(w_id) as cnt from accounts_dep.h_tabel where w_id=101 and i_type=7777 and month=3 and year=2024 and id_nom=20001 and i_night=1;
+select sum(f.cnt) as tim from accounts_dep.fatigue f where f.id_p =101  and f.id_o=7777 and i_night=1 and id_nom=20001 and f.d_date =to_date('06.03.2024', 'DD.MM.YYYY') group by f.id_p, f.d_date;
+SELECT pg_temp.check((select sum(f.cnt) from accounts_dep.fatigue f where f.id_p =101  and f.id_o=7777 and i_night=1 and id_nom=20001 and f.d_date =to_date('06.03.2024', 'DD.MM.YYYY') group by f.id_p, f.d_date) = 16,
+                     'quoted day-first date of the hour record');
+insert into accounts_dep.h_tabel(i_type, w_id, month, year, d6, i_night, id_nom)values(7782, 103, 3, 2024, 4, 0, 20002);
+-- rows of hour records are written without smena: the default makes them 0
+SELECT pg_temp.check((SELECT smena FROM accounts_dep.h_tabel WHERE w_id = 103 AND i_type = 7782 AND id_nom = 20002) = 0,
+                     'hour-record row default');
+update accounts_dep.h_tabel set d6=16 where w_id=101 and i_type=7777 and month=3 and year=2024 and i_night=1 and id_nom=20001;
+delete from accounts_dep.fatigue where id=800003;
+select sum(f.cnt) as tim from accounts_dep.fatigue f where f.id_p =101  and f.id_o=7783 and i_night=0 and id_nom=20001 and f.d_date =to_date('07.03.2024', 'DD.MM.YYYY') group by f.id_p, f.d_date;
+update accounts_dep.h_tabel set d7=2 where w_id=101 and i_night=0 and i_type=7783 and month=3 and year=2024 and id_nom=20001;
+-- the day has no hours left: only its cell is cleared
+update accounts_dep.h_tabel set d7=NULL where w_id=101 and i_night=0 and i_type=7783 and month=3 and year=2024 and id_nom=20001;
+-- (the whole-row removal of the original program, kept runnable)
+delete from accounts_dep.h_tabel where w_id=101 and i_night=0 and i_type=7783 and month=3 and year=2024;
+ROLLBACK TO SAVEPOINT w;
+
+-- monthly average-piecework rate (March 2024)
+SAVEPOINT w;
+UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else  coalesce(sum((s.kol_vo-s.brak)*((s.cena+s.cena*f.i_night*0.2)*(case when f.i_holiday = 0 then 1 else 2 end)))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena s, accounts_dep.izdel gas, accounts_dep.person p where  s.data<'01.4.2024' and s.data>='01.3.2024' and p.id=s.w_id and p.id=f.id_p group by p.id order by fio),0) where i_mnth = 3 and i_year = 2024 and id_o =7778;
+-- worker 102 in March: (50 x 2 + 1 x 70) / (4 + 8) hours
+SELECT pg_temp.check((SELECT price FROM accounts_dep.fatigue WHERE id = 800002) = 14.17, 'average-piecework rate');
+ROLLBACK TO SAVEPOINT w;
+
+-- December runs into January of the next year
+SAVEPOINT w;
+UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else  coalesce(sum((s.kol_vo-s.brak)*((s.cena+s.cena*f.i_night*0.2)*(case when f.i_holiday = 0 then 1 else 2 end)))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena s, accounts_dep.izdel gas, accounts_dep.person p where  s.data<'01.1.2024' and s.data>='01.12.2023' and p.id=s.w_id and p.id=f.id_p group by p.id order by fio),0) where i_mnth = 12 and i_year = 2023 and id_o =7778;
+ROLLBACK TO SAVEPOINT w;
+
+--------------------------------------------------------------------------------
+-- Workers
+--------------------------------------------------------------------------------
+select id, id_branch, s_code, s_caption, s_description, id_parent from cmn_department.department;
+select id, id_department, s_code, s_caption, d_begin, d_end, s_description from hrms_staffpos.staffpos;
+select id, s_name, s_caption, d_begin, d_end, b_active from adm_role.roles;
+SAVEPOINT w;
+INSERT INTO accounts_dep.person (fio, s_staffpos_hl)VALUES('Новиков Н.Н.', 'Цех №1');
+-- the ERP person follows: same id, s_caption = fio, s_code = the id's text
+SELECT pg_temp.check((SELECT count(*) FROM accounts_dep.person a JOIN cmn_contractor.person c
+                        ON c.id = a.id AND c.s_code = a.id::text AND c.s_caption = a.fio
+                       WHERE a.fio = 'Новиков Н.Н.') = 1, 'new worker mirrored');
+UPDATE accounts_dep.person SET fio='Новиков Н.А.', s_staffpos_hl='' where accounts_dep.person.id=101;
+SELECT pg_temp.check((SELECT s_caption FROM cmn_contractor.person WHERE id = 101) = 'Новиков Н.А.',
+                     'renamed worker mirrored');
+delete from accounts_dep.person where id =104;
+SELECT pg_temp.check(NOT EXISTS (SELECT 1 FROM cmn_contractor.person WHERE id = 104), 'deleted worker mirrored');
+ROLLBACK TO SAVEPOINT w;
+
+--------------------------------------------------------------------------------
+-- Products
+--------------------------------------------------------------------------------
+-- group list of the product card
+select id_classifier, id_level, s_code, s_caption, s_description, d_excluded_date, id_parent, id, b_excluded from cmn_classifier.item where id_level=2 and b_excluded=0 order by s_caption;
+-- Izdel_Smena and ii_oper (usage counts before deleting)
+select count(*) as cnt from accounts_dep.smena s where s.i_id =30001 and s."data">=TIMESTAMP '2000-02-01 00:00:00';
+select count(*) as cnt from accounts_dep.oper o where o.i_id =30001;
+-- duplicate brand checks, add and change
+select count(*) as cnt from accounts_dep.izdel where upper(marka)='ЯЩ-10';
+select count(*) as cnt from accounts_dep.izdel where upper(marka)='ЯЩ-10'and id<>30001;
+SAVEPOINT w;
+INSERT INTO cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, massa, id_class_item)VALUES('ЯЩ-30', '', 6, 1.5,20001);
+SELECT pg_temp.check((SELECT id > 7784 AND nom = 'Ящики' AND id_nom = 20001 FROM accounts_dep.izdel WHERE marka = 'ЯЩ-30'),
+                     'new product above the reserved ids, with its group');
+UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption='ЯЩ-10А', s_description='', id_msm_bs=6, massa=0.3, id_class_item=20002 where id=30001;
+-- delete a product with its operations and entries
+delete from accounts_dep.oper o where o.i_id =30001;
+SELECT pg_temp.check(NOT EXISTS (SELECT 1 FROM accounts_dep.norm WHERE o_id IN (50001, 50002)),
+                     'norm rows go with their operation');
+delete from accounts_dep.smena s where s.i_id =30001;
+delete from cmn_gds_and_srv.gds_and_srv  where id=30001;
+-- the user may keep the operations and still delete the product
+delete from cmn_gds_and_srv.gds_and_srv  where id=30003;
+ROLLBACK TO SAVEPOINT w;
+
+--------------------------------------------------------------------------------
+-- Operation kinds, operations, prices and norms
+--------------------------------------------------------------------------------
+select count(*) as cnt from accounts_dep.vid_oper where upper(vid)='СБОРКА';
+select count(*) as cnt from accounts_dep.vid_oper where upper(vid)='СБОРКА' and id<>40001;
+SAVEPOINT w;
+-- writes of the editable Vid_oper dataset
+insert into accounts_dep.vid_oper(vid) values('Шлифовка');
+SELECT pg_temp.check((SELECT id > 7784 FROM accounts_dep.vid_oper WHERE vid = 'Шлифовка'), 'new kind above the reserved ids');
+update accounts_dep.vid_oper set vid='Шлифовка тонкая' where id=40003;
+delete from accounts_dep.vid_oper where id=40003;
+ROLLBACK TO SAVEPOINT w;
+
+-- a kind still used by operations is kept by the database
+DO $$
+BEGIN
+  DELETE FROM accounts_dep.vid_oper WHERE id = 40001;
+  RAISE EXCEPTION 'check failed: a kind in use was deleted';
+EXCEPTION WHEN foreign_key_violation THEN NULL;
+END $$;
+
+-- XLS_Rep (price list for Excel: every operation, with or without norms)
+SELECT izdel.MARKA, vid_oper.VID, oper.NAIMEN,
+(SELECT (CASE naimen WHEN 0 THEN 'Готовая продукция' ELSE 'Заготовки' END)) as nmn,
+oper.CENA_new as cena, oper.id, oper.i_id, oper.VID as oper_vid
+FROM accounts_dep.OPER,accounts_dep.IZDEL,accounts_dep.VID_OPER
+WHERE OPER.i_id=IZDEL.id and oper.vid=vid_oper.id
+ORDER BY izdel.marka, vid_oper.vid, oper.naimen;
+
+select count(ID) as cnt from accounts_dep.OPER where vid=40001 and naimen=0 and i_id=30001;
+select count(*) as cnt from accounts_dep.OPER where vid=40001 and naimen=0 and i_id=30001 and id<>50001;
+SAVEPOINT w;
+insert into accounts_dep.oper(vid, naimen, i_id, cena_new)values (40002, 1, 30001, 0);
+SELECT pg_temp.check((SELECT id > 7784 FROM accounts_dep.oper WHERE vid = 40002 AND naimen = 1 AND i_id = 30001),
+                     'new operation above the reserved ids');
+update accounts_dep.oper set vid=40003, naimen=1,  i_id=30002 where id=50003;
+delete from accounts_dep.oper where id=50004;
+SELECT pg_temp.check(NOT EXISTS (SELECT 1 FROM accounts_dep.norm WHERE o_id = 50004), 'norms of a deleted operation');
+ROLLBACK TO SAVEPOINT w;
+
+-- the norm table of the norm editor and its writes
+select * from accounts_dep.norm order by norma;
+SAVEPOINT w;
+insert into accounts_dep.norm(o_id, norma, price, prize) values(50003, 100, 3.2, 0);
+update accounts_dep.norm set norma=60, price=3.55, prize=2 where id=60004;
+delete from accounts_dep.norm where id=60004;
+ROLLBACK TO SAVEPOINT w;
+
+--------------------------------------------------------------------------------
+-- Nomenclature groups
+--------------------------------------------------------------------------------
+-- item (the groups list)
+select *, case when b_excluded=1  then 'V' else '' end as s_excl from cmn_classifier.item where id_level=2 order by s_caption;
+
+-- item_gds (usage counts of a group)
+select (select count(gds.*) cnt_gds from cmn_gds_and_srv.gds_and_srv gds where gds.id_class_item = 20001),
+(select count(f.*) cnt_f from accounts_dep.fatigue f where f.id_nom = 20001),
+(select count(s.*) cnt_s from accounts_dep.smena s,cmn_gds_and_srv.gds_and_srv gds where gds.id = s.i_id and gds.id_class_item = 20001);
+
+SAVEPOINT w;
+INSERT INTO cmn_classifier.item(s_caption, b_excluded) VALUES('Коробки', 0);
+-- a new group gets level 2, a classifier, s_code = its id, and is listed
+SELECT pg_temp.check((SELECT id_level = 2 AND id_classifier IS NOT NULL AND s_code = id::text AND id > 7784
+                        FROM cmn_classifier.item WHERE s_caption = 'Коробки'), 'new group filled in');
+SELECT pg_temp.check((SELECT s_excl FROM (
+    select *, case when b_excluded=1  then 'V' else '' end as s_excl from cmn_classifier.item where id_level=2 order by s_caption) q
+  WHERE s_caption = 'Коробки') = '', 'new group listed');
+UPDATE cmn_classifier.item SET s_caption='Коробки', b_excluded=1 where id=20002;
+DELETE FROM cmn_classifier.item WHERE id=20003;
+ROLLBACK TO SAVEPOINT w;
+
+--------------------------------------------------------------------------------
+-- Time sheet by shifts
+--------------------------------------------------------------------------------
+-- H_Tabel_1 .. H_Tabel_3 (one per shift; the total stands in parentheses after "/")
+select person.s_caption fio,
+coalesce(d1,0)+coalesce(d2,0)+coalesce(d3,0)+coalesce(d4,0)+coalesce(d5,0)+coalesce(d6,0)+coalesce(d7,0)+coalesce(d8,0)+coalesce(d9,0)+coalesce(d10,0)+coalesce(d11,0)+coalesce(d12,0)+coalesce(d13,0)+coalesce(d14,0)+coalesce(d15,0)+coalesce(d16,0)+coalesce(d17,0)+coalesce(d18,0)+coalesce(d19,0)+coalesce(d20,0)+coalesce(d21,0)+coalesce(d22,0)+coalesce(d23,0)+coalesce(d24,0)+coalesce(d25,0)+coalesce(d26,0)+coalesce(d27,0)+coalesce(d28,0)+coalesce(d29,0)+coalesce(d30,0)+coalesce(d31,0) as summ,
+case when coalesce(d1,0)+coalesce(d2,0)+coalesce(d3,0)+coalesce(d4,0)+coalesce(d5,0)+coalesce(d6,0)+coalesce(d7,0)+coalesce(d8,0)+coalesce(d9,0)+coalesce(d10,0)+coalesce(d11,0)+coalesce(d12,0)+coalesce(d13,0)+coalesce(d14,0)+coalesce(d15,0)+coalesce(d16,0)+coalesce(d17,0)+coalesce(d18,0)+coalesce(d19,0)+coalesce(d20,0)+coalesce(d21,0)+coalesce(d22,0)+coalesce(d23,0)+coalesce(d24,0)+coalesce(d25,0)+coalesce(d26,0)+coalesce(d27,0)+coalesce(d28,0)+coalesce(d29,0)+coalesce(d30,0)+coalesce(d31,0)=0 then 0 else
+(sum(s.cena*(kol_vo-brak))/(coalesce(d1,0)+coalesce(d2,0)+coalesce(d3,0)+coalesce(d4,0)+coalesce(d5,0)+coalesce(d6,0)+coalesce(d7,0)+coalesce(d8,0)+coalesce(d9,0)+coalesce(d10,0)+coalesce(d11,0)+coalesce(d12,0)+coalesce(d13,0)+coalesce(d14,0)+coalesce(d15,0)+coalesce(d16,0)+coalesce(d17,0)+coalesce(d18,0)+coalesce(d19,0)+coalesce(d20,0)+coalesce(d21,0)+coalesce(d22,0)+coalesce(d23,0)+coalesce(d24,0)+coalesce(d25,0)+coalesce(d26,0)+coalesce(d27,0)+coalesce(d28,0)+coalesce(d29,0)+coalesce(d30,0)+coalesce(d31,0))) end ::numeric(10,2) as average_price,
+sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all, h_tabel.*
+from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where 
+h_tabel.w_id=person.s_code::integer and h_tabel.smena=1 and month=3 and s.w_id = h_tabel.w_id and
+h_tabel.year=2024 and s.data >=DATE '2024-03-01' and s.data <DATE '2024-04-01'
+group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id 
+order by fio;
+
+-- the worker known by s_code is listed under his name
+SELECT pg_temp.check((SELECT count(*) FROM accounts_dep.h_tabel, cmn_contractor.person
+                       WHERE h_tabel.w_id=person.s_code::integer AND person.s_caption = 'Кузнецов К.К.') = 1,
+                     'sheet row joined by s_code');
+
+select person.s_caption fio,
+coalesce(d1,0)+coalesce(d2,0)+coalesce(d3,0)+coalesce(d4,0)+coalesce(d5,0)+coalesce(d6,0)+coalesce(d7,0)+coalesce(d8,0)+coalesce(d9,0)+coalesce(d10,0)+coalesce(d11,0)+coalesce(d12,0)+coalesce(d13,0)+coalesce(d14,0)+coalesce(d15,0)+coalesce(d16,0)+coalesce(d17,0)+coalesce(d18,0)+coalesce(d19,0)+coalesce(d20,0)+coalesce(d21,0)+coalesce(d22,0)+coalesce(d23,0)+coalesce(d24,0)+coalesce(d25,0)+coalesce(d26,0)+coalesce(d27,0)+coalesce(d28,0)+coalesce(d29,0)+coalesce(d30,0)+coalesce(d31,0) as summ,
+case when coalesce(d1,0)+coalesce(d2,0)+coalesce(d3,0)+coalesce(d4,0)+coalesce(d5,0)+coalesce(d6,0)+coalesce(d7,0)+coalesce(d8,0)+coalesce(d9,0)+coalesce(d10,0)+coalesce(d11,0)+coalesce(d12,0)+coalesce(d13,0)+coalesce(d14,0)+coalesce(d15,0)+coalesce(d16,0)+coalesce(d17,0)+coalesce(d18,0)+coalesce(d19,0)+coalesce(d20,0)+coalesce(d21,0)+coalesce(d22,0)+coalesce(d23,0)+coalesce(d24,0)+coalesce(d25,0)+coalesce(d26,0)+coalesce(d27,0)+coalesce(d28,0)+coalesce(d29,0)+coalesce(d30,0)+coalesce(d31,0)=0 then 0 else
+(sum(s.cena*(kol_vo-brak))/(coalesce(d1,0)+coalesce(d2,0)+coalesce(d3,0)+coalesce(d4,0)+coalesce(d5,0)+coalesce(d6,0)+coalesce(d7,0)+coalesce(d8,0)+coalesce(d9,0)+coalesce(d10,0)+coalesce(d11,0)+coalesce(d12,0)+coalesce(d13,0)+coalesce(d14,0)+coalesce(d15,0)+coalesce(d16,0)+coalesce(d17,0)+coalesce(d18,0)+coalesce(d19,0)+coalesce(d20,0)+coalesce(d21,0)+coalesce(d22,0)+coalesce(d23,0)+coalesce(d24,0)+coalesce(d25,0)+coalesce(d26,0)+coalesce(d27,0)+coalesce(d28,0)+coalesce(d29,0)+coalesce(d30,0)+coalesce(d31,0))) end ::numeric(10,2) as average_price,
+sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all, h_tabel.*
+from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where 
+h_tabel.w_id=person.s_code::integer and h_tabel.smena=2 and month=12 and s.w_id = h_tabel.w_id and
+h_tabel.year=2023 and s.data >=DATE '2023-12-01' and s.data <DATE '2024-01-01'
+group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id 
+order by fio;
+
+-- dt (hours per worker and shift of one day)
+ select smena, w_id, sum(time) as tim from accounts_dep.smena where data=DATE '2024-03-05' group by smena,w_id;
+
+-- rebuild of the month's shift rows
+SAVEPOINT w;
+delete from accounts_dep.h_tabel where smena>0 and month=3 and year=2024;
+select count(w_id) as cnt from accounts_dep.h_tabel h_tabel where w_id=101 and smena=1 and month=3 and year=2024;
+insert into accounts_dep.h_tabel(smena, w_id, month, year, d5) values(1, 101, 3, 2024, 8);
+update accounts_dep.h_tabel set d5='8' where w_id=101 and smena=1 and month=3 and year=2024;
+ROLLBACK TO SAVEPOINT w;
+
+-- H_Tabel (printed month sheet and its Excel export)
+select person.s_caption fio, sum(d1) as sd1, sum(d2) as sd2, sum(d3) as sd3, sum(d4) as sd4, sum(d5) as sd5, sum(d6) as sd6, sum(d7) as sd7, sum(d8) as sd8, sum(d9) as sd9, sum(d10) as sd10, sum(d11) as sd11, sum(d12) as sd12, sum(d13) as sd13, sum(d14) as sd14, sum(d15) as sd15, sum(d16) as sd16, sum(d17) as sd17, sum(d18) as sd18, sum(d19) as sd19, sum(d20) as sd20, sum(d21) as sd21, sum(d22) as sd22, sum(d23) as sd23, sum(d24) as sd24, sum(d25) as sd25, sum(d26) as sd26, sum(d27) as sd27, sum(d28) as sd28, sum(d29) as sd29, sum(d30) as sd30, sum(d31) as sd31
+from accounts_dep.h_tabel, cmn_contractor.person person
+where h_tabel.w_id=person.s_code::t_integer and month=3 and
+year=2024
+group by fio order by fio;
+
+--------------------------------------------------------------------------------
+-- Monthly time sheet window: year list, footer, piecework sheet, rebuild
+--------------------------------------------------------------------------------
+-- q_year
+select distinct ht.year from accounts_dep.h_tabel ht order by year;
+
+-- price, price7, price8, all_price (footer)
+select sum((s.kol_vo-s.brak)*s.cena)::numeric(100,2) as price from accounts_dep.smena s where s.data<DATE '2024-04-01' and s.data>=DATE '2024-03-01' and s.cena>0 and s.kol_vo>0;
+select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.cnt>0 and f.price>0 and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783);
+select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.cnt>0 and f.price>0 and f.id_o=7778;
+select(
+((select sum((s.kol_vo-s.brak)*s.cena) from accounts_dep.smena s where s.data<DATE '2024-04-01' and s.data>=DATE '2024-03-01' and s.cena>0 and s.kol_vo>0)+
+(select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.cnt>0 and f.price>0))::numeric(20,2)) price;
+
+-- H_Tabel0 (piecework sheet)
+select p.s_caption fio, p.id, h.i_type,
+(select sum(s.time) from accounts_dep.smena s where s.data<DATE '2024-04-01' and s.data>=DATE '2024-03-01' and s.w_id=p.id) i_time,
+(select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<DATE '2024-04-01' and s.data>=DATE '2024-03-01' and s.w_id=p.id) f_price,
+(select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(10,2) end from accounts_dep.smena s where s.data<DATE '2024-04-01' and s.data>=DATE '2024-03-01' and s.w_id=p.id) average_price,
+sum(	h.d1	) as	d1	,	sum(	h.d2	) as	d2	,	sum(	h.d3	) as	d3	,	sum(	h.d4	) as	d4	,	sum(	h.d5	) as	d5	,	sum(	h.d6	) as	d6	,	sum(	h.d7	) as	d7	,	sum(	h.d8	) as	d8	,	sum(	h.d9	) as	d9	,	sum(	h.d10	) as	d10	,	sum(	h.d11	) as	d11	,	sum(	h.d12	) as	d12	,	sum(	h.d13	) as	d13	,	sum(	h.d14	) as	d14	,	sum(	h.d15	) as	d15	,	sum(	h.d16	) as	d16	,	sum(	h.d17	) as	d17	,	sum(	h.d18	) as	d18	,	sum(	h.d19	) as	d19	,	sum(	h.d20	) as	d20	,	sum(	h.d21	) as	d21	,	sum(	h.d22	) as	d22	,	sum(	h.d23	) as	d23	,	sum(	h.d24	) as	d24	,	sum(	h.d25	) as	d25	,	sum(	h.d26	) as	d26	,	sum(	h.d27	) as	d27	,	sum(	h.d28	) as	d28	,	sum(	h.d29	) as	d29	,	sum(	h.d30	) as	d30	,	sum(	h.d31	) as	d31	
+from  cmn_contractor.person p, accounts_dep.h_tabel h
+where h.year=2024 and h.month=3 and h.w_id=p.id and i_type=0
+group by p.id, p.s_caption, h.i_type
+order by fio;
+
+-- dt (hour records per worker, kind, night flag and group of one day)
+ select f.id_p, f.id_o, f.i_night, sum(f.cnt) as tim, f.id_nom from accounts_dep.fatigue f where f.d_date =DATE '2024-03-06' group by f.id_p, f.id_o, f.i_night, f.id_nom order by id_p;
+
+-- rebuild of the month's rows of hour records
+SAVEPOINT w;
+delete from accounts_dep.h_tabel where smena=0 and month=3 and year=2024;
+select count(w_id) as cnt from accounts_dep.h_tabel h_tabel where w_id=101 and i_type=7777 and i_night=1 and month=3 and year=2024 and id_nom=20001;
+insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, d6, id_nom) values(7777, 101, 1, 3, 2024, 8,20001);
+update accounts_dep.h_tabel set d6=8 where w_id=101 and i_type=7777 and i_night=1 and month=3 and year=2024 and id_nom=20001;
+SELECT pg_temp.check((SELECT smena FROM accounts_dep.h_tabel WHERE w_id = 101 AND i_type = 7777 AND month = 3 AND year = 2024) = 0,
+                     'rebuilt hour-record row has smena 0');
+ROLLBACK TO SAVEPOINT w;
+
+--------------------------------------------------------------------------------
+-- Maintenance and average-piecework sheets by people
+--------------------------------------------------------------------------------
+-- H_Tabel7777
+select p.s_caption fio, p.id, h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,
+(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=h.i_night) i_time,
+(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=h.i_night) f_price,
+(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end 
+from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=h.i_night) average_price,
+sum(	h.d1	) as	d1	,	sum(	h.d2	) as	d2	,	sum(	h.d3	) as	d3	,	sum(	h.d4	) as	d4	,	sum(	h.d5	) as	d5	,	sum(	h.d6	) as	d6	,	sum(	h.d7	) as	d7	,	sum(	h.d8	) as	d8	,	sum(	h.d9	) as	d9	,	sum(	h.d10	) as	d10	,	sum(	h.d11	) as	d11	,	sum(	h.d12	) as	d12	,	sum(	h.d13	) as	d13	,	sum(	h.d14	) as	d14	,	sum(	h.d15	) as	d15	,	sum(	h.d16	) as	d16	,	sum(	h.d17	) as	d17	,	sum(	h.d18	) as	d18	,	sum(	h.d19	) as	d19	,	sum(	h.d20	) as	d20	,	sum(	h.d21	) as	d21	,	sum(	h.d22	) as	d22	,	sum(	h.d23	) as	d23	,	sum(	h.d24	) as	d24	,	sum(	h.d25	) as	d25	,	sum(	h.d26	) as	d26	,	sum(	h.d27	) as	d27	,	sum(	h.d28	) as	d28	,	sum(	h.d29	) as	d29	,	sum(	h.d30	) as	d30	,	sum(	h.d31	) as	d31	
+from  cmn_contractor.person p, accounts_dep.h_tabel h
+where h.year=2024 and h.month=3 and h.w_id=p.id and (i_type=7777 or i_type=7782 or i_type=7783)
+group by p.id, p.s_caption, h.i_type, h.i_night
+order by fio;
+
+-- H_Tabel7778
+select p.s_caption fio, p.id, h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,
+(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night) i_time,
+(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night) f_price,
+(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end 
+from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night) average_price,
+sum(	h.d1	) as	d1	,	sum(	h.d2	) as	d2	,	sum(	h.d3	) as	d3	,	sum(	h.d4	) as	d4	,	sum(	h.d5	) as	d5	,	sum(	h.d6	) as	d6	,	sum(	h.d7	) as	d7	,	sum(	h.d8	) as	d8	,	sum(	h.d9	) as	d9	,	sum(	h.d10	) as	d10	,	sum(	h.d11	) as	d11	,	sum(	h.d12	) as	d12	,	sum(	h.d13	) as	d13	,	sum(	h.d14	) as	d14	,	sum(	h.d15	) as	d15	,	sum(	h.d16	) as	d16	,	sum(	h.d17	) as	d17	,	sum(	h.d18	) as	d18	,	sum(	h.d19	) as	d19	,	sum(	h.d20	) as	d20	,	sum(	h.d21	) as	d21	,	sum(	h.d22	) as	d22	,	sum(	h.d23	) as	d23	,	sum(	h.d24	) as	d24	,	sum(	h.d25	) as	d25	,	sum(	h.d26	) as	d26	,	sum(	h.d27	) as	d27	,	sum(	h.d28	) as	d28	,	sum(	h.d29	) as	d29	,	sum(	h.d30	) as	d30	,	sum(	h.d31	) as	d31	
+from  cmn_contractor.person p, accounts_dep.h_tabel h
+where h.year=2024 and h.month=3 and h.w_id=p.id and i_type=7778 
+group by p.id, p.s_caption, h.i_type, h.i_night
+order by fio;
+
+--------------------------------------------------------------------------------
+-- General and salary time sheets
+--------------------------------------------------------------------------------
+-- H_Tabel_all (general sheet)
+select p.s_caption fio, p.id,
+coalesce((select sum(s.time) from accounts_dep.smena s where s.data<DATE '2024-04-01' and s.data>=DATE '2024-03-01' and s.w_id=p.id),0)+
+coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id),0) i_time,
+coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<DATE '2024-04-01' and s.data>=DATE '2024-03-01' and s.w_id=p.id),0)+ 
+coalesce((select sum(f.cnt*f.price)::numeric(10,2)from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id),0) f_price,
+sum(	h.d1	) as	d1	,	sum(	h.d2	) as	d2	,	sum(	h.d3	) as	d3	,	sum(	h.d4	) as	d4	,	sum(	h.d5	) as	d5	,	sum(	h.d6	) as	d6	,	sum(	h.d7	) as	d7	,	sum(	h.d8	) as	d8	,	sum(	h.d9	) as	d9	,	sum(	h.d10	) as	d10	,	sum(	h.d11	) as	d11	,	sum(	h.d12	) as	d12	,	sum(	h.d13	) as	d13	,	sum(	h.d14	) as	d14	,	sum(	h.d15	) as	d15	,	sum(	h.d16	) as	d16	,	sum(	h.d17	) as	d17	,	sum(	h.d18	) as	d18	,	sum(	h.d19	) as	d19	,	sum(	h.d20	) as	d20	,	sum(	h.d21	) as	d21	,	sum(	h.d22	) as	d22	,	sum(	h.d23	) as	d23	,	sum(	h.d24	) as	d24	,	sum(	h.d25	) as	d25	,	sum(	h.d26	) as	d26	,	sum(	h.d27	) as	d27	,	sum(	h.d28	) as	d28	,	sum(	h.d29	) as	d29	,	sum(	h.d30	) as	d30	,	sum(	h.d31	) as	d31	
+from  cmn_contractor.person p, accounts_dep.h_tabel h
+where h.year=2024 and h.month=3 and h.w_id=p.id
+group by p.id, p.s_caption
+order by fio;
+
+-- H_Tabel (salary sheet by nomenclature group)
+select slct.fio, slct.s_caption s_nom, slct.id id_nom, sum(slct.sum)::numeric(15,2) sum_all, (sum(slct.sum)/1.2)::numeric(15,2) sum_all_12 from 
+(
+    SELECT p.fio,
+    i.s_caption,
+    i.id,
+    sum(nf.f_sum)::numeric(15,2) AS sum,
+    nf.d_date
+    FROM accounts_dep.v_nom_f nf,
+    cmn_classifier.item i,
+    accounts_dep.person p
+    WHERE i.id = nf.id_nom AND p.id::numeric = nf.id_p::numeric and nf.d_date<DATE '2024-04-01' and nf.d_date>=DATE '2024-03-01' 
+    GROUP BY i.id, i.s_caption, p.fio, nf.d_date
+UNION
+    SELECT p.fio,
+    i.s_caption,
+    i.id,
+    sum(ns.f_sum)::numeric(15,2) AS sum,
+    ns.d_date
+    FROM accounts_dep.v_nom_s ns,
+    cmn_classifier.item i,
+    accounts_dep.person p
+    WHERE i.id::numeric = ns.id_nom::numeric AND p.id = ns.id_p and ns.d_date<DATE '2024-04-01' and ns.d_date>=DATE '2024-03-01' 
+    GROUP BY i.id, i.s_caption, p.fio, ns.d_date
+) slct  group by slct.fio, slct.s_caption, slct.id order by slct.s_caption, slct.fio;
+
+-- what the views carry: money per worker, group and day (every status counts,
+-- as in all sheets: 8 x 1.255 + 5 x 1.255)
+SELECT pg_temp.check((SELECT f_sum FROM accounts_dep.v_nom_s WHERE id_p = 101 AND id_nom = 20001 AND d_date = DATE '2024-03-05') = 16.315,
+                     'piecework money by group and day');
+SELECT pg_temp.check((SELECT f_sum FROM accounts_dep.v_nom_s WHERE id_p = 103 AND id_nom = 20001 AND d_date = DATE '2024-03-05') = 350,
+                     'team entry money in the group of the main entry''s product');
+SELECT pg_temp.check((SELECT f_sum FROM accounts_dep.v_nom_f WHERE id_p = 101 AND id_nom = 20001 AND d_date = DATE '2024-03-06') = 2880,
+                     'hour-record money by group and day');
+
+--------------------------------------------------------------------------------
+-- Time sheet by nomenclature groups
+--------------------------------------------------------------------------------
+-- H_Tabel_7778
+
+select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, 
+case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,
+(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,
+(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,
+(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end 
+from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night) average_price,
+(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where f3.d_date<DATE '2024-04-01' and f3.d_date>=DATE '2024-03-01' and f3.id_nom=h.id_nom and f3.id_o=7778) f_price_nom,
+sum(	h.d1	) as	d1	,	sum(	h.d2	) as	d2	,	sum(	h.d3	) as	d3	,	sum(	h.d4	) as	d4	,	sum(	h.d5	) as	d5	,	sum(	h.d6	) as	d6	,	sum(	h.d7	) as	d7	,	sum(	h.d8	) as	d8	,	sum(	h.d9	) as	d9	,	sum(	h.d10	) as	d10	,	sum(	h.d11	) as	d11	,	sum(	h.d12	) as	d12	,	sum(	h.d13	) as	d13	,	sum(	h.d14	) as	d14	,	sum(	h.d15	) as	d15	,	sum(	h.d16	) as	d16	,	sum(	h.d17	) as	d17	,	sum(	h.d18	) as	d18	,	sum(	h.d19	) as	d19	,	sum(	h.d20	) as	d20	,	sum(	h.d21	) as	d21	,	sum(	h.d22	) as	d22	,	sum(	h.d23	) as	d23	,	sum(	h.d24	) as	d24	,	sum(	h.d25	) as	d25	,	sum(	h.d26	) as	d26	,	sum(	h.d27	) as	d27	,	sum(	h.d28	) as	d28	,	sum(	h.d29	) as	d29	,	sum(	h.d30	) as	d30	,	sum(	h.d31	) as	d31	, p.id, h.i_type	
+from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i
+where h.year=2024 and h.month=3 and h.w_id=p.id and i_type=7778 and h.id_nom=i.id
+group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption
+order by s_nom, fio;
+
+-- H_Tabel_7777
+
+select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, 
+case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,
+(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782) and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,
+(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782) and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,
+(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end 
+from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782) and f.i_night=h.i_night) average_price,
+(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where f3.d_date<DATE '2024-04-01' and f3.d_date>=DATE '2024-03-01' and f3.id_nom=h.id_nom and (f3.id_o=7777 or f3.id_o=7782)) f_price_nom,
+sum(	h.d1	) as	d1	,	sum(	h.d2	) as	d2	,	sum(	h.d3	) as	d3	,	sum(	h.d4	) as	d4	,	sum(	h.d5	) as	d5	,	sum(	h.d6	) as	d6	,	sum(	h.d7	) as	d7	,	sum(	h.d8	) as	d8	,	sum(	h.d9	) as	d9	,	sum(	h.d10	) as	d10	,	sum(	h.d11	) as	d11	,	sum(	h.d12	) as	d12	,	sum(	h.d13	) as	d13	,	sum(	h.d14	) as	d14	,	sum(	h.d15	) as	d15	,	sum(	h.d16	) as	d16	,	sum(	h.d17	) as	d17	,	sum(	h.d18	) as	d18	,	sum(	h.d19	) as	d19	,	sum(	h.d20	) as	d20	,	sum(	h.d21	) as	d21	,	sum(	h.d22	) as	d22	,	sum(	h.d23	) as	d23	,	sum(	h.d24	) as	d24	,	sum(	h.d25	) as	d25	,	sum(	h.d26	) as	d26	,	sum(	h.d27	) as	d27	,	sum(	h.d28	) as	d28	,	sum(	h.d29	) as	d29	,	sum(	h.d30	) as	d30	,	sum(	h.d31	) as	d31	, p.id, h.i_type	
+from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i
+where h.year=2024 and h.month=3 and h.w_id=p.id and (i_type=7777 or i_type=7782 or i_type=7783) and h.id_nom=i.id
+group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption
+order by s_nom, fio;
+
+--------------------------------------------------------------------------------
+-- Reports window: product quantities for Excel
+--------------------------------------------------------------------------------
+-- XLS_Rep
+select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, oper.naimen, color, izdel.massa*sum(smena.kol_vo-smena.brak) as mass
+from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper
+where izdel.id=smena.i_id and vid_oper.id=oper.vid
+and oper.id=smena.o_id and smena.data<TIMESTAMP '2024-04-01 00:00:00' and smena.data>=TIMESTAMP '2024-03-01 00:00:00'
+group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom;
+
+--------------------------------------------------------------------------------
+-- Worker reports
+--------------------------------------------------------------------------------
+-- t_Report of "Отчет по рабочим"
+select person.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo, vid_oper.vid, sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa, izdel.nom, oper.naimen, color,
+(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7777),
+(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7778),
+(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum78 from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id),
+(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783)),
+(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_o=7778)
+from cmn_contractor.person person, accounts_dep.smena, accounts_dep.izdel, accounts_dep.vid_oper, accounts_dep.oper
+where w_id=s_code::integer and izdel.id=smena.i_id and vid_oper.id=oper.vid
+and oper.id=smena.o_id and smena.data<TIMESTAMP '2024-04-01 00:00:00' and smena.data>=TIMESTAMP '2024-03-01 00:00:00'
+group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, color order by fio, izdel.nom;
+
+-- w_Report of "Детальный отчет по рабочим"
+select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time, sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)* smena.cena)::numeric(10,2) as summa, color, sum(prize*(kol_vo-brak)*cena/100)::numeric(10,2) as s_prize,
+(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=0),
+(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_n from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=1),
+(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),
+(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_n from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),
+(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=0),
+(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h_n from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=1),
+(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),
+(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h_n from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),
+(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783)),
+(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_o=7778)
+from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper
+where smena.o_id=oper.id and smena.w_id=s_code::integer and smena.i_id=izdel.id
+and smena.o_id=oper.id and w_id=s_code::integer and oper.vid=vid_oper.id
+and smena.data<TIMESTAMP '2024-04-01 00:00:00' and smena.data>=TIMESTAMP '2024-03-01 00:00:00'
+group by fio, marka,vid_oper.vid, oper.naimen, color, w_id order by fio, marka, vid_oper.vid, oper.naimen;
+
+--------------------------------------------------------------------------------
+-- Product reports
+--------------------------------------------------------------------------------
+-- t_Report of "Отчет по продукции"
+select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, oper.naimen, color, round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass
+from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper
+where izdel.id=smena.i_id and vid_oper.id=oper.vid
+and oper.id=smena.o_id and smena.data<TIMESTAMP '2024-04-01 00:00:00' and smena.data>=TIMESTAMP '2024-03-01 00:00:00'
+group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom;
+
+-- i_Report of "Детальный отчет по продукции"
+select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(smena.kol_vo)::numeric as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*smena.cena) as summa, color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass
+from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper
+where smena.o_id=oper.id and smena.i_id=izdel.id
+and smena.o_id=oper.id and oper.vid=vid_oper.id and smena.data<TIMESTAMP '2024-04-01 00:00:00' and
+smena.data>=TIMESTAMP '2024-03-01 00:00:00'
+group by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa order by izdel.nom,marka, vid_oper.vid, oper.naimen;
+
+--------------------------------------------------------------------------------
+-- Shape of the products view the statements rely on
+--------------------------------------------------------------------------------
+SELECT pg_temp.check(NOT EXISTS (
+  SELECT 1 FROM information_schema.columns
+   WHERE table_schema = 'accounts_dep' AND table_name = 'izdel'
+     AND column_name IN ('s_code', 's_caption', 'fio', 'price', 'cena', 'time', 'color')),
+  'izdel exposes no column that the journal and reports name unqualified elsewhere');
+SELECT pg_temp.check(NOT EXISTS (
+  SELECT 1 FROM information_schema.columns
+   WHERE table_schema = 'cmn_contractor' AND table_name = 'person' AND column_name = 'fio'),
+  'cmn_contractor.person has no fio');
+
+ROLLBACK;
