@@ -22,6 +22,18 @@ struct GridColumn {
     std::optional<QColor> titleColor;
 };
 
+// A column with its field, title and width; the rest as given or left at the defaults.
+inline GridColumn Column(const QString& field, const QString& title, int width,
+                         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, bool visible = true) {
+    GridColumn c;
+    c.field = field;
+    c.title = title;
+    c.width = width;
+    c.alignment = alignment;
+    c.visible = visible;
+    return c;
+}
+
 struct CellStyle {
     std::optional<QColor> foreground;
     std::optional<QColor> background;
