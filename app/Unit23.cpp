@@ -53,6 +53,8 @@ void TForm23::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_activated || e->spontaneous()) return;
     m_activated = true;
+    activateWindow();
+    Edit1->setFocus();
     // runs inside the event loop, so that ending the program on a refused version works
     QTimer::singleShot(0, this, &TForm23::FormActivate);
 }

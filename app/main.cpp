@@ -4,10 +4,14 @@
 #include "journal/Unit1.h"
 #include "ui/MessageBox.h"
 
+#include <QLocale>
+
 int main(int argc, char** argv) {
     app::Application a(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tabel"));
     ui::InstallMessageBoxes();
+    // the interface is Russian: a desktop without a language of its own gets Russian numbers and dates
+    if (QLocale::system().language() == QLocale::C) QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QStringList args = QApplication::arguments();
     args.removeFirst();
 

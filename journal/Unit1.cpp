@@ -91,7 +91,6 @@ void TForm1::BuildWindow() {
     int no = 0;
     for (QRadioButton* rb : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
         const int n = ++no;
-        rb->setAutoFillBackground(true);
         rb->setMinimumWidth(110);
         top->addWidget(rb);
         rb->setChecked(n == 1);  // shift 1 selected at start
@@ -100,7 +99,6 @@ void TForm1::BuildWindow() {
     }
     top->addSpacing(20);
     CBox1 = new QCheckBox(QStringLiteral("Выходной"), this);
-    CBox1->setAutoFillBackground(true);
     connect(CBox1, &QCheckBox::toggled, this, &TForm1::CBox1Click);
     top->addWidget(CBox1);
     top->addSpacing(20);
@@ -123,9 +121,9 @@ void TForm1::BuildWindow() {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     DBGrid2->setColumns({
         ui::Column(QStringLiteral("fio"), QStringLiteral("Фамилия И.О."), 170),
-        ui::Column(QStringLiteral("marka"), QStringLiteral("Марка изделия"), 140),
+        ui::Column(QStringLiteral("marka"), QStringLiteral("Марка изделия"), 130),
         ui::Column(QStringLiteral("vid"), QStringLiteral("Операция"), 140),
-        ui::Column(QStringLiteral("nmn"), QStringLiteral("Вид"), 125),
+        ui::Column(QStringLiteral("nmn"), QStringLiteral("Вид"), 140),
         ui::Column(QStringLiteral("color"), QStringLiteral("Цвет"), 45, center),
         ui::Column(QStringLiteral("time"), QStringLiteral("Часы"), 45, right),
         ui::Column(QStringLiteral("kol_vo"), QStringLiteral("Кол-во"), 60, right),
@@ -133,7 +131,7 @@ void TForm1::BuildWindow() {
         ui::Column(QStringLiteral("summa"), QStringLiteral("Итого (р.)"), 80, right),
         ui::Column(QStringLiteral("prize"), QStringLiteral("Премия (%)"), 60, right, false),
         ui::Column(QStringLiteral("ok"), QStringLiteral("OK"), 40, center),
-        ui::Column(QStringLiteral("vvod"), QStringLiteral("Заведен"), 130, center),
+        ui::Column(QStringLiteral("vvod"), QStringLiteral("Заведен"), 150, center),
     });
     DBGrid2->gridModel()->setStyleHook([](int, int column, const db::FieldValue& v, ui::CellStyle& st) {
         if (column != 10) return;  // the status column
@@ -190,12 +188,8 @@ void TForm1::ApplyAvailability() {
 }
 
 void TForm1::SetShiftStyle(QRadioButton* rb, bool selected) {
-    QPalette pal = rb->palette();
-    pal.setColor(QPalette::Window, selected ? kGreen : palette().color(QPalette::Button));
-    rb->setPalette(pal);
-    QFont f = rb->font();
-    f.setBold(selected);
-    rb->setFont(f);
+    rb->setStyleSheet(selected ? QStringLiteral("QRadioButton { background-color: rgb(0,128,0); font-weight: bold; }")
+                               : QString());
 }
 
 db::Dataset* TForm1::SelectedQuery() const { return DataModule6->SmenaQuery(SmenaNo); }
@@ -258,13 +252,9 @@ void TForm1::RadioButtonClick(int no) {
 }
 
 void TForm1::CBox1Click() {
-    const bool on = CBox1->isChecked();
-    QPalette pal = CBox1->palette();
-    pal.setColor(QPalette::Window, on ? kRed : palette().color(QPalette::Window));
-    CBox1->setPalette(pal);
-    QFont f = CBox1->font();
-    f.setBold(on);
-    CBox1->setFont(f);
+    CBox1->setStyleSheet(CBox1->isChecked()
+                             ? QStringLiteral("QCheckBox { background-color: rgb(255,0,0); font-weight: bold; }")
+                             : QString());
 }
 
 void TForm1::DBGrid2DblClick() {

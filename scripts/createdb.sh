@@ -13,8 +13,7 @@ DO \$\$ BEGIN
     CREATE ROLE sys LOGIN CREATEDB PASSWORD 'wumbexo';
   END IF;
 END \$\$;
-SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '$db' AND pid <> pg_backend_pid();
-DROP DATABASE IF EXISTS "$db";
+DROP DATABASE IF EXISTS "$db" WITH (FORCE);
 CREATE DATABASE "$db" OWNER sys;
 ALTER DATABASE "$db" SET jit = off;
 ALTER DATABASE "$db" SET datestyle = 'ISO, DMY';

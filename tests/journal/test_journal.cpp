@@ -22,6 +22,13 @@ using testsupport::MessageScript;
 using testsupport::TestDb;
 
 namespace {
+// The colour a widget is painted with at its top right corner, and whether its font is bold.
+QColor Painted(QWidget* w) { return w->grab().toImage().pixelColor(w->width() - 1, 1); }
+bool Bold(QWidget* w) {
+    w->ensurePolished();
+    return w->font().bold();
+}
+
 // Plays the journal's part while the login shows it modally.
 struct ModalScript {
     std::function<void(QDialog*)> onShow;
@@ -278,15 +285,16 @@ private slots:
     void dayOffFollowsTheWeekday() {
         auto f = LoginAt(QStringLiteral("5836"), QDate(2026, 12, 12));  // a Saturday
         QVERIFY(f->CBox1->isChecked());
-        QCOMPARE(f->CBox1->palette().color(QPalette::Window), QColor(255, 0, 0));
-        QVERIFY(f->CBox1->font().bold());
+        QCOMPARE(Painted(f->CBox1), QColor(255, 0, 0));
+        QVERIFY(Bold(f->CBox1));
         f->DateT->setDate(QDate(2026, 12, 13));  // Sunday
         f->DateTChange();
         QVERIFY(f->CBox1->isChecked());
         f->DateT->setDate(QDate(2026, 12, 14));  // Monday
         f->DateTChange();
         QVERIFY(!f->CBox1->isChecked());
-        QVERIFY(!f->CBox1->font().bold());
+        QVERIFY(!Bold(f->CBox1));
+        QVERIFY(Painted(f->CBox1) != QColor(255, 0, 0));
         f->CBox1->setChecked(true);  // set by hand: stays until the date changes
         f->Button8Click();
         QVERIFY(f->CBox1->isChecked());
@@ -298,12 +306,14 @@ private slots:
 
     void shiftViewStyle() {
         auto f = LoginAt(QStringLiteral("5836"), QDate(2026, 4, 7));
-        QVERIFY(f->RadioButton1->font().bold());
-        QCOMPARE(f->RadioButton1->palette().color(QPalette::Window), QColor(0, 128, 0));
+        QVERIFY(Bold(f->RadioButton1));
+        QCOMPARE(Painted(f->RadioButton1), QColor(0, 128, 0));
         f->RadioButton4->setChecked(true);
         QCOMPARE(f->SmenaNo, 4);
-        QVERIFY(f->RadioButton4->font().bold());
-        QVERIFY(!f->RadioButton1->font().bold());
+        QVERIFY(Bold(f->RadioButton4));
+        QCOMPARE(Painted(f->RadioButton4), QColor(0, 128, 0));
+        QVERIFY(!Bold(f->RadioButton1));
+        QVERIFY(Painted(f->RadioButton1) != QColor(0, 128, 0));
         QCOMPARE(f->DBGrid2->dataset(), DataModule6->Smena4);
     }
 };
