@@ -8,6 +8,7 @@ root=$(dirname "$here")
 dir=${1:?cluster folder}; db=${2:?database name}
 pg() { "$here/pgcluster.sh" psql "$dir" "$@"; }
 pg -d postgres <<SQL
+SET client_min_messages = warning;
 DO \$\$ BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'sys') THEN
     CREATE ROLE sys LOGIN CREATEDB PASSWORD 'wumbexo';
