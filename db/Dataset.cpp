@@ -93,7 +93,7 @@ qint64 RunStatement(Connection& conn, const QString& sql, const Params& params,
     const auto buffers = params.bind(st.h, ps.order);
     SQLRETURN rc = SQLExecDirectW(st.h, const_cast<SQLWCHAR*>(ToSqlW(ps.text)), SQL_NTS);
     CheckOdbc(rc, SQL_HANDLE_STMT, st.h, "SQLExecDirect");
-    SQLLEN affected = -1;
+    SQLLEN affected = 0;  // a searched update or delete that touches no row answers SQL_NO_DATA
     if (rc != SQL_NO_DATA) SQLRowCount(st.h, &affected);
     if (!defs || !rows) return affected;
     defs->clear();

@@ -6,17 +6,33 @@ namespace db {
 namespace {
 QRegularExpression LikeToRegex(const QString& pattern) {
     QString rx = QStringLiteral("^");
+    bool escaped = false;
     for (const QChar c : pattern) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('*')) rx += QLatin1String(".*");
+        if (escaped) {  // a backslash makes the next character stand for itself
+            rx += QRegularExpression::escape(QString(c));
+            escaped = false;
+        } else if (c == QLatin1Char('\\')) escaped = true;
+        else if (c == QLatin1Char('%') || c == QLatin1Char('*')) rx += QLatin1String(".*");
         else if (c == QLatin1Char('_')) rx += QLatin1Char('.');
         else rx += QRegularExpression::escape(QString(c));
     }
+    if (escaped) rx += QRegularExpression::escape(QStringLiteral("\\"));  // a backslash at the end is itself
     rx += QLatin1Char('$');
     return QRegularExpression(rx, QRegularExpression::CaseInsensitiveOption |
                                       QRegularExpression::DotMatchesEverythingOption |
                                       QRegularExpression::UseUnicodePropertiesOption);
 }
 }  // namespace
+
+QString FilterLikePrefix(const QString& field, const QString& text) {
+    QString pattern;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('*') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return field + QStringLiteral(" like ") + FilterLiteral(pattern + QLatin1Char('%'));
+}
 
 QString FilterLiteral(const QString& text) {
     QString t = text;

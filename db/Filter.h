@@ -1,6 +1,8 @@
 #pragma once
 // Client-side filter expressions over the rows a dataset has read: conditions such as
 // id=5, naimen=0, fio like 'Ив%' joined with "and". Nothing is sent to the server.
+// LIKE compares without regard to letter case (Cyrillic too); % and * match any text, _ one
+// character, and a backslash makes the next character literal.
 #include "db/Value.h"
 #include <QRegularExpression>
 #include <QString>
@@ -32,5 +34,8 @@ private:
 
 // A text as a quoted literal for a filter expression: O'Brien -> 'O''Brien'.
 QString FilterLiteral(const QString& text);
+// "field like '<text>%'": the rows whose field begins with the text as typed. Wildcards typed by
+// the user (%, _, *) and the backslash are escaped with a backslash, quotes doubled.
+QString FilterLikePrefix(const QString& field, const QString& text);
 
 }  // namespace db

@@ -76,6 +76,12 @@ private slots:
         q.last();
         QCOMPARE(q.field("ID").asInteger(), 2);
 
+        db::Command none(m_conn, QStringLiteral("update tst set fio = fio where id = :id"));
+        none.setParam("id", -1);
+        QCOMPARE(none.execute(), 0);  // no row touched reads as 0, not as "unknown"
+        none.setParam("id", 2);
+        QCOMPARE(none.execute(), 1);
+
         db::Dataset missing(m_conn);
         missing.setSql(QStringLiteral("select :never"));
         QVERIFY_THROWS_EXCEPTION(db::UsageError, missing.open());

@@ -36,7 +36,7 @@ SELECT pg_temp.check((SELECT count(*) FROM accounts_dep.ver) = 1
                      AND (SELECT delim FROM accounts_dep.ver) = '.', 'one version row');
 
 --------------------------------------------------------------------------------
--- Fixture: three workers, one ERP person known to entries only by s_code,
+-- Fixture: four workers, one ERP person known to entries only by s_code,
 -- two groups (and an excluded one), products, kinds, operations, norms,
 -- entries of March 2024 (5 March is a Tuesday), hour records, sheet rows.
 --------------------------------------------------------------------------------
@@ -231,7 +231,7 @@ select sum(time) as tim from accounts_dep.smena where w_id=101 and smena=1 and d
 update accounts_dep.h_tabel set d5=8 where w_id=101 and smena=1 and month=3 and year=2024;
 -- the day has no hours left: only its cell is cleared
 update accounts_dep.h_tabel set d5=NULL where w_id=101 and smena=1 and month=3 and year=2024;
--- (the whole-row removal of the original program, kept runnable)
+-- (the variant that removes the whole row also runs)
 delete from accounts_dep.h_tabel where w_id=101 and smena=1 and month=3 and year=2024;
 ROLLBACK TO SAVEPOINT w;
 
@@ -338,7 +338,7 @@ select sum(f.cnt) as tim from accounts_dep.fatigue f where f.id_p =101  and f.id
 update accounts_dep.h_tabel set d7=2 where w_id=101 and i_night=0 and i_type=7783 and month=3 and year=2024 and id_nom=20001;
 -- the day has no hours left: only its cell is cleared
 update accounts_dep.h_tabel set d7=NULL where w_id=101 and i_night=0 and i_type=7783 and month=3 and year=2024 and id_nom=20001;
--- (the whole-row removal of the original program, kept runnable)
+-- (the variant that removes the whole row also runs)
 delete from accounts_dep.h_tabel where w_id=101 and i_night=0 and i_type=7783 and month=3 and year=2024;
 ROLLBACK TO SAVEPOINT w;
 
