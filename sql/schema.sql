@@ -215,7 +215,7 @@ CREATE TABLE accounts_dep.vid_oper (
   vid varchar(50) NOT NULL,
   CONSTRAINT vid_oper_pkey PRIMARY KEY (id)
 );
-ALTER SEQUENCE accounts_dep.vid_oper_id_seq RESTART 10000;
+ALTER SEQUENCE accounts_dep.vid_oper_id_seq START 10000 RESTART;
 CREATE UNIQUE INDEX vid_oper_vid_upper ON accounts_dep.vid_oper (upper(vid));
 
 -- Operations: one kind of work on one product, as finished product (naimen 0)
@@ -235,7 +235,7 @@ CREATE TABLE accounts_dep.oper (
   -- their entries, which are joined through the kind)
   CONSTRAINT oper_vid_fk FOREIGN KEY (vid) REFERENCES accounts_dep.vid_oper (id)
 );
-ALTER SEQUENCE accounts_dep.oper_id_seq RESTART 10000;
+ALTER SEQUENCE accounts_dep.oper_id_seq START 10000 RESTART;
 CREATE INDEX oper_i_id ON accounts_dep.oper (i_id);
 
 -- Norm tiers of an operation; they go with their operation.
@@ -249,7 +249,7 @@ CREATE TABLE accounts_dep.norm (
   CONSTRAINT norm_oper_fk FOREIGN KEY (o_id) REFERENCES accounts_dep.oper (id)
     ON DELETE CASCADE
 );
-ALTER SEQUENCE accounts_dep.norm_id_seq RESTART 10000;
+ALTER SEQUENCE accounts_dep.norm_id_seq START 10000 RESTART;
 CREATE INDEX norm_o_id ON accounts_dep.norm (o_id, norma);
 
 -- Shift entries. No foreign keys: w_id holds a person's id or s_code, and the
