@@ -75,6 +75,8 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    // the narrow row header marks the current row only; record numbers would not fit in it
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole) return QString();
     if (orientation != Qt::Horizontal || section < 0 || section >= m_cols.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     const GridColumn& col = m_cols[section];

@@ -1,0 +1,123 @@
+// The product card: adds a product or changes one.
+#include "refbooks/Unit7.h"
+#include "app/Messages.h"
+#include "app/Startup.h"
+#include "app/Unit6.h"
+#include "db/Dataset.h"
+#include "refbooks/Products.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TForm7* Form7 = nullptr;
+
+TForm7::TForm7(QWidget* parent) : QDialog(parent) {
+    Form7 = this;
+    setWindowTitle(QStringLiteral("Изделие"));
+    auto* root = new QVBoxLayout(this);
+    auto* group = new QGroupBox(QStringLiteral("Данные об изделии"), this);
+    auto* form = new QFormLayout(group);
+    Edit1 = new QLineEdit(group);
+    Edit1->setMaxLength(254);
+    Edit2 = new QLineEdit(group);
+    Edit2->setMaxLength(20);
+    Edit2->installEventFilter(this);
+    cb_item = new QComboBox(group);
+    cb_item->setMaxVisibleItems(15);
+    form->addRow(QStringLiteral("Марка"), Edit1);
+    form->addRow(QStringLiteral("Расценка"), Edit2);
+    form->addRow(QString(), cb_item);
+    root->addWidget(group);
+
+    auto* buttons = new QHBoxLayout;
+    Button1 = new QPushButton(QStringLiteral("Записать"), this);
+    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
+    Button1->setDefault(true);
+    Button2->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    root->addLayout(buttons);
+    connect(Button1, &QPushButton::clicked, this, &TForm7::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    item = new db::Dataset(DataModule6->ADO_DB, this);
+    item->setSql(refbooks::ProductGroupsSql());
+    setFixedSize(sizeHint().expandedTo(QSize(400, 0)));
+}
+
+TForm7::~TForm7() {
+    if (Form7 == this) Form7 = nullptr;
+}
+
+void TForm7::OpenItems() {
+    const qint64 key = GroupKey();
+    item->reopen();
+    cb_item->clear();
+    for (int r = 1; r <= item->recordCount(); ++r)
+        cb_item->addItem(item->fieldAt(r, QStringLiteral("s_caption")).asString(), item->fieldAt(r, QStringLiteral("id")).asInt64());
+    SetGroupKey(key);
+}
+
+void TForm7::CloseItems() { item->close(); }
+
+void TForm7::SetGroupKey(qint64 id) { cb_item->setCurrentIndex(id == 0 ? -1 : cb_item->findData(id)); }
+
+qint64 TForm7::GroupKey() const { return cb_item->currentIndex() < 0 ? 0 : cb_item->currentData().toLongLong(); }
+
+void TForm7::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous()) FormActivate();
+}
+
+void TForm7::FormActivate() { Edit1->setFocus(); }
+
+bool TForm7::eventFilter(QObject* obj, QEvent* e) {
+    // "Расценка" takes digits and one kind of separator, the point; editing keys work as usual
+    if (obj == Edit2 && e->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        const QString typed = ke->text();
+        const bool printable = typed.size() == 1 && typed.at(0).isPrint() && !(ke->modifiers() & Qt::ControlModifier);
+        if (printable) {
+            const QString put = refbooks::FilterRateChar(typed);
+            if (!put.isEmpty()) Edit2->insert(put);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(obj, e);
+}
+
+void TForm7::Button1Click() {
+    const QString brand = Edit1->text().trimmed();
+    const QString rateText = Edit2->text().trimmed();
+    const qint64 group = GroupKey();
+    if (brand.isEmpty() || rateText.isEmpty() || group == 0) {
+        app::ShowMessage(QStringLiteral("Все поля должны быть заполнены!"), QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+        return;
+    }
+    const std::optional<QString> rate = refbooks::ParseRate(rateText);
+    if (!rate) {
+        app::ShowMessage(QStringLiteral("Расценка должна быть числом, например 12.5!"), QStringLiteral("Ошибка"),
+                         app::MB_OK | app::MB_ICONERROR);
+        return;
+    }
+    try {
+        if (DataModule6->CheckExists(refbooks::BrandCountSql(brand, Tag == 1 ? 0 : ProductId),
+                                     QStringLiteral("Такая марка изделия уже заведена!")))
+            return;
+        if (Tag == 1) refbooks::AddProduct(DataModule6->ADO_DB, brand, *rate, group);
+        else refbooks::ChangeProduct(DataModule6->ADO_DB, ProductId, brand, *rate, group);
+        DataModule6->Izdel->reopen();
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);  // the card stays open with what was typed
+        return;
+    }
+    accept();
+}

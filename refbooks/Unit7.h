@@ -1,0 +1,40 @@
+#pragma once
+// The product card: adds a product or changes one.
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+namespace db { class Dataset; }
+
+class TForm7 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm7(QWidget* parent = nullptr);
+    ~TForm7() override;
+
+    int Tag = 1;            // 1 add, 2 change
+    qint64 ProductId = 0;   // the product being changed
+
+    QLineEdit *Edit1, *Edit2;   // "Марка", "Расценка"
+    QComboBox* cb_item;         // the nomenclature group, keyed on its id
+    QPushButton *Button1, *Button2;
+    db::Dataset* item;          // the groups a product may be put in
+
+    // Opens the group list and fills the box, keeping the group it showed last.
+    void OpenItems();
+    void CloseItems();
+    // Selects the group with this id; none when it is 0 or not offered.
+    void SetGroupKey(qint64 id);
+    qint64 GroupKey() const;
+
+    // Handlers
+    void FormActivate();
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* obj, QEvent* e) override;
+};
+
+extern TForm7* Form7;
