@@ -405,14 +405,18 @@ ROLLBACK TO SAVEPOINT w;
 select count(*) as cnt from accounts_dep.vid_oper where upper(vid)='СБОРКА';
 select count(*) as cnt from accounts_dep.vid_oper where upper(vid)='СБОРКА' and id<>40001;
 SAVEPOINT w;
--- writes of the editable Vid_oper dataset
-insert into accounts_dep.vid_oper(vid) values('Шлифовка');
+-- kinds: added (the id comes back), renamed, deleted only while no operation uses them
+insert into accounts_dep.vid_oper(vid) values ('Шлифовка') returning id;
 SELECT pg_temp.check((SELECT id > 7784 FROM accounts_dep.vid_oper WHERE vid = 'Шлифовка'), 'new kind above the reserved ids');
 update accounts_dep.vid_oper set vid='Шлифовка тонкая' where id=40003;
-delete from accounts_dep.vid_oper where id=40003;
+delete from accounts_dep.vid_oper where id=40003 and not exists (select 1 from accounts_dep.oper where vid=40003);
+delete from accounts_dep.vid_oper where id=40001 and not exists (select 1 from accounts_dep.oper where vid=40001);
+select count(*) as cnt from accounts_dep.vid_oper where id=40001;
+SELECT pg_temp.check(NOT EXISTS (SELECT 1 FROM accounts_dep.vid_oper WHERE id = 40003)
+                     AND EXISTS (SELECT 1 FROM accounts_dep.vid_oper WHERE id = 40001), 'only the unused kind is deleted');
 ROLLBACK TO SAVEPOINT w;
 
--- a kind still used by operations is kept by the database
+-- a kind still used by operations is kept by the database too
 DO $$
 BEGIN
   DELETE FROM accounts_dep.vid_oper WHERE id = 40001;
@@ -421,30 +425,45 @@ EXCEPTION WHEN foreign_key_violation THEN NULL;
 END $$;
 
 -- XLS_Rep (price list for Excel: every operation, with or without norms)
-SELECT izdel.MARKA, vid_oper.VID, oper.NAIMEN,
+select izdel.MARKA, vid_oper.VID, oper.NAIMEN,
 (SELECT (CASE naimen WHEN 0 THEN 'Готовая продукция' ELSE 'Заготовки' END)) as nmn,
 oper.CENA_new as cena, oper.id, oper.i_id, oper.VID as oper_vid
-FROM accounts_dep.OPER,accounts_dep.IZDEL,accounts_dep.VID_OPER
-WHERE OPER.i_id=IZDEL.id and oper.vid=vid_oper.id
-ORDER BY izdel.marka, vid_oper.vid, oper.naimen;
+from accounts_dep.OPER,accounts_dep.IZDEL,accounts_dep.VID_OPER
+where OPER.i_id=IZDEL.id and oper.vid=vid_oper.id
+order by izdel.marka, vid_oper.vid, oper.naimen;
 
 select count(ID) as cnt from accounts_dep.OPER where vid=40001 and naimen=0 and i_id=30001;
-select count(*) as cnt from accounts_dep.OPER where vid=40001 and naimen=0 and i_id=30001 and id<>50001;
+select count(ID) as cnt from accounts_dep.OPER where vid=40001 and naimen=0 and i_id=30001 and id<>50001;
 SAVEPOINT w;
-insert into accounts_dep.oper(vid, naimen, i_id, cena_new)values (40002, 1, 30001, 0);
+-- a new operation comes with its first norm row, so the price list shows it at price 0
+insert into accounts_dep.oper(vid, naimen, i_id, cena_new) values (40002, 1, 30001, 0) returning id;
+insert into accounts_dep.norm(o_id, norma, price, prize)
+  values ((SELECT id FROM accounts_dep.oper WHERE vid = 40002 AND naimen = 1 AND i_id = 30001), 0, 0, 0);
 SELECT pg_temp.check((SELECT id > 7784 FROM accounts_dep.oper WHERE vid = 40002 AND naimen = 1 AND i_id = 30001),
                      'new operation above the reserved ids');
-update accounts_dep.oper set vid=40003, naimen=1,  i_id=30002 where id=50003;
-delete from accounts_dep.oper where id=50004;
+SELECT pg_temp.check((SELECT count(*) = 1 AND min(price) = 0 FROM accounts_dep.norm n JOIN accounts_dep.oper o ON o.id = n.o_id
+                       WHERE o.vid = 40002 AND o.naimen = 1 AND o.i_id = 30001), 'the new operation is priced 0');
+update accounts_dep.oper set vid=40003, naimen=1, i_id=30002 where id=50003;
+-- deleted only without shift entries (50004 has none, 50001 has)
+delete from accounts_dep.oper where id=50004 and not exists (select 1 from accounts_dep.smena where o_id=50004);
+delete from accounts_dep.oper where id=50001 and not exists (select 1 from accounts_dep.smena where o_id=50001);
+select count(*) as cnt from accounts_dep.oper where id=50001;
 SELECT pg_temp.check(NOT EXISTS (SELECT 1 FROM accounts_dep.norm WHERE o_id = 50004), 'norms of a deleted operation');
+SELECT pg_temp.check(EXISTS (SELECT 1 FROM accounts_dep.oper WHERE id = 50001), 'an operation with entries stays');
 ROLLBACK TO SAVEPOINT w;
 
--- the norm table of the norm editor and its writes
-select * from accounts_dep.norm order by norma;
+-- the norm rows of the norm editor and its writes; the operation's last row is never deleted
+select id, norma, price, prize from accounts_dep.norm where o_id=50001 order by norma, id;
 SAVEPOINT w;
-insert into accounts_dep.norm(o_id, norma, price, prize) values(50003, 100, 3.2, 0);
-update accounts_dep.norm set norma=60, price=3.55, prize=2 where id=60004;
-delete from accounts_dep.norm where id=60004;
+insert into accounts_dep.norm(o_id, norma, price, prize) values (50003, 100, 3.2, 0) returning id;
+update accounts_dep.norm set norma=60 where id=60004;
+update accounts_dep.norm set price=3.55 where id=60004;
+update accounts_dep.norm set prize=2 where id=60004;
+select id from accounts_dep.oper where id=50004 for update;
+delete from accounts_dep.norm where id=60005 and (select count(*) from accounts_dep.norm where o_id=50004) > 1;
+delete from accounts_dep.norm where id=60001 and (select count(*) from accounts_dep.norm where o_id=50001) > 1;
+SELECT pg_temp.check((SELECT count(*) FROM accounts_dep.norm WHERE o_id = 50004) = 1
+                     AND (SELECT count(*) FROM accounts_dep.norm WHERE o_id = 50001) = 1, 'the last norm row stays');
 ROLLBACK TO SAVEPOINT w;
 
 --------------------------------------------------------------------------------

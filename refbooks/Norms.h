@@ -1,0 +1,55 @@
+#pragma once
+// The norm rows of one operation as the norm editor edits them: quantity norm, piece price and bonus
+// percent, each change written at once; the operation's last norm row is never deleted.
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace db { class Connection; }
+
+namespace refbooks {
+
+// Grid columns of the norm editor.
+enum NormColumn { NormaColumn = 0, PriceColumn = 1, PrizeColumn = 2 };
+
+struct NormRow {
+    qint64 id = 0;
+    QVariant norma, price, prize;  // qint64, double, qint64; null when the row holds none
+};
+
+// Reads a typed cell: the norm and the bonus are whole numbers from 0, the price a number from 0 with
+// "," or "." before its fraction. On bad input answers an invalid QVariant and says why in *error.
+QVariant ParseNormValue(int column, const QString& text, QString* error);
+// The price as the grid shows it ("#0.00#"): two or three decimals, the user's separator.
+QString FormatNormPrice(double price);
+// The value as the cell's editor starts with it (empty for null).
+QString NormEditText(int column, const QVariant& value);
+
+class NormTable {
+public:
+    explicit NormTable(db::Connection& conn) : m_conn(conn) {}
+
+    // Reads the operation's rows, ordered by norm.
+    void open(qint64 operId);
+    void close();
+    bool isOpen() const { return m_open; }
+    qint64 operId() const { return m_operId; }
+    int count() const { return int(m_rows.size()); }
+    const NormRow& row(int i) const { return m_rows[size_t(i)]; }
+    int indexOf(qint64 id) const;  // -1 when absent
+
+    // Writes one value of row i (a value from ParseNormValue).
+    void setValue(int i, int column, const QVariant& value);
+    // Adds a row of the operation holding this value, the other two 0; it is appended to the rows.
+    void addRow(int column, const QVariant& value);
+    // Deletes row i unless it is the operation's only row (then false, nothing changes).
+    bool deleteRow(int i);
+
+private:
+    db::Connection& m_conn;
+    bool m_open = false;
+    qint64 m_operId = 0;
+    std::vector<NormRow> m_rows;
+};
+
+}  // namespace refbooks

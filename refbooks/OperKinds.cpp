@@ -1,0 +1,54 @@
+#include "refbooks/OperKinds.h"
+#include "db/Command.h"
+#include "db/Dataset.h"
+#include "db/SqlText.h"
+#include "db/Transaction.h"
+
+#include <QLocale>
+
+namespace refbooks {
+
+bool IsLockedReserved(qint64 id) { return id == 7777 || id == 7778 || id == 7782 || id == 7783; }
+
+bool IsUndeletableReserved(qint64 id) { return id == 7777 || id == 7778 || id == 7782; }
+
+QString KindCountSql(const QString& name, qint64 excludeId) {
+    QString sql = QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid)=") +
+                  db::QuoteText(QLocale().toUpper(name));
+    if (excludeId != 0) sql += QStringLiteral(" and id<>") + QString::number(excludeId);
+    return sql;
+}
+
+qint64 AddKind(db::Connection& conn, const QString& name) {
+    db::Dataset q(conn);
+    q.setSql(QStringLiteral("insert into accounts_dep.vid_oper(vid) values (:vid) returning id"));
+    q.setParam(QStringLiteral("vid"), name);
+    q.open();
+    return q.field(QStringLiteral("id")).asInt64();
+}
+
+void RenameKind(db::Connection& conn, qint64 id, const QString& name) {
+    db::Command c(conn, QStringLiteral("update accounts_dep.vid_oper set vid=:vid where id=:id"));
+    c.setParam(QStringLiteral("vid"), name);
+    c.setParam(QStringLiteral("id"), id);
+    c.execute();
+}
+
+KindDeletion DeleteKind(db::Connection& conn, qint64 id) {
+    db::Transaction tx(conn);
+    db::Command c(conn, QStringLiteral("delete from accounts_dep.vid_oper where id=:id"
+                                       " and not exists (select 1 from accounts_dep.oper where vid=:id)"));
+    c.setParam(QStringLiteral("id"), id);
+    KindDeletion result = KindDeletion::Deleted;
+    if (c.execute() == 0) {
+        db::Dataset q(conn);
+        q.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where id=:id"));
+        q.setParam(QStringLiteral("id"), id);
+        q.open();
+        result = q.field(QStringLiteral("cnt")).asInt64() > 0 ? KindDeletion::InUse : KindDeletion::Gone;
+    }
+    tx.commit();
+    return result;
+}
+
+}  // namespace refbooks

@@ -1,0 +1,29 @@
+#pragma once
+// Statements behind the operation kinds: the reserved kinds, the name check without regard to
+// letter case, adding, renaming and deleting a kind.
+#include <QString>
+
+namespace db { class Connection; }
+
+namespace refbooks {
+
+// The reserved ids of maintenance work and average-piecework time (7777, 7778, 7782, 7783): kinds and
+// operations with these ids are neither changed nor picked.
+bool IsLockedReserved(qint64 id);
+// 7777, 7778 and 7782 are not deleted either (7783 may be).
+bool IsUndeletableReserved(qint64 id);
+
+// The count statement (column cnt) of the kinds whose name, upper-cased, equals this one upper-cased
+// with the user's locale; the kind excludeId (0: none) does not count.
+QString KindCountSql(const QString& name, qint64 excludeId);
+
+// The name is stored as given (the dialog trims it); answers the new kind's id.
+qint64 AddKind(db::Connection& conn, const QString& name);
+void RenameKind(db::Connection& conn, qint64 id, const QString& name);
+
+enum class KindDeletion { Deleted, InUse, Gone };
+// Deletes a kind that no operation uses; a kind still used by operations stays (InUse), since the
+// journal finds its entries' operations through their kind.
+KindDeletion DeleteKind(db::Connection& conn, qint64 id);
+
+}  // namespace refbooks

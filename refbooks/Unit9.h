@@ -1,0 +1,30 @@
+#pragma once
+// The operation kind dialog: the name of a new kind, or the new name of an existing one.
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+// Opened by the kinds list: Tag 1 creates a kind, Tag 2 renames the kind KindId. The title and Edit1
+// are set by the opener. On a stored name the list is read again and the dialog closes (Accepted).
+class TForm9 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm9(QWidget* parent = nullptr);
+    ~TForm9() override;
+
+    int Tag = 1;
+    qint64 KindId = 0;  // the kind being renamed (Tag 2)
+
+    QLineEdit* Edit1;
+    QPushButton *Button1, *Button2;
+
+    // Handlers
+    void FormActivate();
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};
+
+extern TForm9* Form9;

@@ -1,0 +1,69 @@
+#include "Workbook.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace testsupport {
+
+namespace {
+const char* kReader = R"PY(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+cells = {}
+for (r, c), cell in sorted(ws._cells.items()):
+    cells[cell.coordinate] = {"type": cell.data_type, "value": cell.value,
+                              "format": cell.number_format, "bold": bool(cell.font.b)}
+widths = {k: d.width for k, d in ws.column_dimensions.items() if d.customWidth}
+print(json.dumps({"sheets": wb.sheetnames, "cells": cells, "widths": widths, "maxRow": ws.max_row}))
+)PY";
+
+// Debian's python3 carries openpyxl; a python3 earlier on PATH may not.
+QString Python() {
+    if (QFile::exists(QStringLiteral("/usr/bin/python3"))) return QStringLiteral("/usr/bin/python3");
+    return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+}  // namespace
+
+Workbook::Workbook(const QString& path) {
+    QProcess p;
+    p.start(Python(), {QStringLiteral("-c"), QString::fromUtf8(kReader), path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        m_error = QString::fromUtf8(p.readAllStandardError());
+        return;
+    }
+    m_data = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    m_ok = !m_data.isEmpty();
+}
+
+QStringList Workbook::sheetNames() const {
+    QStringList out;
+    for (const auto& v : m_data.value(QStringLiteral("sheets")).toArray()) out << v.toString();
+    return out;
+}
+
+WorkbookCell Workbook::cell(const QString& ref) const {
+    WorkbookCell c;
+    const QJsonObject cells = m_data.value(QStringLiteral("cells")).toObject();
+    if (!cells.contains(ref)) return c;
+    const QJsonObject o = cells.value(ref).toObject();
+    c.present = true;
+    c.type = o.value(QStringLiteral("type")).toString();
+    c.value = o.value(QStringLiteral("value")).toVariant();
+    c.format = o.value(QStringLiteral("format")).toString();
+    c.bold = o.value(QStringLiteral("bold")).toBool();
+    return c;
+}
+
+int Workbook::cellCount() const { return int(m_data.value(QStringLiteral("cells")).toObject().size()); }
+
+int Workbook::maxRow() const { return m_data.value(QStringLiteral("maxRow")).toInt(); }
+
+double Workbook::width(const QString& column) const {
+    return m_data.value(QStringLiteral("widths")).toObject().value(column).toDouble();
+}
+
+}  // namespace testsupport

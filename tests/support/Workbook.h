@@ -1,0 +1,37 @@
+#pragma once
+// Reads a written workbook back with an independent reader (python3 + openpyxl): the sheets, every
+// cell present in the file with its type, value, number format and bold, and the set column widths.
+#include <QJsonObject>
+#include <QString>
+#include <QVariant>
+
+namespace testsupport {
+
+struct WorkbookCell {
+    QString type;    // openpyxl's data type: "s" text, "n" number
+    QVariant value;  // QString or double
+    QString format;  // number format: "General", "@"
+    bool bold = false;
+    bool present = false;
+};
+
+class Workbook {
+public:
+    // Reads the file; ok() is false (and error() says why) when the reader cannot read it.
+    explicit Workbook(const QString& path);
+    bool ok() const { return m_ok; }
+    QStringList sheetNames() const;
+    // A cell of the first sheet by its reference ("A1"); present is false for a cell not in the file.
+    WorkbookCell cell(const QString& ref) const;
+    int cellCount() const;
+    int maxRow() const;
+    // Width of a column ("A") or 0 when the file sets none.
+    double width(const QString& column) const;
+    QString error() const { return m_error; }
+private:
+    QJsonObject m_data;
+    bool m_ok = false;
+    QString m_error;
+};
+
+}  // namespace testsupport

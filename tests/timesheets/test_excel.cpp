@@ -1,0 +1,263 @@
+// The workbook bridge: cells, formats and widths as a spreadsheet reader sees them, and every failure
+// with its message and result.
+#include "../support/TestDb.h"
+#include "../support/Workbook.h"
+#include "timesheets/ExcelBridge.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using testsupport::MessageScript;
+using testsupport::Workbook;
+
+class TestExcel : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    QStringList m_opened;  // files the bridge asked the desktop to open
+    bool m_openAnswer = true;
+    excel::OpenFileHook m_prevHook;
+
+    QString dir(const QString& name) const { return m_tmp.path() + QLatin1Char('/') + name; }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_tmp.isValid());
+        m_prevHook = excel::SetOpenFileHook([this](const QString& path) {
+            m_opened << path;
+            return m_openAnswer;
+        });
+    }
+    void init() {
+        m_opened.clear();
+        m_openAnswer = true;
+        excel::SetExportDir(dir(QStringLiteral("out")));
+    }
+    void cleanupTestCase() {
+        excel::SetOpenFileHook(m_prevHook);
+        excel::SetExportDir(QString());
+    }
+
+    // One cell through either form, as the reader sees it.
+    void cells_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("shortForm");
+        QTest::addColumn<bool>("asText");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format");
+        const QString gen = QStringLiteral("General"), txt = QStringLiteral("@");
+        QTest::newRow("bold text") << "Фамилия И.О." << false << false << true << "s" << QVariant("Фамилия И.О.") << gen;
+        QTest::newRow("decimal comma is a number") << "12,5" << false << false << false << "n" << QVariant(12.5) << gen;
+        QTest::newRow("decimal point is a number") << "1234.56" << false << false << true << "n" << QVariant(1234.56) << gen;
+        QTest::newRow("negative, blanks around") << " -3 " << false << false << false << "n" << QVariant(-3.0) << gen;
+        QTest::newRow("leading zeros, as typed") << "007" << false << false << false << "n" << QVariant(7.0) << gen;
+        QTest::newRow("as-text keeps the zeros") << "007" << false << true << false << "s" << QVariant("007") << txt;
+        QTest::newRow("as-text number, bold") << "12,5" << false << true << true << "s" << QVariant("12,5") << txt;
+        QTest::newRow("date stays text") << "05.03.2026" << false << false << false << "s" << QVariant("05.03.2026") << gen;
+        QTest::newRow("grouped digits stay text") << "1 234" << false << false << false << "s" << QVariant("1 234") << gen;
+        QTest::newRow("17 digits stay whole") << "12345678901234567" << false << false << false << "s"
+                                              << QVariant("12345678901234567") << gen;
+        QTest::newRow("exponent stays text") << "1e5" << false << false << false << "s" << QVariant("1e5") << gen;
+        QTest::newRow("short form text") << "Сварка" << true << false << false << "s" << QVariant("Сварка") << gen;
+        QTest::newRow("short form number") << "0,25" << true << false << false << "n" << QVariant(0.25) << gen;
+    }
+    void cells() {
+        QFETCH(QString, text);
+        QFETCH(bool, shortForm);
+        QFETCH(bool, asText);
+        QFETCH(bool, bold);
+        QFETCH(QString, type);
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        MessageScript msgs;
+        excel::ExcelRef xl;
+        QCOMPARE(excel::ExcelOpen(xl), 1);
+        const int r = shortForm ? excel::ExcelWriteCell(xl, 1, 2, 3, text)
+                                : excel::ExcelWriteCell(1, 2, 3, text, asText, false, bold, xl);
+        QCOMPARE(r, 1);
+        QCOMPARE(excel::ExcelVisible(1, xl), 1);
+        QVERIFY(msgs.shown().empty());
+        QCOMPARE(m_opened, QStringList{xl.filePath()});
+        Workbook wb(xl.filePath());
+        QVERIFY2(wb.ok(), qPrintable(wb.error()));
+        QCOMPARE(wb.sheetNames(), QStringList{QStringLiteral("Лист1")});
+        QCOMPARE(wb.cellCount(), 1);
+        const auto c = wb.cell(QStringLiteral("B3"));  // column 2, row 3
+        QVERIFY(c.present);
+        QCOMPARE(c.type, type);
+        if (type == QLatin1String("n")) QCOMPARE(c.value.toDouble(), value.toDouble());
+        else QCOMPARE(c.value.toString(), value.toString());
+        QCOMPARE(c.format, format);
+        QCOMPARE(c.bold, bold);
+    }
+
+    // An empty text touches nothing, whatever the flags; a text of blanks is a text.
+    void emptyTextWritesNothing() {
+        MessageScript msgs;
+        excel::ExcelRef xl;
+        QCOMPARE(excel::ExcelOpen(xl), 1);
+        QCOMPARE(excel::ExcelWriteCell(1, 1, 1, QString(), true, true, true, xl), 1);
+        QCOMPARE(excel::ExcelWriteCell(1, 1, 2, QStringLiteral(""), false, false, true, xl), 1);
+        QCOMPARE(excel::ExcelWriteCell(xl, 1, 2, 1, QString()), 1);
+        QCOMPARE(excel::ExcelWriteCell(1, 3, 1, QStringLiteral(" "), false, false, false, xl), 1);
+        excel::ExcelVisible(1, xl);
+        QVERIFY(msgs.shown().empty());
+        Workbook wb(xl.filePath());
+        QVERIFY(wb.ok());
+        QCOMPARE(wb.cellCount(), 1);
+        QVERIFY(!wb.cell(QStringLiteral("A1")).present);
+        QVERIFY(!wb.cell(QStringLiteral("A2")).present);
+        QCOMPARE(wb.cell(QStringLiteral("C1")).value.toString(), QStringLiteral(" "));
+        QCOMPARE(wb.width(QStringLiteral("A")), 0.0);  // the fit flag of the empty text was not applied
+    }
+
+    // Addresses the workbook does not have: the message names sheet, column and row; nothing is written.
+    void badAddress_data() {
+        QTest::addColumn<int>("sheet");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("caption");
+        const QString badSheet = QStringLiteral("Ошибочный номер листа Microsoft Excel");
+        const QString excelError = QStringLiteral("Ошибка Microsoft Excel");
+        QTest::newRow("sheet 9") << 9 << 1 << 1 << badSheet;
+        QTest::newRow("sheet 2") << 2 << 4 << 7 << badSheet;
+        QTest::newRow("sheet 0") << 0 << 1 << 1 << badSheet;
+        QTest::newRow("row 0") << 1 << 1 << 0 << excelError;
+        QTest::newRow("column past the last") << 1 << 16385 << 1 << excelError;
+    }
+    void badAddress() {
+        QFETCH(int, sheet);
+        QFETCH(int, column);
+        QFETCH(int, row);
+        QFETCH(QString, caption);
+        MessageScript msgs;
+        excel::ExcelRef xl;
+        QCOMPARE(excel::ExcelOpen(xl), 1);
+        QCOMPARE(excel::ExcelWriteCell(sheet, column, row, QStringLiteral("x"), false, true, true, xl), -1);
+        QCOMPARE(excel::ExcelWriteCell(xl, sheet, column, row, QStringLiteral("y")), -1);
+        QCOMPARE(msgs.shown().size(), size_t(2));
+        QCOMPARE(msgs.shown()[0].caption, caption);
+        QCOMPARE(msgs.shown()[0].text,
+                 QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3").arg(sheet).arg(column).arg(row));
+        QCOMPARE(msgs.shown()[0].flags, 16);
+        // the export goes on: later cells still land
+        QCOMPARE(excel::ExcelWriteCell(xl, 1, 1, 1, QStringLiteral("дальше")), 1);
+        excel::ExcelVisible(1, xl);
+        Workbook wb(xl.filePath());
+        QVERIFY(wb.ok());
+        QCOMPARE(wb.cellCount(), 1);
+        QCOMPARE(wb.cell(QStringLiteral("A1")).value.toString(), QStringLiteral("дальше"));
+    }
+
+    // An export folder that cannot be made: -1 with the message, and the reference stays empty.
+    void folderCannotBeWritten() {
+        const QString blocker = dir(QStringLiteral("blocker"));
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));  // a file where the folder should be: refused even to root
+        f.close();
+        excel::SetExportDir(blocker + QStringLiteral("/Табель"));
+        MessageScript msgs;
+        excel::ExcelRef xl;
+        QCOMPARE(excel::ExcelOpen(xl), -1);
+        QCOMPARE(msgs.shown().size(), size_t(1));
+        QCOMPARE(msgs.shown()[0].text, QStringLiteral("Ошибка открытия файла Microsoft Excel."));
+        QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(msgs.shown()[0].flags, 16);
+        QVERIFY(xl.isEmpty());
+        QCOMPARE(excel::ExcelVisible(1, xl), 1);
+        QCOMPARE(msgs.shown().size(), size_t(1));
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(excel::ExcelWriteCell(1, 1, 1, QStringLiteral("x"), false, false, false, xl), -1);
+        QCOMPARE(msgs.shown().back().caption, QStringLiteral("Ошибочный номер листа Microsoft Excel"));
+    }
+
+    // A disk that fills up while saving: the user is told, no broken file stays, nothing is opened.
+    void diskFullOnSave() {
+        MessageScript msgs;
+        excel::ExcelRef xl;
+        QCOMPARE(excel::ExcelOpen(xl, QStringLiteral("Цены")), 1);
+        const QString path = xl.filePath();
+        QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("Цены ")));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(excel::ExcelWriteCell(xl, 1, 1, 1, QStringLiteral("Марка")), 1);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));  // every write fails with "no space"
+        QCOMPARE(excel::ExcelVisible(1, xl), 1);
+        QCOMPARE(msgs.shown().size(), size_t(1));
+        QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(msgs.shown()[0].flags, 16);
+        QVERIFY(msgs.shown()[0].text.startsWith(QStringLiteral("Ошибка сохранения файла Microsoft Excel.\n")));
+        QVERIFY(msgs.shown()[0].text.contains(path));
+        QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(xl.isEmpty());
+    }
+
+    // No program opens the file: the user learns where it is; a second ExcelVisible opens the same file.
+    void noProgramOpensTheFile() {
+        m_openAnswer = false;
+        MessageScript msgs;
+        excel::ExcelRef xl;
+        QCOMPARE(excel::ExcelOpen(xl), 1);
+        excel::ExcelWriteCell(xl, 1, 1, 1, QStringLiteral("Итого"));
+        QCOMPARE(excel::ExcelVisible(0, xl), 1);
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(excel::ExcelVisible(1, xl), 1);
+        QCOMPARE(msgs.shown().size(), size_t(1));
+        QVERIFY(msgs.shown()[0].text.contains(QDir::toNativeSeparators(xl.filePath())));
+        QCOMPARE(msgs.shown()[0].flags, int(app::MB_OK | app::MB_ICONINFORMATION));
+        QVERIFY(Workbook(xl.filePath()).ok());
+        QCOMPARE(excel::ExcelVisible(1, xl), 1);
+        QCOMPARE(m_opened, (QStringList{xl.filePath(), xl.filePath()}));
+    }
+
+    // Fitted columns take the width of their widest text; others keep the default.
+    void columnFit() {
+        excel::ExcelRef xl;
+        QCOMPARE(excel::ExcelOpen(xl), 1);
+        const QString longText = QStringLiteral("Радиатор отопительный РК-500");
+        excel::ExcelWriteCell(1, 1, 1, QStringLiteral("Марка"), true, true, true, xl);
+        excel::ExcelWriteCell(1, 1, 2, longText, true, true, false, xl);
+        excel::ExcelWriteCell(1, 2, 1, QStringLiteral("8"), false, true, false, xl);
+        excel::ExcelWriteCell(1, 2, 2, QStringLiteral("12"), false, true, false, xl);
+        excel::ExcelWriteCell(1, 3, 1, longText, true, false, false, xl);
+        excel::ExcelVisible(1, xl);
+        Workbook wb(xl.filePath());
+        QVERIFY(wb.ok());
+        QVERIFY2(wb.width(QStringLiteral("A")) >= longText.size() && wb.width(QStringLiteral("A")) < longText.size() * 1.4,
+                 qPrintable(QString::number(wb.width(QStringLiteral("A")))));
+        QVERIFY(wb.width(QStringLiteral("B")) > 2 && wb.width(QStringLiteral("B")) < 5);
+        QCOMPARE(wb.width(QStringLiteral("C")), 0.0);
+    }
+
+    // The folder from the environment when none is set; a new workbook never takes an existing file,
+    // and a workbook abandoned before it was saved leaves no file behind.
+    void folderAndFileNames() {
+        const QString envDir = dir(QStringLiteral("from-env"));
+        qputenv("TABEL_EXPORT_DIR", envDir.toUtf8());
+        excel::SetExportDir(QString());
+        QCOMPARE(excel::ExportDir(), envDir);
+        excel::ExcelRef a, b;
+        QCOMPARE(excel::ExcelOpen(a), 1);
+        QCOMPARE(excel::ExcelOpen(b), 1);
+        qunsetenv("TABEL_EXPORT_DIR");
+        QVERIFY(excel::ExportDir().endsWith(QStringLiteral("/Табель Excel")));
+        QCOMPARE(QFileInfo(a.filePath()).absolutePath(), QDir(envDir).absolutePath());
+        QVERIFY(a.filePath() != b.filePath());
+        const QString abandoned = a.filePath();
+        QCOMPARE(excel::ExcelOpen(a), 1);  // replaces the unsaved workbook
+        QVERIFY(!QFile::exists(abandoned));
+        excel::ExcelWriteCell(a, 1, 1, 1, QStringLiteral("x"));
+        excel::ExcelVisible(1, a);
+        QVERIFY(QFile::exists(a.filePath()));
+        const QString kept = a.filePath();
+        QCOMPARE(excel::ExcelOpen(a), 1);  // a saved workbook stays with the user
+        QVERIFY(QFile::exists(kept));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExcel)
+#include "test_excel.moc"

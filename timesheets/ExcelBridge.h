@@ -1,0 +1,90 @@
+#pragma once
+// The workbook bridge every export goes through: ExcelOpen starts a new .xlsx workbook in the export
+// folder, ExcelWriteCell fills one cell at a time, ExcelVisible with 1 saves the workbook and opens it
+// with the desktop's spreadsheet program. Results: 1 for success, -1 for a failure already shown.
+#include <QString>
+#include <functional>
+#include <map>
+#include <vector>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace excel {
+
+// The long form's flags.
+struct CellFlags {
+    bool asText = false, fitColumn = false, bold = false;
+};
+
+// The "Excel reference": one workbook being filled. Empty until ExcelOpen succeeds; each ExcelOpen
+// replaces the workbook it held (an unsaved one is discarded with its file).
+class ExcelRef {
+public:
+    ExcelRef() = default;
+    ~ExcelRef();
+    ExcelRef(const ExcelRef&) = delete;
+    ExcelRef& operator=(const ExcelRef&) = delete;
+
+    bool isEmpty() const { return m_path.isEmpty(); }
+    // The workbook's file (set by ExcelOpen; the file is complete once ExcelVisible(1) has saved it).
+    const QString& filePath() const { return m_path; }
+    bool saved() const { return m_saved; }
+
+private:
+    friend int ExcelOpen(ExcelRef&, const QString&);
+    friend int ExcelVisible(int, ExcelRef&);
+    friend int WriteCell(ExcelRef&, int, int, int, const QString&, const CellFlags*);
+    void discard();
+    lxw_format* format(bool asText, bool bold);
+
+    QString m_path;
+    lxw_workbook* m_wb = nullptr;
+    std::vector<lxw_worksheet*> m_sheets;
+    lxw_format* m_formats[4] = {nullptr, nullptr, nullptr, nullptr};
+    bool m_saved = false;
+    // per sheet index and 0-based column: the widest text written so far, and the width fitted to
+    std::map<std::pair<int, int>, double> m_widest, m_fitted;
+};
+
+// The reference shared by the reports window and the price list (the short form writes to it).
+ExcelRef& ModuleExcel();
+
+// Starts a new workbook (one sheet) in a new file of the export folder, named after fileBase and the
+// time. On failure shows "Ошибка открытия файла Microsoft Excel." and answers -1.
+int ExcelOpen(ExcelRef& xl, const QString& fileBase = QString());
+// 0 keeps the workbook hidden (nothing to do while filling); 1 saves it and opens it with the desktop's
+// spreadsheet program; when no program opens it the user is told where the file is. Always answers 1.
+int ExcelVisible(int flag, ExcelRef& xl);
+// Short form, on the module-level reference: an empty text writes nothing; a text that reads as a
+// number becomes a number cell; anything else a text cell.
+int ExcelWriteCell(int sheet, int column, int row, const QString& text);
+// Long form: as-text stores the text in a text-format cell; fitColumn fits the column's width to its
+// widest text; bold is set on every written cell, true or false.
+int ExcelWriteCell(int sheet, int column, int row, const QString& text, bool asText, bool fitColumn, bool bold,
+                   ExcelRef& xl);
+// The short form on a given reference (exports that take their reference as a parameter).
+int ExcelWriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text);
+
+// Shared by both forms; flags is null for the short form.
+int WriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text, const CellFlags* flags);
+
+// A text the spreadsheet would take as a number when typed: optional sign, digits with at most one
+// decimal separator ("," or "."), blanks around it; no grouping, no exponent. Texts with more than
+// 15 significant digits stay texts, since a number cell would lose their digits.
+bool ReadsAsNumber(const QString& text, double* value = nullptr);
+// Column width (in the spreadsheet's character units) that shows the text whole.
+double TextWidth(const QString& text, bool bold);
+
+// The export folder: the setter's folder, else $TABEL_EXPORT_DIR, else <documents>/Табель Excel.
+QString ExportDir();
+// An empty folder returns to the environment or the default.
+void SetExportDir(const QString& dir);
+
+// Opens a saved workbook for the user; answers false when no program took it. The default uses the
+// desktop's association for the file (QDesktopServices); tests replace it so nothing is launched.
+using OpenFileHook = std::function<bool(const QString& path)>;
+OpenFileHook SetOpenFileHook(OpenFileHook hook);
+
+}  // namespace excel
