@@ -6,13 +6,30 @@
 #include "app/Unit6.h"
 #include "db/Command.h"
 #include "journal/ShiftDay.h"
+#include "journal/ShiftEntry.h"
+#include "journal/Unit11.h"
+#include "refbooks/Unit10.h"
+#include "refbooks/Unit132.h"
+#include "refbooks/Unit2.h"
+#include "refbooks/Unit22.h"
+#include "refbooks/Unit26.h"
+#include "refbooks/Unit29.h"
+#include "refbooks/Unit3.h"
+#include "refbooks/Unit4.h"
+#include "refbooks/Unit5.h"
+#include "refbooks/Unit7.h"
+#include "refbooks/Unit8.h"
+#include "refbooks/Unit9.h"
 #include "ui/DbGrid.h"
+#include "ui/Modal.h"
 #include "ui/WaitCursor.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -35,7 +52,10 @@ TForm1::TForm1(const QStringList& args, QWidget* parent) : QDialog(parent) {
     // FormCreate: the data module, the connection, then the login window, which becomes the main window
     new TDataModule6(this);
     m_connected = app::ConnectDataModule(*DataModule6, args);
-    if (m_connected) new TForm23(this);
+    if (m_connected) {
+        new TForm23(this);
+        CreateWindows();
+    }
     CurSmena = DataModule6->Smena1;
 }
 
@@ -82,6 +102,11 @@ void TForm1::BuildWindow() {
     N10 = mRep->addAction(QStringLiteral("Сводные отчеты"));
     N5 = MainMenu1->addAction(QStringLiteral("Выход"));
     connect(N5, &QAction::triggered, this, &TForm1::Button4Click);
+    connect(N1, &QAction::triggered, this, [] { Form5->OpenReference(); });
+    connect(N3, &QAction::triggered, this, [] { Form3->OpenReference(); });
+    connect(N4, &QAction::triggered, this, [] { Form4->OpenFromMenu(); });
+    connect(N6, &QAction::triggered, this, [] { Form8->OpenFromMenu(); });
+    connect(N8, &QAction::triggered, this, [] { Form26->OpenReference(); });
 
     auto* top = new QHBoxLayout;
     RadioButton1 = new QRadioButton(QStringLiteral("Смена №1"), this);
@@ -169,12 +194,15 @@ void TForm1::BuildWindow() {
     bottom->addSpacing(24);
     bottom->addWidget(Button4);
     root->addLayout(bottom);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(N21, &QAction::triggered, this, &TForm1::N21Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
 
     // windows that later versions bring: shown, but not usable yet
-    m_unavailable = {Button1, Button2, N21, Button5, Button6, Button7, N1, N3, N4, N6, N8,
+    m_unavailable = {Button5, Button6, Button7,
                      N9, N13, N14, N20, N22, N15, N18, N19, N17, N23, N10};
     ApplyAvailability();
     setFixedSize(1120, 640);
@@ -289,3 +317,81 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() { close(); }
+
+void TForm1::CreateWindows() {
+    // every window is created once here, in the order the program has always used, and lives until it ends
+    new TForm2(this);
+    new TForm3(this);
+    new TForm4(this);
+    new TForm5(this);
+    new TForm7(this);
+    new TForm8(this);
+    new TForm9(this);
+    new TForm10(this);
+    new TForm11(this);
+    new TForm22(this);
+    new TForm26(this);
+    new TForm29(this);
+    new TForm132(this);
+}
+
+void TForm1::Button1Click() {
+    CurSmena = SelectedQuery();
+    TForm11* e = Form11;
+    e->DTimeP->setDate(DateT->date());
+    for (QLineEdit* box : {e->Edit1, e->Edit2, e->Edit3, e->Edit5}) box->clear();
+    e->Edit4->setText(QStringLiteral("0"));
+    e->Edit6->setText(QStringLiteral("0"));
+    e->person->close();
+    e->setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
+    e->Tag = 1;
+    e->EntryId = 0;
+    e->ApplyColourRule();
+    ui::ShowModal(e);
+}
+
+void TForm1::Button2Click() {
+    CurSmena = SelectedQuery();
+    if (!CurSmena->isOpen() || CurSmena->isEmpty()) return;
+    const int recNo = CurSmena->recNo();
+    const qint64 oId = CurSmena->field(QStringLiteral("o_id")).asInt64();
+    if (oId == 7779 || oId == 7780) return;  // team and painting entries are not opened here
+    TForm11* e = Form11;
+    e->setWindowTitle(QStringLiteral("Изменение данных о позиции (11)"));
+    if (e->Tag != 3) e->Tag = 2;
+    const auto text = [this](const char* field) { return CurSmena->field(QString::fromLatin1(field)).asString().trimmed(); };
+    e->PiecePrice = CurSmena->field(QStringLiteral("cena")).asFloat();
+    e->Edit7->setText(journal::GeneralNumber(journal::RoundHalfEven(e->PiecePrice, 4)));
+    e->Edit9->setText(journal::GeneralNumber(
+        journal::RoundHalfEven(CurSmena->field(QStringLiteral("kol_vo")).asFloat() * e->PiecePrice, 4)));
+    e->DTimeP->setDate(CurSmena->field(QStringLiteral("data")).asDate());
+    e->Edit1->setText(text("fio"));
+    e->Edit2->setText(text("marka") + QStringLiteral("; ") + text("vid") + QStringLiteral("; ") +
+                      (CurSmena->field(QStringLiteral("naimen")).asInteger() == 0 ? QStringLiteral("Готовая продукция")
+                                                                                  : QStringLiteral("Заготовки")));
+    e->Edit3->setText(text("kol_vo"));
+    e->Edit4->setText(text("brak"));
+    e->WorkerId = CurSmena->field(QStringLiteral("w_id")).asInt64();
+    e->ProductId = CurSmena->field(QStringLiteral("i_id")).asInt64();
+    e->OperId = CurSmena->field(QStringLiteral("o_id")).asInt64();
+    e->Edit6->setText(QString::number(CurSmena->field(QStringLiteral("time")).asInt64()));
+    DataModule6->Oper->close();
+    DataModule6->Oper->setFiltered(false);
+    if (journal::IsPaintingKind(text("vid"))) {
+        e->Edit5->setEnabled(true);
+        e->Label6->setEnabled(true);
+        e->Edit5->setText(text("color"));
+    } else {
+        e->Edit5->clear();
+        e->Edit5->setEnabled(false);
+        e->Label6->setEnabled(false);
+    }
+    ui::ShowModal(e);
+    CurSmena->setRecNo(recNo);
+}
+
+void TForm1::N21Click() {
+    Form11->Tag = 3;
+    Button2Click();
+    Form11->Tag = 0;
+}

@@ -56,6 +56,9 @@ public:
     void DBGrid2DblClick();
     void Button3Click();
     void Button4Click();
+    void Button1Click();  // add an entry
+    void Button2Click();  // change the current entry (also run by copy)
+    void N21Click();      // copy the current entry
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -63,6 +66,7 @@ protected:
 
 private:
     void BuildWindow();
+    void CreateWindows();
     void SetShiftStyle(QRadioButton* rb, bool selected);
     // The selected view's query; a value outside 1..4 counts as 1.
     db::Dataset* SelectedQuery() const;
