@@ -346,6 +346,7 @@ void TForm1::Button1Click() {
     e->setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
     e->Tag = 1;
     e->EntryId = 0;
+    e->BasePrice = 0;
     e->ApplyColourRule();
     ui::ShowModal(e);
 }
@@ -361,6 +362,7 @@ void TForm1::Button2Click() {
     if (e->Tag != 3) e->Tag = 2;
     const auto text = [this](const char* field) { return CurSmena->field(QString::fromLatin1(field)).asString().trimmed(); };
     e->PiecePrice = CurSmena->field(QStringLiteral("cena")).asFloat();
+    e->BasePrice = 0;  // the price list is closed: no base price until an operation is picked
     e->Edit7->setText(journal::GeneralNumber(journal::RoundHalfEven(e->PiecePrice, 4)));
     e->Edit9->setText(journal::GeneralNumber(
         journal::RoundHalfEven(CurSmena->field(QStringLiteral("kol_vo")).asFloat() * e->PiecePrice, 4)));

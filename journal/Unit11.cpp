@@ -197,6 +197,7 @@ void TForm11::Button4Click() {
         OperId = Form4->PickedOperId;
         ProductKind = Form4->PickedKind;
         PiecePrice = Form4->PickedPrice;
+        BasePrice = Form4->PickedBasePrice;
         Edit2->setText(Form4->PickedText);
     }
     ApplyColourRule();
@@ -229,9 +230,7 @@ void TForm11::Edit6Exit() {
     if (Edit6->text().isEmpty()) Edit6->setText(QStringLiteral("0"));
     if (Edit3->text().isEmpty()) Edit3->setText(QStringLiteral("0"));
     Edit7->setText(journal::GeneralNumber(journal::RoundHalfEven(PiecePrice, 4)));
-    db::Dataset* oper = DataModule6->Oper;
-    const double base = oper->isOpen() && !oper->isEmpty() ? oper->field(QStringLiteral("cena")).asFloat() : 0.0;
-    Edit8->setText(journal::GeneralNumber(journal::RoundHalfEven(base, 4)));
+    Edit8->setText(journal::GeneralNumber(journal::RoundHalfEven(BasePrice, 4)));
     Edit9->setText(journal::GeneralNumber(journal::RoundHalfEven(Edit3->text().toDouble() * PiecePrice, 4)));
 }
 
@@ -301,7 +300,7 @@ void TForm11::Button8Click() {
     Tag = 1;
     WorkerId = OperId = ProductId = MemberId = EntryId = 0;
     ProductKind = ColorNo = 0;
-    PiecePrice = MemberRate = MemberHours = 0;
+    PiecePrice = MemberRate = MemberHours = BasePrice = 0;
     SetEntryEnabled(true);
     SetPanelEnabled(false);
     Button3->setFocus();

@@ -29,6 +29,7 @@ public:
     qint64 MemberId = 0;
     double MemberHours = 0;
     double MemberRate = 0;
+    double BasePrice = 0;  // the picked operation's norm price, shown as "Цена база"
 
     QGroupBox* GroupBox1;
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9;
