@@ -6,6 +6,7 @@
 #include "refbooks/Products.h"
 #include "refbooks/Unit7.h"
 #include "ui/DbGrid.h"
+#include "ui/ListModes.h"
 #include "ui/Modal.h"
 #include "ui/SearchKeys.h"
 
@@ -88,11 +89,7 @@ void TForm3::OpenReference() {
     Tag = 0;
     Izdel()->open();
     Edit1Change();  // the search text left from the last showing still applies
-    Button2->setDefault(false);
-    Button1->setDefault(true);
-    Button2->setText(QStringLiteral("Изменить"));
-    Button1->setEnabled(true);
-    Button3->setEnabled(true);
+    ui::SetReferenceMode(Button1, Button2, Button3);
     Edit1->setEnabled(true);
     DBGrid1->setDataset(Izdel());
     ui::ShowModal(this);
@@ -105,11 +102,7 @@ bool TForm3::OpenPicker() {
     PickedId = 0;
     PickedMarka.clear();
     Izdel()->open();
-    Button2->setText(QStringLiteral("Выбрать"));
-    Button1->setEnabled(false);
-    Button3->setEnabled(false);
-    Button1->setDefault(false);
-    Button2->setDefault(true);
+    ui::SetPickMode(Button1, Button2, Button3);
     Edit1->setEnabled(true);
     Edit1->clear();
     Edit1Change();

@@ -11,6 +11,7 @@
 #include "refbooks/Unit22.h"
 #include "timesheets/ExcelBridge.h"
 #include "ui/DbGrid.h"
+#include "ui/ListModes.h"
 #include "ui/Modal.h"
 #include "ui/SearchKeys.h"
 #include "ui/WaitCursor.h"
@@ -114,11 +115,7 @@ void TForm4::ClearPick() {
 void TForm4::OpenFromMenu() {
     Tag = 0;
     Oper()->open();
-    Button2->setDefault(false);
-    Button1->setDefault(true);
-    Button2->setText(QStringLiteral("Изменить"));
-    Button1->setEnabled(true);
-    Button3->setEnabled(true);
+    ui::SetReferenceMode(Button1, Button2, Button3);
     DBGrid1->setDataset(Oper());
     ui::ShowModal(this);
     Oper()->close();
@@ -133,11 +130,7 @@ bool TForm4::OpenPicker(qint64 operId) {
     Edit1->clear();
     Edit1Change();  // an empty box shows every operation
     if (operId == 0 || !q->locate(QStringLiteral("id"), operId)) q->first();
-    Button2->setText(QStringLiteral("Выбрать"));
-    Button1->setEnabled(false);
-    Button3->setEnabled(false);
-    Button1->setDefault(false);
-    Button2->setDefault(true);
+    ui::SetPickMode(Button1, Button2, Button3);
     DBGrid1->setDataset(q);
     const bool chosen = ui::ShowModal(this) == QDialog::Accepted && PickedOperId != 0;
     Button2->setDefault(false);

@@ -7,6 +7,7 @@
 #include "refbooks/Unit2.h"
 #include "refbooks/Workers.h"
 #include "ui/DbGrid.h"
+#include "ui/ListModes.h"
 #include "ui/Modal.h"
 #include "ui/SearchKeys.h"
 
@@ -82,11 +83,7 @@ void TForm5::OpenReference() {
     Tag = 0;
     Workers()->open();
     Edit1Change();  // the search text left from the last showing still applies
-    Button2->setDefault(false);
-    Button1->setDefault(true);
-    Button2->setText(QStringLiteral("Изменить"));
-    Button1->setEnabled(true);
-    Button3->setEnabled(true);
+    ui::SetReferenceMode(Button1, Button2, Button3);
     DBGrid1->setDataset(Workers());
     ui::ShowModal(this);
     Workers()->close();
@@ -100,12 +97,7 @@ bool TForm5::OpenPicker(int mode) {
     PickedFio.clear();
     PickedHours = 0;
     Workers()->open();
-    Button2->setText(QStringLiteral("Выбрать"));
-    Button1->setDefault(false);
-    Button2->setDefault(true);
-    Button2->setEnabled(true);
-    Button3->setEnabled(false);
-    Button1->setEnabled(false);
+    ui::SetPickMode(Button1, Button2, Button3);
     Edit1->setEnabled(true);
     Edit1->clear();
     Edit1Change();

@@ -6,6 +6,7 @@
 #include "refbooks/OperKinds.h"
 #include "refbooks/Unit9.h"
 #include "ui/DbGrid.h"
+#include "ui/ListModes.h"
 #include "ui/Modal.h"
 
 #include <QHBoxLayout>
@@ -63,11 +64,7 @@ void TForm8::OpenFromMenu() {
     Tag = 0;
     Vid_oper()->setFiltered(false);
     Vid_oper()->open();
-    Button2->setDefault(false);
-    Button1->setDefault(true);
-    Button2->setText(QStringLiteral("Изменить"));
-    Button1->setEnabled(true);
-    Button3->setEnabled(true);
+    ui::SetReferenceMode(Button1, Button2, Button3);
     DBGrid1->setDataset(Vid_oper());
     ui::ShowModal(this);
     Vid_oper()->close();
@@ -78,11 +75,7 @@ bool TForm8::OpenPicker() {
     PickedId = 0;
     PickedName.clear();
     Vid_oper()->open();
-    Button2->setText(QStringLiteral("Выбрать"));
-    Button1->setDefault(false);
-    Button2->setDefault(true);
-    Button1->setEnabled(false);
-    Button3->setEnabled(false);
+    ui::SetPickMode(Button1, Button2, Button3);
     DBGrid1->setDataset(Vid_oper());
     const bool chosen = ui::ShowModal(this) == QDialog::Accepted && PickedId != 0;
     Button2->setDefault(false);
