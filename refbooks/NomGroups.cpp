@@ -1,5 +1,6 @@
 #include "refbooks/NomGroups.h"
 #include "db/Command.h"
+#include "db/GuardedDelete.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/Filter.h"
@@ -50,13 +51,10 @@ void ChangeGroup(db::Connection& conn, qint64 groupId, const QString& name, bool
 }
 
 bool DeleteUnusedGroup(db::Connection& conn, qint64 groupId) {
-    // one statement: a product or record added since the check keeps the group
-    db::Command cmd(conn, QStringLiteral(
-        "DELETE FROM cmn_classifier.item i WHERE i.id = :id"
-        " and not exists (select 1 from cmn_gds_and_srv.gds_and_srv gds where gds.id_class_item = i.id)"
-        " and not exists (select 1 from accounts_dep.fatigue f where f.id_nom = i.id)"));
-    cmd.setParam(QStringLiteral("id"), groupId);
-    return cmd.execute() > 0;
+    return db::DeleteUnlessUsed(conn, QStringLiteral("cmn_classifier.item"),
+                                QStringLiteral("exists (select 1 from cmn_gds_and_srv.gds_and_srv gds where gds.id_class_item = :id)"
+                                               " or exists (select 1 from accounts_dep.fatigue f where f.id_nom = :id)"),
+                                groupId) == db::Deletion::Deleted;
 }
 
 QString GroupsSearchFilter(const QString& text) { return db::FilterLikePrefix(QStringLiteral("s_caption"), text); }

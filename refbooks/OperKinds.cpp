@@ -2,6 +2,7 @@
 #include "db/Command.h"
 #include "db/Dataset.h"
 #include "db/SqlText.h"
+#include "db/GuardedDelete.h"
 #include "db/Transaction.h"
 
 #include <QLocale>
@@ -35,20 +36,12 @@ void RenameKind(db::Connection& conn, qint64 id, const QString& name) {
 }
 
 KindDeletion DeleteKind(db::Connection& conn, qint64 id) {
-    db::Transaction tx(conn);
-    db::Command c(conn, QStringLiteral("delete from accounts_dep.vid_oper where id=:id"
-                                       " and not exists (select 1 from accounts_dep.oper where vid=:id)"));
-    c.setParam(QStringLiteral("id"), id);
-    KindDeletion result = KindDeletion::Deleted;
-    if (c.execute() == 0) {
-        db::Dataset q(conn);
-        q.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where id=:id"));
-        q.setParam(QStringLiteral("id"), id);
-        q.open();
-        result = q.field(QStringLiteral("cnt")).asInt64() > 0 ? KindDeletion::InUse : KindDeletion::Gone;
+    switch (db::DeleteUnlessUsed(conn, QStringLiteral("accounts_dep.vid_oper"),
+                                 QStringLiteral("exists (select 1 from accounts_dep.oper where vid=:id)"), id)) {
+    case db::Deletion::Deleted: return KindDeletion::Deleted;
+    case db::Deletion::InUse: return KindDeletion::InUse;
+    default: return KindDeletion::Gone;
     }
-    tx.commit();
-    return result;
 }
 
 }  // namespace refbooks

@@ -2,6 +2,7 @@
 #include "db/Command.h"
 #include "db/Dataset.h"
 #include "db/Filter.h"
+#include "db/GuardedDelete.h"
 #include "db/Transaction.h"
 #include "timesheets/ExcelBridge.h"
 
@@ -62,20 +63,12 @@ void ChangeOperation(db::Connection& conn, qint64 operId, qint64 kindId, int nai
 }
 
 OperDeletion DeleteOperation(db::Connection& conn, qint64 operId) {
-    db::Transaction tx(conn);
-    db::Command c(conn, QStringLiteral("delete from accounts_dep.oper where id=:id"
-                                       " and not exists (select 1 from accounts_dep.smena where o_id=:id)"));
-    c.setParam(QStringLiteral("id"), operId);
-    OperDeletion result = OperDeletion::Deleted;
-    if (c.execute() == 0) {
-        db::Dataset q(conn);
-        q.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.oper where id=:id"));
-        q.setParam(QStringLiteral("id"), operId);
-        q.open();
-        result = q.field(QStringLiteral("cnt")).asInt64() > 0 ? OperDeletion::HasEntries : OperDeletion::Gone;
+    switch (db::DeleteUnlessUsed(conn, QStringLiteral("accounts_dep.oper"),
+                                 QStringLiteral("exists (select 1 from accounts_dep.smena where o_id=:id)"), operId)) {
+    case db::Deletion::Deleted: return OperDeletion::Deleted;
+    case db::Deletion::InUse: return OperDeletion::HasEntries;
+    default: return OperDeletion::Gone;
     }
-    tx.commit();
-    return result;
 }
 
 QString PriceListExportSql() {
