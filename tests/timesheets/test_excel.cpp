@@ -236,26 +236,30 @@ private slots:
     // The folder from the environment when none is set; a new workbook never takes an existing file,
     // and a workbook abandoned before it was saved leaves no file behind.
     void folderAndFileNames() {
+        excel::SetExportDir(QString());
+        qunsetenv("TABEL_EXPORT_DIR");
+        QVERIFY(excel::ExportDir().endsWith(QStringLiteral("/Табель Excel")));  // the default; nothing is written there
         const QString envDir = dir(QStringLiteral("from-env"));
         qputenv("TABEL_EXPORT_DIR", envDir.toUtf8());
-        excel::SetExportDir(QString());
         QCOMPARE(excel::ExportDir(), envDir);
-        excel::ExcelRef a, b;
-        QCOMPARE(excel::ExcelOpen(a), 1);
-        QCOMPARE(excel::ExcelOpen(b), 1);
+        {
+            excel::ExcelRef a, b;
+            QCOMPARE(excel::ExcelOpen(a), 1);
+            QCOMPARE(excel::ExcelOpen(b), 1);
+            QCOMPARE(QFileInfo(a.filePath()).absolutePath(), QDir(envDir).absolutePath());
+            QVERIFY(a.filePath() != b.filePath());
+            const QString abandoned = a.filePath();
+            QCOMPARE(excel::ExcelOpen(a), 1);  // replaces the unsaved workbook (its name may come back)
+            QVERIFY(!QFile::exists(abandoned) || a.filePath() == abandoned);
+            QCOMPARE(QDir(envDir).entryList({QStringLiteral("*.xlsx")}, QDir::Files).size(), 2);
+            excel::ExcelWriteCell(a, 1, 1, 1, QStringLiteral("x"));
+            excel::ExcelVisible(1, a);
+            QVERIFY(QFile::exists(a.filePath()));
+            const QString kept = a.filePath();
+            QCOMPARE(excel::ExcelOpen(a), 1);  // a saved workbook stays with the user
+            QVERIFY(QFile::exists(kept));
+        }
         qunsetenv("TABEL_EXPORT_DIR");
-        QVERIFY(excel::ExportDir().endsWith(QStringLiteral("/Табель Excel")));
-        QCOMPARE(QFileInfo(a.filePath()).absolutePath(), QDir(envDir).absolutePath());
-        QVERIFY(a.filePath() != b.filePath());
-        const QString abandoned = a.filePath();
-        QCOMPARE(excel::ExcelOpen(a), 1);  // replaces the unsaved workbook
-        QVERIFY(!QFile::exists(abandoned));
-        excel::ExcelWriteCell(a, 1, 1, 1, QStringLiteral("x"));
-        excel::ExcelVisible(1, a);
-        QVERIFY(QFile::exists(a.filePath()));
-        const QString kept = a.filePath();
-        QCOMPARE(excel::ExcelOpen(a), 1);  // a saved workbook stays with the user
-        QVERIFY(QFile::exists(kept));
     }
 };
 
