@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
     app::Application a(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("tabel"));
     QApplication::setApplicationName(QStringLiteral("tabel"));
     ui::InstallMessageBoxes();
     // the interface is Russian: a desktop without a language of its own gets Russian numbers and dates

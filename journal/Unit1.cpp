@@ -20,6 +20,7 @@
 #include "refbooks/Unit7.h"
 #include "refbooks/Unit8.h"
 #include "refbooks/Unit9.h"
+#include "timesheets/ExcelBridge.h"
 #include "ui/DbGrid.h"
 #include "ui/Modal.h"
 #include "ui/WaitCursor.h"
@@ -28,6 +29,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QLabel>
 #include <QHBoxLayout>
@@ -100,6 +102,12 @@ void TForm1::BuildWindow() {
     N23 = mTab->addAction(QStringLiteral("Общий табель ЗП"));
     QMenu* mRep = topMenu(QStringLiteral("Отчеты"), &N7);
     N10 = mRep->addAction(QStringLiteral("Сводные отчеты"));
+    mRep->addSeparator();
+    ExportDirItem = mRep->addAction(QStringLiteral("Папка для книг Excel..."));
+    connect(ExportDirItem, &QAction::triggered, this, [this] {
+        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка для книг Excel"), excel::ExportDir());
+        if (!dir.isEmpty()) excel::SaveExportDir(dir);
+    });
     N5 = MainMenu1->addAction(QStringLiteral("Выход"));
     connect(N5, &QAction::triggered, this, &TForm1::Button4Click);
     connect(N1, &QAction::triggered, this, [] { Form5->OpenReference(); });

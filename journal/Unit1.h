@@ -40,6 +40,7 @@ public:
     QMenu* PopupMenu1;
     QAction* N21;
     QMenuBar* MainMenu1;
+    QAction* ExportDirItem;  // where the workbooks are written
     QAction *N2, *N1, *N3, *N4, *N6, *N8, *N11, *N9, *N13, *N14, *N20, *N22, *N15, *N18, *N19, *N17, *N23, *N7, *N10, *N5;
 
     // Controls whose windows are not part of the program yet: present and disabled whatever the role.

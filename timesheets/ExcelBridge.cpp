@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QSettings>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -114,12 +115,20 @@ QString ExportDir() {
     if (!ExportDirOverride().isEmpty()) return ExportDirOverride();
     const QString env = qEnvironmentVariable("TABEL_EXPORT_DIR");
     if (!env.isEmpty()) return env;
+    const QString saved = QSettings().value(QStringLiteral("excel/exportDir")).toString();
+    if (!saved.isEmpty()) return saved;
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (docs.isEmpty()) docs = QDir::homePath();
     return docs + QStringLiteral("/Табель Excel");
 }
 
 void SetExportDir(const QString& dir) { ExportDirOverride() = dir; }
+
+void SaveExportDir(const QString& dir) {
+    QSettings settings;
+    if (dir.isEmpty()) settings.remove(QStringLiteral("excel/exportDir"));
+    else settings.setValue(QStringLiteral("excel/exportDir"), dir);
+}
 
 OpenFileHook SetOpenFileHook(OpenFileHook hook) {
     OpenFileHook old = std::move(OpenHook());

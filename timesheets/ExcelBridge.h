@@ -77,10 +77,13 @@ bool ReadsAsNumber(const QString& text, double* value = nullptr);
 // Column width (in the spreadsheet's character units) that shows the text whole.
 double TextWidth(const QString& text, bool bold);
 
-// The export folder: the setter's folder, else $TABEL_EXPORT_DIR, else <documents>/Табель Excel.
+// The export folder: the setter's folder, else $TABEL_EXPORT_DIR, else the folder the user chose
+// (kept in the program's settings), else <documents>/Табель Excel.
 QString ExportDir();
-// An empty folder returns to the environment or the default.
+// For this run only; an empty folder returns to the environment, the user's choice or the default.
 void SetExportDir(const QString& dir);
+// The user's choice, kept for later runs; an empty folder forgets it.
+void SaveExportDir(const QString& dir);
 
 // Opens a saved workbook for the user; answers false when no program took it. The default uses the
 // desktop's association for the file (QDesktopServices); tests replace it so nothing is launched.

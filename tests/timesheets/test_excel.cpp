@@ -238,7 +238,12 @@ private slots:
     void folderAndFileNames() {
         excel::SetExportDir(QString());
         qunsetenv("TABEL_EXPORT_DIR");
+        QCoreApplication::setOrganizationName(QStringLiteral("tabel-tests"));  // not the user's own settings
+        excel::SaveExportDir(QString());
         QVERIFY(excel::ExportDir().endsWith(QStringLiteral("/Табель Excel")));  // the default; nothing is written there
+        excel::SaveExportDir(dir(QStringLiteral("chosen")));  // the folder the user chose stays for later runs
+        QCOMPARE(excel::ExportDir(), dir(QStringLiteral("chosen")));
+        excel::SaveExportDir(QString());
         const QString envDir = dir(QStringLiteral("from-env"));
         qputenv("TABEL_EXPORT_DIR", envDir.toUtf8());
         QCOMPARE(excel::ExportDir(), envDir);
