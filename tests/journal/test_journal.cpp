@@ -132,6 +132,18 @@ private slots:
         QVERIFY(msgs.shown().empty());
     }
 
+    // No database: the message, and neither the login nor any other window.
+    void unreachableServerShowsNoLogin() {
+        MessageScript msgs;
+        TForm1 f({QStringLiteral("vemra_erp"), QStringLiteral("/nonexistent-socket-dir")});
+        QVERIFY(!f.connected());
+        QCOMPARE(Form23, nullptr);
+        QVERIFY(!f.isVisible());
+        QCOMPARE(msgs.shown().size(), size_t(1));
+        QCOMPARE(msgs.shown()[0].text, QStringLiteral("Подключение к БД отсутсвует!!!"));
+        QCOMPARE(f.CurSmena, DataModule6->Smena1);
+    }
+
     void wrongWordsRefused_data() {
         QTest::addColumn<QString>("word");
         QTest::newRow("capitalised") << "Lunetra";
