@@ -6,6 +6,7 @@
 #include "refbooks/Prices.h"
 #include "refbooks/Unit3.h"
 #include "refbooks/Unit8.h"
+#include "ui/DialogButtons.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -45,19 +47,12 @@ TForm10::TForm10(QWidget* parent) : QDialog(parent) {
     grid->setColumnStretch(1, 1);
     root->addWidget(group);
 
-    auto* bottom = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Записать"), this);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    for (QPushButton* b : {Button1, Button2, Button3, Button4}) b->setAutoDefault(false);
-    Button3->setFixedWidth(30);
-    Button4->setFixedWidth(30);
-    Button1->setDefault(true);
-    bottom->addStretch();
-    bottom->addWidget(Button1);
-    bottom->addWidget(Button2);
-    root->addLayout(bottom);
+    std::tie(Button1, Button2) = ui::AddDialogButtons(this, root, QStringLiteral("Записать"));
+    for (QPushButton* b : {Button3, Button4}) {
+        b->setAutoDefault(false);
+        b->setFixedWidth(30);
+    }
     connect(Button1, &QPushButton::clicked, this, &TForm10::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button3, &QPushButton::clicked, this, &TForm10::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm10::Button4Click);
     setFixedSize(460, 190);

@@ -1,13 +1,15 @@
 // The hours dialog: asks how many hours a team member worked when he is picked.
 #include "refbooks/Unit132.h"
 #include "app/Messages.h"
+#include "ui/DialogButtons.h"
+#include "ui/DigitsOnly.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <tuple>
 #include <QVBoxLayout>
 
 TForm132* Form132 = nullptr;
@@ -25,23 +27,14 @@ TForm132::TForm132(QWidget* parent) : QDialog(parent) {
     Label2 = new QLabel(QStringLiteral("Отработано (ч.)"), this);
     Edit1 = new QLineEdit(this);
     Edit1->setMaxLength(3);
-    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), Edit1));
+    ui::MakeDigitsOnly(Edit1);
     Edit1->setFixedWidth(60);
     row->addWidget(Label2);
     row->addWidget(Edit1);
     row->addStretch();
     root->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Запись"), this);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button1->setDefault(true);
-    Button2->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    root->addLayout(buttons);
+    std::tie(Button1, Button2) = ui::AddDialogButtons(this, root, QStringLiteral("Запись"));
     connect(Button1, &QPushButton::clicked, this, &TForm132::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
 }
 

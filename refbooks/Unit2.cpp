@@ -5,6 +5,7 @@
 #include "app/Unit6.h"
 #include "db/Dataset.h"
 #include "refbooks/Workers.h"
+#include "ui/DialogButtons.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -50,17 +52,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Роль"), LCB_roles);
     root->addWidget(group);
 
-    auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Записать"), this);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button1->setDefault(true);
-    Button2->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    root->addLayout(buttons);
+    std::tie(Button1, Button2) = ui::AddDialogButtons(this, root, QStringLiteral("Записать"));
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     db::Connection& conn = DataModule6->ADO_DB;
     department = new db::Dataset(conn, this);

@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "app/Unit6.h"
 #include "refbooks/NomGroups.h"
+#include "ui/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -29,17 +31,8 @@ TForm29::TForm29(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Наименование"), Edit1);
     form->addRow(QString(), CheckBox1);
     root->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Записать"), this);
-    Button6 = new QPushButton(QStringLiteral("Выход"), this);
-    Button1->setDefault(true);
-    Button6->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button6);
-    root->addLayout(buttons);
+    std::tie(Button1, Button6) = ui::AddDialogButtons(this, root, QStringLiteral("Записать"), QStringLiteral("Выход"));
     connect(Button1, &QPushButton::clicked, this, &TForm29::Button1Click);
-    connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(sizeHint().expandedTo(QSize(400, 0)));
 }
 

@@ -5,6 +5,7 @@
 #include "app/Unit6.h"
 #include "db/Dataset.h"
 #include "refbooks/Products.h"
+#include "ui/DialogButtons.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -36,17 +38,8 @@ TForm7::TForm7(QWidget* parent) : QDialog(parent) {
     form->addRow(QString(), cb_item);
     root->addWidget(group);
 
-    auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Записать"), this);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button1->setDefault(true);
-    Button2->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    root->addLayout(buttons);
+    std::tie(Button1, Button2) = ui::AddDialogButtons(this, root, QStringLiteral("Записать"));
     connect(Button1, &QPushButton::clicked, this, &TForm7::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     item = new db::Dataset(DataModule6->ADO_DB, this);
     item->setSql(refbooks::ProductGroupsSql());

@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "app/Unit6.h"
 #include "refbooks/OperKinds.h"
+#include "ui/DialogButtons.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -27,17 +29,8 @@ TForm9::TForm9(QWidget* parent) : QDialog(parent) {
     grid->addWidget(Edit1, 1);
     root->addWidget(group);
 
-    auto* bottom = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Записать"), this);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button1->setDefault(true);
-    Button2->setAutoDefault(false);
-    bottom->addStretch();
-    bottom->addWidget(Button1);
-    bottom->addWidget(Button2);
-    root->addLayout(bottom);
+    std::tie(Button1, Button2) = ui::AddDialogButtons(this, root, QStringLiteral("Записать"));
     connect(Button1, &QPushButton::clicked, this, &TForm9::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(420, 130);
 }
 
