@@ -1,4 +1,5 @@
 #include "journal/ShiftEntry.h"
+#include "app/Messages.h"
 #include "app/Unit6.h"
 #include "db/Command.h"
 #include "db/Dataset.h"
@@ -81,11 +82,16 @@ SaveResult SaveEntry(TDataModule6& dm, const EntryDraft& d, std::optional<qint64
                         QStringLiteral(" and data=to_date('") + D + QStringLiteral("', 'DD.MM.YYYY') and smena=") + S +
                         (changeId ? QStringLiteral(" and id<>") + Int(*changeId) : QString()) +
                         QStringLiteral(" and color=") + C;
-    if (dm.CheckExists(dup, QStringLiteral("Позиция с такими параметрами уже заведена!"))) {
+    db::Dataset count(conn);
+    count.setSql(dup);
+    count.open();
+    if (count.field(QStringLiteral("cnt")).asInt64() > 0) {
+        // the locks are let go before the message waits for the user
         tx.rollback();
+        app::ShowMessage(QStringLiteral("Позиция с такими параметрами уже заведена!"), QStringLiteral("Ошибка"),
+                         app::MB_OK | app::MB_ICONERROR);
         return {SaveOutcome::Duplicate, 0};
     }
-
     SaveResult r;
     if (!changeId) {
         db::Dataset ins(conn);
@@ -121,11 +127,15 @@ double MemberRate(double piecePrice, double goodPieces, double entryHours) {
     return RoundHalfEven(0.7 * piecePrice * goodPieces / entryHours, 2);
 }
 
+// The amounts of the team are bound as values: PostgreSQL reads a number only with a point, so a
+// comma from the separator setting written into the statement would break it.
 void StageMember(TDataModule6& dm, qint64 entryId, qint64 memberId, double rate, double hours) {
-    db::Command ins(dm.ADO_DB, QStringLiteral("insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time, type) values(") +
-                                   Int(entryId) + QStringLiteral(",") + Int(memberId) + QStringLiteral(", ") +
-                                   dm.NormalizeDecimal(GeneralNumber(rate, QLocale::c())) + QStringLiteral(", ") +
-                                   dm.NormalizeDecimal(GeneralNumber(hours, QLocale::c())) + QStringLiteral(",1)"));
+    db::Command ins(dm.ADO_DB, QStringLiteral("insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time, type) "
+                                              "values(:s_id, :p_id, :rate::numeric, :hours::numeric, 1)"));
+    ins.setParam(QStringLiteral("s_id"), entryId);
+    ins.setParam(QStringLiteral("p_id"), memberId);
+    ins.setParam(QStringLiteral("rate"), GeneralNumber(rate, QLocale::c()));
+    ins.setParam(QStringLiteral("hours"), GeneralNumber(hours, QLocale::c()));
     ins.execute();
 }
 
@@ -143,14 +153,15 @@ int SaveMembers(TDataModule6& dm, qint64 entryId, qint64 productId, const QDate&
     staged.open();
     int written = 0;
     for (staged.first(); !staged.eof(); staged.next()) {
-        const QString amount = dm.NormalizeDecimal(staged.field(QStringLiteral("f_count")).raw().toString());
-        const QString hours = dm.NormalizeDecimal(staged.field(QStringLiteral("f_time")).raw().toString());
         db::Command ins(conn, QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
                                              "time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(") +
                                   Int(staged.field(QStringLiteral("id")).asInt64()) + QStringLiteral(", ") + Int(productId) +
-                                  QStringLiteral(", 7779, ") + amount + QStringLiteral(",1,0, to_date('") + db::DateText(date) +
+                                  QStringLiteral(", 7779, :amount::numeric,1,0, to_date('") + db::DateText(date) +
                                   QStringLiteral("', 'DD.MM.YYYY HH24:MI:SS'), ") + Int(smena) + QStringLiteral(", ") + Int(color) +
-                                  QStringLiteral(", ") + hours + QStringLiteral(", Now(), 'no', 0, 0, 0, 0, 0, 0)"));
+                                  QStringLiteral(", :hours::numeric, Now(), 'no', 0, 0, 0, 0, 0, 0)"));
+        // the exact decimal texts as the database gave them
+        ins.setParam(QStringLiteral("amount"), staged.field(QStringLiteral("f_count")).raw().toString());
+        ins.setParam(QStringLiteral("hours"), staged.field(QStringLiteral("f_time")).raw().toString());
         ins.execute();
         // his hours count in his own day of the shift sheet, as they do after a month's rebuild
         RecomputeShiftDay(conn, staged.field(QStringLiteral("id")).asInt64(), smena, date);

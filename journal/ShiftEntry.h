@@ -36,7 +36,7 @@ struct SaveResult {
 };
 
 // Saves the entry in one transaction: the duplicate check (same worker, operation, product, date,
-// shift and colour; the message is shown through CheckExists), the insert (changeId empty) or the
+// shift and colour; the message is shown after the transaction has let its locks go), the insert (changeId empty) or the
 // update of row changeId (status kept, bonus and links reset, input date today), and the worker's
 // day in the shift time-sheet row. The check and the write are serialised per worker with a
 // transaction-scoped lock, so two clients cannot both save the same combination.

@@ -105,8 +105,11 @@ void TForm1::BuildWindow() {
     mRep->addSeparator();
     ExportDirItem = mRep->addAction(QStringLiteral("Папка для книг Excel..."));
     connect(ExportDirItem, &QAction::triggered, this, [this] {
-        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка для книг Excel"), excel::ExportDir());
-        if (!dir.isEmpty()) excel::SaveExportDir(dir);
+        QFileDialog pick(this, QStringLiteral("Папка для книг Excel"), excel::ExportDir());
+        pick.setFileMode(QFileDialog::Directory);
+        pick.setOption(QFileDialog::ShowDirsOnly);
+        if (ui::ShowModal(&pick) == QDialog::Accepted && !pick.selectedFiles().isEmpty())
+            excel::SaveExportDir(pick.selectedFiles().constFirst());
     });
     N5 = MainMenu1->addAction(QStringLiteral("Выход"));
     connect(N5, &QAction::triggered, this, &TForm1::Button4Click);

@@ -114,7 +114,7 @@ void TForm4::ClearPick() {
 
 void TForm4::OpenFromMenu() {
     Tag = 0;
-    Oper()->open();
+    Oper()->reopen();  // the pick may have left it open on older prices
     ui::SetReferenceMode(Button1, Button2, Button3);
     DBGrid1->setDataset(Oper());
     ui::ShowModal(this);
@@ -186,6 +186,11 @@ void TForm4::Button2Click() {
     if (refbooks::IsLockedReserved(id)) return;
     const int naimen = q->field(QStringLiteral("NAIMEN")).asInteger();
     if (Tag == 1) {
+        // an operation not priced yet would put an entry at 0 roubles into the payroll
+        if (q->field(QStringLiteral("cena")).asFloat() <= 0 &&
+            app::ShowMessage(QStringLiteral("Цена операции не задана (0 р.). Выбрать её?"), QStringLiteral("Цены"),
+                             app::MB_YESNO | app::MB_ICONEXCLAMATION) != app::IDYES)
+            return;
         // the operation pick: the price with the journal's day-off and shift factors
         const bool dayOff = Form1 && Form1->CBox1->isChecked();
         const int smenaNo = Form1 ? Form1->SmenaNo : 1;

@@ -121,6 +121,7 @@ private slots:
         const SaveResult r = SaveEntry(*m_dm, Draft(m_fx.ivanov));
         // the same combination again (add or copy): refused, nothing written
         QCOMPARE(SaveEntry(*m_dm, Draft(m_fx.ivanov)).outcome, SaveOutcome::Duplicate);
+        QVERIFY(!m_dm->ADO_DB.inTransaction());
         QCOMPARE(msgs.shown().size(), size_t(1));
         QCOMPARE(msgs.shown()[0].text, QStringLiteral("Позиция с такими параметрами уже заведена!"));
         QCOMPARE(msgs.shown()[0].flags, 16);
@@ -210,6 +211,7 @@ private slots:
     void teamSave() {
         const SaveResult r = SaveEntry(*m_dm, Draft(m_fx.ivanov));
         const double rate = MemberRate(10, 100, 8);
+        m_dm->DecimalSep = QStringLiteral(",");  // a comma setting must not break the team's amounts
         StageMember(*m_dm, r.entryId, m_fx.petrov, rate, 4);
         StageMember(*m_dm, r.entryId, m_fx.ivanov, rate, 2);
         db::Dataset list(m_dm->ADO_DB);
@@ -231,6 +233,7 @@ private slots:
         QCOMPARE(Q(QStringLiteral("select cena||'/'||kol_vo from accounts_dep.smena where id=%1").arg(r.entryId)), QStringLiteral("10/100"));
         QCOMPARE(Day(m_fx.petrov, 1, 7), QStringLiteral("4"));
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("10"));
+        m_dm->DecimalSep.clear();
     }
 
     void teamDroppedWhenNotSaved() {

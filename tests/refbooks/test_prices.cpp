@@ -135,6 +135,24 @@ private slots:
         QVERIFY(!m_w->list->OpenPicker(7783));
         QCOMPARE(m_w->list->PickedOperId, qint64(0));
         QVERIFY(m_w->list->PickedText.isEmpty());
+
+        // an operation not priced yet is picked only when the user says so
+        m_env->exec(QStringLiteral("update accounts_dep.norm set price=0 where o_id=%1").arg(blanks));
+        MessageScript msgs;
+        msgs.answer(app::IDNO);
+        msgs.answer(app::IDYES);
+        modals.then([&](QDialog* d) {
+            Select(blanks);
+            m_w->list->Button2Click();
+            QVERIFY(d->isVisible());  // "No": still choosing
+            m_w->list->Button2Click();
+        });
+        QVERIFY(m_w->list->OpenPicker(blanks));
+        QCOMPARE(msgs.shown().size(), size_t(2));
+        QCOMPARE(msgs.shown()[0].text, QStringLiteral("Цена операции не задана (0 р.). Выбрать её?"));
+        QCOMPARE(msgs.shown()[0].flags, 52);
+        QCOMPARE(m_w->list->PickedOperId, blanks);
+        QCOMPARE(m_w->list->PickedPrice, 0.0);
     }
 
     // Reserved operations in the price list: "Изменить" and double click do nothing; "Удалить" does
