@@ -97,7 +97,7 @@ void ChangeProduct(db::Connection& conn, qint64 productId, const QString& brand,
 
 QString ProductGroupsSql() {
     return QStringLiteral("select id_classifier, id_level, s_code, s_caption, s_description, d_excluded_date, id_parent, id, "
-                          "b_excluded from cmn_classifier.item where id_level=2 and b_excluded=0 order by s_caption");
+                          "b_excluded from cmn_classifier.item where id_level=2 and (b_excluded=0 or id=:current) order by s_caption");
 }
 
 QString ProductsSearchFilter(const QString& text) { return db::FilterLikePrefix(QStringLiteral("marka"), text); }

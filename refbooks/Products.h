@@ -47,6 +47,8 @@ void AddProduct(db::Connection& conn, const QString& brand, const QString& rate,
 void ChangeProduct(db::Connection& conn, qint64 productId, const QString& brand, const QString& rate, qint64 groupId);
 
 // The groups a product may be put in: nomenclature groups that are not excluded, by name.
+// The groups a product may be put in: those in use, and the product's own group (:current) even when
+// it is no longer offered, so that changing a product never moves it by itself.
 QString ProductGroupsSql();
 // The list's search: brands that begin with the text, without regard to letter case.
 QString ProductsSearchFilter(const QString& text);

@@ -68,7 +68,7 @@ TForm26::TForm26(QWidget* parent) : QDialog(parent) {
     connect(Button1, &QPushButton::clicked, this, &TForm26::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm26::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm26::DBGrid1DblClick);
-    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button4, &QPushButton::clicked, this, &TForm26::Button4Click);
     connect(Edit1, &QLineEdit::textChanged, this, &TForm26::Edit1Change);
     ui::InstallSearchKeys(Edit1, [this] { return item; }, true);
     setFixedSize(kReferenceWidth, kHeight);
@@ -183,3 +183,5 @@ void TForm26::Button1Click() {
     item->reopen();
     if (!item->isEmpty() && recNo > 0) item->setRecNo(recNo);
 }
+
+void TForm26::Button4Click() { reject(); }

@@ -36,6 +36,7 @@ public:
     void FormActivate();
     void Edit1Change();
     void Button1Click();
+    void Button4Click();  // "Выход"
     void Button2Click();
     void DBGrid1DblClick();
 

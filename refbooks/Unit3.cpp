@@ -164,8 +164,7 @@ void TForm3::Button2Click() {
     card->Edit1->setText(q->field(QStringLiteral("marka")).asString().trimmed());
     // the stored number with a point, as the card's key filter would have typed it
     card->Edit2->setText(q->field(QStringLiteral("massa")).displayText().replace(QLocale().decimalPoint(), QStringLiteral(".")).trimmed());
-    card->OpenItems();
-    card->SetGroupKey(q->field(QStringLiteral("id_class_item")).asInt64());
+    card->OpenItems(q->field(QStringLiteral("id_class_item")).asInt64());
     ui::ShowModal(card);
     card->CloseItems();
     if (q->isOpen() && !q->isEmpty()) q->setRecNo(recNo);

@@ -50,9 +50,11 @@ TForm7::~TForm7() {
     if (Form7 == this) Form7 = nullptr;
 }
 
-void TForm7::OpenItems() {
-    const qint64 key = GroupKey();
-    item->reopen();
+void TForm7::OpenItems(qint64 current) {
+    const qint64 key = current != 0 ? current : GroupKey();
+    item->close();
+    item->setParam(QStringLiteral("current"), current);
+    item->open();
     cb_item->clear();
     for (int r = 1; r <= item->recordCount(); ++r)
         cb_item->addItem(item->fieldAt(r, QStringLiteral("s_caption")).asString(), item->fieldAt(r, QStringLiteral("id")).asInt64());
@@ -107,10 +109,14 @@ void TForm7::Button1Click() {
             return;
         if (Tag == 1) refbooks::AddProduct(DataModule6->ADO_DB, brand, *rate, group);
         else refbooks::ChangeProduct(DataModule6->ADO_DB, ProductId, brand, *rate, group);
-        DataModule6->Izdel->reopen();
     } catch (const std::exception& e) {
         app::ShowUnhandled(&e);  // the card stays open with what was typed
         return;
     }
-    accept();
+    accept();  // written: a failing re-read of the list below must not look like a failed save
+    try {
+        DataModule6->Izdel->reopen();
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);
+    }
 }

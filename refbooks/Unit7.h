@@ -21,8 +21,9 @@ public:
     QPushButton *Button1, *Button2;
     db::Dataset* item;          // the groups a product may be put in
 
-    // Opens the group list and fills the box, keeping the group it showed last.
-    void OpenItems();
+    // Opens the group list and fills the box, keeping the group it showed last; current is the
+    // product's own group, listed and chosen even when it is no longer offered.
+    void OpenItems(qint64 current = 0);
     void CloseItems();
     // Selects the group with this id; none when it is 0 or not offered.
     void SetGroupKey(qint64 id);

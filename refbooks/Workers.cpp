@@ -15,6 +15,12 @@ namespace {
 const char* const kWorkerKeys =
     "select :id::integer as k union "
     "select case when s_code ~ '^-?[0-9]{1,9}$' then s_code::integer end from cmn_contractor.person where id = :id";
+// A time-sheet row that holds hours on some day; rows left empty by deleted entries do not count.
+QString RowHasHours() {
+    QStringList days;
+    for (int d = 1; d <= 31; ++d) days << QStringLiteral("h.d%1").arg(d);
+    return QStringLiteral("coalesce(") + days.join(QStringLiteral(", ")) + QStringLiteral(") is not null");
+}
 }  // namespace
 
 WorkerUsage CountWorkerUsage(db::Connection& conn, qint64 workerId) {
@@ -24,7 +30,8 @@ WorkerUsage CountWorkerUsage(db::Connection& conn, qint64 workerId) {
         QStringLiteral("with keys as (") + keys + QStringLiteral(")"),
         QStringLiteral("select (select count(*) from accounts_dep.smena s where s.w_id in (select k from keys)) as cnt_s,"),
         QStringLiteral("(select count(*) from accounts_dep.fatigue f where f.id_p = :id) as cnt_f,"),
-        QStringLiteral("(select count(*) from accounts_dep.h_tabel h where h.w_id in (select k from keys)) as cnt_h"),
+        QStringLiteral("(select count(*) from accounts_dep.h_tabel h where h.w_id in (select k from keys) and ") + RowHasHours() +
+            QStringLiteral(") as cnt_h"),
     });
     q.setParam(QStringLiteral("id"), workerId);
     q.open();
@@ -63,6 +70,11 @@ WorkerUsage DeleteWorker(db::Connection& conn, qint64 workerId) {
     db::Transaction tx(conn);
     const WorkerUsage usage = CountWorkerUsage(conn, workerId);
     if (usage.any()) return usage;  // rolled back: nothing was written
+    // the time-sheet rows his deleted entries left empty go with him
+    db::Command rows(conn, QStringLiteral("with keys as (") + QString::fromUtf8(kWorkerKeys) +
+                               QStringLiteral(") delete from accounts_dep.h_tabel h where h.w_id in (select k from keys)"));
+    rows.setParam(QStringLiteral("id"), workerId);
+    rows.execute();
     db::Command del(conn, QStringLiteral("delete from accounts_dep.person where id = :id"));
     del.setParam(QStringLiteral("id"), workerId);
     del.execute();

@@ -109,6 +109,28 @@ private slots:
         QVERIFY(!Izdel()->isOpen());
     }
 
+    // A product whose group is no longer offered keeps it when it is changed (the reserved 7783 too).
+    void groupNoLongerOfferedIsKept() {
+        m_env->exec(QStringLiteral("update cmn_classifier.item set b_excluded=1 where id=%1").arg(m_fx.group));
+        Modals modals;
+        for (qint64 id : {qint64(m_fx.product), qint64(7783)}) {
+            modals.then([&, id](QDialog*) {
+                QVERIFY(Izdel()->locate("id", id));
+                m_list->Button2Click();
+            });
+            modals.then([&](QDialog*) {
+                QVERIFY(m_card->cb_item->currentIndex() >= 0);
+                m_card->Edit2->setText(QStringLiteral("3"));
+                m_card->Button1Click();
+            });
+        }
+        m_list->OpenReference();
+        m_list->OpenReference();
+        QVERIFY(modals.allPlayed());
+        QCOMPARE(Product(m_fx.product).section('|', 1), QStringLiteral("3.000|%1").arg(m_fx.group));
+        QCOMPARE(m_env->scalar(QStringLiteral("select id_class_item from accounts_dep.izdel where id=7783")), QStringLiteral("2"));
+    }
+
     void changedProductIsWritten() {
         m_card->Tag = 2;
         m_card->ProductId = m_fx.product;

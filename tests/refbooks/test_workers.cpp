@@ -189,6 +189,24 @@ private slots:
         QCOMPARE(m_env->scalar(QStringLiteral("select count(*) from cmn_contractor.person where id=%1").arg(id)), QStringLiteral("1"));
     }
 
+    // A worker whose only entry was deleted again keeps just an empty time-sheet row: he can be deleted,
+    // and the empty row goes with him.
+    void workerWithAnEmptiedRowIsDeleted() {
+        const int id = m_fx.petrov;
+        m_env->exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena) values (%1, 3, 2026, 1)").arg(id));
+        MessageScript msgs;
+        Modals modals;
+        modals.then([&](QDialog*) {
+            QVERIFY(Workers()->locate("id", id));
+            msgs.answer(app::IDYES);
+            m_list->Button3Click();
+        });
+        m_list->OpenReference();
+        QCOMPARE(msgs.shown().size(), size_t(1));  // the question only
+        QCOMPARE(m_env->scalar(QStringLiteral("select count(*) from accounts_dep.person where id=%1").arg(id)), QStringLiteral("0"));
+        QCOMPARE(m_env->scalar(QStringLiteral("select count(*) from accounts_dep.h_tabel where w_id=%1").arg(id)), QStringLiteral("0"));
+    }
+
     // The search: names that begin with the text, in any letter case, with quotes and wildcards as typed.
     void search_data() {
         QTest::addColumn<QString>("typed");

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QtTest>
 
 using testsupport::MessageScript;
@@ -23,6 +24,7 @@ class TestExcel : public QObject {
 
 private slots:
     void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);  // settings go to a test folder, not the user's
         QVERIFY(m_tmp.isValid());
         m_prevHook = excel::SetOpenFileHook([this](const QString& path) {
             m_opened << path;
