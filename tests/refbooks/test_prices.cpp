@@ -544,6 +544,9 @@ private slots:
         q.open();
         QVERIFY(q.recordCount() > 20);
         QCOMPARE(wb.maxRow(), q.recordCount() + 1);
+        // every operation of a product, with or without norm rows, and nothing else
+        QCOMPARE(q.recordCount(), db.scalar(QStringLiteral("select count(*) from accounts_dep.oper o"
+                                                           " where exists (select 1 from accounts_dep.izdel i where i.id = o.i_id)")).toInt());
         const QStringList header{QStringLiteral("Марка"), QStringLiteral("Операция"), QStringLiteral("Цена"), QStringLiteral("Вид")};
         for (int c = 0; c < 4; ++c) QCOMPARE(wb.cell(QString(QChar(u'A' + c)) + QLatin1Char('1')).value.toString(), header[c]);
         bool sawNoNorms = false;
