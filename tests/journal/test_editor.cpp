@@ -83,6 +83,20 @@ class TestEditor : public QObject {
         };
     }
 
+    // Scripts the workers list (mode 11) and the hours dialog to hand back a team member; counts
+    // how often the hours were asked.
+    void MemberWith(Windows& w, qint64 worker, const QString& hours, int* asked = nullptr) {
+        w.scripts["TForm5"] = [worker] {
+            QVERIFY(Form5->DBGrid1->dataset()->locate("id", worker));
+            Form5->Button2Click();
+        };
+        w.scripts["TForm132"] = [hours, asked] {
+            if (asked) ++*asked;
+            Form132->Edit1->setText(hours);
+            Form132->Button1Click();
+        };
+    }
+
 private slots:
     void init() {
         m_db = std::make_unique<TestDb>();
@@ -220,16 +234,7 @@ private slots:
             Form11->Edit6->setText("8");
             Form11->Button1Click();
             Form11->CheckBox1->setChecked(true);
-            // the helper and his hours
-            w.scripts["TForm5"] = [&] {
-                QVERIFY(Form5->DBGrid1->dataset()->locate("id", m_fx.petrov));
-                Form5->Button2Click();
-            };
-            w.scripts["TForm132"] = [&] {
-                ++hoursAsked;
-                Form132->Edit1->setText("4");
-                Form132->Button1Click();
-            };
+            MemberWith(w, m_fx.petrov, QStringLiteral("4"), &hoursAsked);  // the helper and his hours
             Form11->Button5Click();
             QCOMPARE(hoursAsked, 1);
             QCOMPARE(Form11->MemberRate, 87.5);
@@ -255,14 +260,7 @@ private slots:
             Form11->Edit6->setText("8");
             Form11->Button1Click();
             Form11->CheckBox1->setChecked(true);
-            w.scripts["TForm5"] = [&] {
-                QVERIFY(Form5->DBGrid1->dataset()->locate("id", m_fx.petrov));
-                Form5->Button2Click();
-            };
-            w.scripts["TForm132"] = [] {
-                Form132->Edit1->setText("2");
-                Form132->Button1Click();
-            };
+            MemberWith(w, m_fx.petrov, QStringLiteral("2"));
             Form11->Button5Click();
             QCOMPARE(Form11->MemberRate, 0.0);
             QCOMPARE(Q("select count(*) from accounts_dep.person_temp"), QStringLiteral("1"));
