@@ -13,9 +13,23 @@ QString BuildConnectionString(const QString& database, const QString& server) {
                           "D6=-101;OptionalErrors=0;XaOpt=1");
 }
 
+ConnectionTarget TargetOf(const QStringList& args) {
+    if (args.size() >= 2 && !args.at(1).isEmpty()) return {args.at(0), args.at(1)};
+    return {kDefaultDatabase, kDefaultServer};
+}
+
 QString BuildConnectionString(const QStringList& args) {
-    if (args.size() >= 2 && !args.at(1).isEmpty()) return BuildConnectionString(args.at(0), args.at(1));
-    return BuildConnectionString(kDefaultDatabase, kDefaultServer);
+    const ConnectionTarget t = TargetOf(args);
+    return BuildConnectionString(t.database, t.server);
+}
+
+QString ConnectionArgumentsError(const QStringList& args) {
+    const ConnectionTarget t = TargetOf(args);
+    for (const QString& v : {t.database, t.server})
+        for (const QChar c : v)
+            if (c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+                return QStringLiteral("Имя базы данных и сервера не могут содержать символы ; { }");
+    return {};
 }
 
 }  // namespace app

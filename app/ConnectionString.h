@@ -13,4 +13,13 @@ inline const QString kDefaultServer = QStringLiteral("localhost");
 QString BuildConnectionString(const QStringList& args);
 QString BuildConnectionString(const QString& database, const QString& server);
 
+// The database and the server the arguments select (the defaults unless the second is given).
+struct ConnectionTarget {
+    QString database, server;
+};
+ConnectionTarget TargetOf(const QStringList& args);
+// Why the arguments cannot go into a connection string (a ";" or a brace would add or change its
+// keys), or an empty text when they can.
+QString ConnectionArgumentsError(const QStringList& args);
+
 }  // namespace app

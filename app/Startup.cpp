@@ -3,15 +3,13 @@
 #include "app/Messages.h"
 #include "app/Unit6.h"
 #include "db/DbError.h"
+#include "db/ErrorText.h"
 
 namespace app {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
-QString ErrorText(const std::exception& e) {
-    if (const auto* de = dynamic_cast<const db::DbError*>(&e)) return de->serverText();
-    return QString::fromUtf8(e.what());
-}
+QString ErrorText(const std::exception& e) { return db::DescribeError(e).full(); }
 
 void ShowUnhandled(const std::exception* e) {
     ShowMessage(e ? ErrorText(*e) : QString(), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
@@ -29,14 +27,23 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 bool ConnectDataModule(TDataModule6& dm, const QStringList& args) {
-    try {
-        dm.ADO_DB.close();
-        dm.ADO_DB.open(BuildConnectionString(args));
-        return true;
-    } catch (const std::exception&) {
-        ShowMessage(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"), MB_OK | MB_ICONERROR);
-        return false;
+    const ConnectionTarget target = TargetOf(args);
+    QString reason = ConnectionArgumentsError(args);
+    if (reason.isEmpty()) {
+        try {
+            dm.ADO_DB.close();
+            dm.ADO_DB.open(BuildConnectionString(args));
+            return true;
+        } catch (const db::DbError& e) {
+            reason = e.serverText().simplified();
+        } catch (const std::exception& e) {
+            reason = QString::fromUtf8(e.what()).simplified();
+        }
     }
+    ShowMessage(QStringLiteral("Подключение к БД отсутсвует!!!\nБаза данных «%1» на сервере «%2»: %3")
+                    .arg(target.database, target.server, reason),
+                QStringLiteral("Ошибка!"), MB_OK | MB_ICONERROR);
+    return false;
 }
 
 }  // namespace app

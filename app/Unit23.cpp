@@ -65,7 +65,14 @@ void TForm23::FormActivate() {
     m_journal->BuildTime = Stamp.time;
     const app::VersionResult v = app::CheckVersion(DataModule6->ADO_DB, Stamp);
     DataModule6->DecimalSep = v.delim;
-    if (v.refused) {
+    if (v.failed) {
+        // without the check an old copy could write with rules the database no longer has
+        Timer1->start();
+        app::ShowMessage(QStringLiteral("Не удалось проверить версию программы по базе данных, работа невозможна.\n") +
+                             v.reason,
+                         QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+        Terminate();
+    } else if (v.refused) {
         Timer1->start();
         app::ShowMessage(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."),
                          QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
@@ -94,6 +101,7 @@ void TForm23::Button1Click() {
         return;
     }
     ApplyRole(role);
+    DataModule6->ADO_DB.setApplicationName(app::SessionName(role));
     for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->setParam(QStringLiteral("ok"), QStringLiteral("ta"));
     hide();
     ui::ShowModal(m_journal);

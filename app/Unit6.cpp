@@ -108,10 +108,13 @@ db::Dataset* TDataModule6::HTabelQuery(int smena) const {
     }
 }
 
-bool TDataModule6::CheckExists(const QString& sql, const QString& message) {
+bool TDataModule6::CheckExists(const QString& sql, const QString& message) { return CheckExists(sql, db::Params(), message); }
+
+bool TDataModule6::CheckExists(const QString& sql, const db::Params& params, const QString& message) {
     Control->close();
     Control->clearSql();
     Control->addSql(sql);
+    Control->params() = params;
     Control->open();
     const qint64 cnt = Control->field(QStringLiteral("cnt")).asInt64();
     Control->close();

@@ -2,12 +2,13 @@
 #include "db/DbError.h"
 #include "db/Odbc.h"
 
+#include <QRegularExpression>
 #include <vector>
 
 namespace db {
 
-void CheckOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* call) {
-    if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA) return;
+namespace {
+DbError Diagnostics(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* call) {
     QString state, text;
     int native = 0;
     if (handle) {
@@ -29,7 +30,14 @@ void CheckOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const cha
     }
     if (text.isEmpty()) text = QStringLiteral("%1 failed (%2)").arg(QLatin1String(call)).arg(rc);
     if (state.isEmpty()) state = QStringLiteral("HY000");
-    throw DbError(state, text, native);
+    return DbError(state, text, native);
+}
+
+bool Failed(SQLRETURN rc) { return rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA; }
+}  // namespace
+
+void CheckOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* call) {
+    if (Failed(rc)) throw Diagnostics(rc, handleType, handle, call);
 }
 
 Connection::Connection() {
@@ -43,58 +51,126 @@ Connection::~Connection() {
     if (m_env) SQLFreeHandle(SQL_HANDLE_ENV, m_env);
 }
 
-SQLHDBC Connection::handle() const {
-    if (!isOpen()) throw UsageError(QStringLiteral("Соединение с базой данных не открыто"));
-    return m_dbc;
-}
-
 void Connection::open(const QString& connectionString) {
     close();
     m_connStr = connectionString;
+    connect();
+    m_wanted = true;
+}
+
+void Connection::connect() {
+    dropSession();
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc), SQL_HANDLE_ENV, m_env, "SQLAllocHandle(DBC)");
     SQLSetConnectAttrW(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
     SQLWCHAR out[2048];
     SQLSMALLINT outLen = 0;
-    QString cs = connectionString;
+    const QString cs = m_connStr;
     const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, const_cast<SQLWCHAR*>(ToSqlW(cs)), SQL_NTS, out,
                                            SQLSMALLINT(std::size(out)), &outLen, SQL_DRIVER_NOPROMPT);
-    try {
-        CheckOdbc(rc, SQL_HANDLE_DBC, m_dbc, "SQLDriverConnect");
-    } catch (...) {
+    if (Failed(rc)) {
+        const DbError e = Diagnostics(rc, SQL_HANDLE_DBC, m_dbc, "SQLDriverConnect");
         SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
         m_dbc = nullptr;
-        throw;
+        throw e;
     }
-    m_open = true;
-    m_txDepth = 0;
-    // Sheet and report statements with correlated sub-selects spend most of their time
-    // compiling under JIT; the server's own settings are not ours to change.
-    executeDirect(QStringLiteral("set jit = off"));
+    m_lost = false;
+    applySettings();
 }
 
-void Connection::close() {
+void Connection::dropSession() {
     if (!m_dbc) return;
-    if (m_open) {
-        if (m_txDepth > 0) {
-            SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
-            ++m_txSerial;
-        }
+    if (!m_lost) {
+        if (m_txDepth > 0 && !m_txBroken) SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
         SQLDisconnect(m_dbc);
+    } else {
+        SQLDisconnect(m_dbc);  // the driver's side of a dead session
     }
     SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
     m_dbc = nullptr;
-    m_open = false;
+}
+
+void Connection::close() {
+    if (m_txDepth > 0) ++m_txSerial;
+    dropSession();
+    m_wanted = false;
+    m_lost = false;
+    m_txBroken = false;
     m_txDepth = 0;
 }
 
-void Connection::executeDirect(const QString& sql) {
+void Connection::tryExecute(const QString& sql) {
     SQLHSTMT st = nullptr;
-    CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, handle(), &st), SQL_HANDLE_DBC, m_dbc, "SQLAllocHandle(STMT)");
-    const SQLRETURN rc = SQLExecDirectW(st, const_cast<SQLWCHAR*>(ToSqlW(sql)), SQL_NTS);
+    if (Failed(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st))) return;
+    SQLExecDirectW(st, const_cast<SQLWCHAR*>(ToSqlW(sql)), SQL_NTS);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+}
+
+void Connection::applySettings() {
+    // Each on its own and best-effort: a server before PostgreSQL 11 has no jit, an old one no
+    // lock_timeout, and a restricted role may be refused a setting; none of that keeps a user out.
+    // Sheet and report statements with correlated sub-selects spend most of their time
+    // compiling under JIT; the server's own settings are not ours to change.
+    tryExecute(QStringLiteral("set jit = off"));
+    // quotes doubled are the only escape in every literal the program writes, also on a legacy
+    // database that still has backslash escapes on
+    tryExecute(QStringLiteral("set standard_conforming_strings = on"));
+    tryExecute(QStringLiteral("set lock_timeout = %1").arg(m_settings.lockTimeoutMs));
+    tryExecute(QStringLiteral("set statement_timeout = %1").arg(m_settings.statementTimeoutMs));
+    if (!m_appName.isEmpty()) tryExecute(QStringLiteral("set application_name = '%1'").arg(m_appName));
+}
+
+void Connection::setSessionSettings(const SessionSettings& s) {
+    m_settings = s;
+    if (isConnected()) applySettings();
+}
+
+void Connection::setApplicationName(const QString& name) {
+    // a name the program makes itself; kept to plain characters so it can be written into SET
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9 _():.-]"));
+    m_appName = QString(name).remove(unsafe).left(60);
+    if (isConnected()) tryExecute(QStringLiteral("set application_name = '%1'").arg(m_appName));
+}
+
+void Connection::setStatementTimeout(int ms) {
+    executeDirect(QStringLiteral("set statement_timeout = %1").arg(qMax(0, ms)));
+}
+
+SQLHDBC Connection::handle() {
+    if (!m_wanted) throw UsageError(QStringLiteral("Соединение с базой данных не открыто"));
+    if (m_dbc && !m_lost) return m_dbc;
+    if (m_txDepth > 0)  // the unit lost its session: it must never go on in a new one
+        throw ConnectionLost(ConnectionLost::Kind::Lost, QStringLiteral("08003"),
+                             QStringLiteral("The connection has been lost; the transaction was rolled back"));
     try {
+        connect();
+    } catch (const DbError& e) {
+        dropSession();
+        m_lost = true;
+        throw ConnectionLost(ConnectionLost::Kind::CannotReconnect, e.sqlState(), e.message());
+    }
+    ++m_reconnects;
+    return m_dbc;
+}
+
+void Connection::noteFailure(const DbError& e) {
+    if (dynamic_cast<const ConnectionLost*>(&e)) return;  // already noted where it was raised
+    if (!IsConnectionLoss(e.sqlState(), e.message())) return;
+    m_lost = true;
+    if (m_txDepth > 0) m_txBroken = true;
+    dropSession();
+    throw ConnectionLost(ConnectionLost::Kind::Lost, e.sqlState(), e.message());
+}
+
+void Connection::executeDirect(const QString& sql) {
+    SQLHDBC dbc = handle();
+    SQLHSTMT st = nullptr;
+    try {
+        CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st), SQL_HANDLE_DBC, dbc, "SQLAllocHandle(STMT)");
+        const SQLRETURN rc = SQLExecDirectW(st, const_cast<SQLWCHAR*>(ToSqlW(sql)), SQL_NTS);
         CheckOdbc(rc, SQL_HANDLE_STMT, st, "SQLExecDirect");
-    } catch (...) {
-        SQLFreeHandle(SQL_HANDLE_STMT, st);
+    } catch (const DbError& e) {
+        if (st) SQLFreeHandle(SQL_HANDLE_STMT, st);
+        noteFailure(e);
         throw;
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
@@ -103,8 +179,13 @@ void Connection::executeDirect(const QString& sql) {
 void Connection::begin() {
     if (m_txDepth++ > 0) return;
     try {
-        CheckOdbc(SQLSetConnectAttrW(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
-                  SQL_HANDLE_DBC, m_dbc, "SQLSetConnectAttr(AUTOCOMMIT OFF)");
+        SQLHDBC dbc = handle();
+        CheckOdbc(SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+                  SQL_HANDLE_DBC, dbc, "SQLSetConnectAttr(AUTOCOMMIT OFF)");
+    } catch (const DbError& e) {
+        m_txDepth = 0;
+        noteFailure(e);
+        throw;
     } catch (...) {
         m_txDepth = 0;
         throw;
@@ -113,15 +194,43 @@ void Connection::begin() {
 
 void Connection::endTransaction(bool doCommit) {
     if (m_txDepth <= 0) throw UsageError(QStringLiteral("Транзакция не начата"));
+    if (m_txBroken) {
+        // the server rolled the unit back when the session went; nothing to end on this side
+        m_txDepth = 0;
+        m_txBroken = false;
+        ++m_txSerial;
+        if (doCommit)
+            throw ConnectionLost(ConnectionLost::Kind::Lost, QStringLiteral("08003"),
+                                 QStringLiteral("The connection has been lost; the transaction was rolled back"));
+        return;
+    }
     if (--m_txDepth > 0 && doCommit) return;  // an inner scope commits with the outer one
     m_txDepth = 0;
     ++m_txSerial;
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, doCommit ? SQL_COMMIT : SQL_ROLLBACK);
     SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    CheckOdbc(rc, SQL_HANDLE_DBC, m_dbc, doCommit ? "commit" : "rollback");
+    if (!Failed(rc)) return;
+    const DbError e = Diagnostics(rc, SQL_HANDLE_DBC, m_dbc, doCommit ? "commit" : "rollback");
+    if (IsConnectionLoss(e.sqlState(), e.message())) {
+        m_lost = true;
+        dropSession();
+        // a rollback is done by the server when the session ends; a commit may or may not have landed
+        if (!doCommit) return;
+        throw ConnectionLost(ConnectionLost::Kind::LostAtCommit, e.sqlState(), e.message());
+    }
+    throw e;
 }
 
 void Connection::commit() { endTransaction(true); }
 void Connection::rollback() { endTransaction(false); }
+
+LongStatements::LongStatements(Connection& conn, int ms) : m_conn(conn) { m_conn.setStatementTimeout(ms); }
+
+LongStatements::~LongStatements() {
+    try {
+        m_conn.setStatementTimeout(m_conn.sessionSettings().statementTimeoutMs);
+    } catch (...) {
+    }
+}
 
 }  // namespace db

@@ -1,9 +1,20 @@
 #pragma once
-// One ODBC connection, opened with a full connection string and never prompting.
+// One ODBC connection, opened with a full connection string and never prompting. A lost connection
+// is noticed here, in one place: the statement that met the loss fails with ConnectionLost, and the
+// next statement outside a cut-off transaction connects again with the same string and settings.
 #include <QString>
 #include <sql.h>
 
 namespace db {
+
+class DbError;
+
+// The settings the program makes for its own session after every connect, each best-effort so that
+// an older server or a restricted role still lets the program in.
+struct SessionSettings {
+    int lockTimeoutMs = 5000;         // a row or worker lock held by another client: give up after this
+    int statementTimeoutMs = 60000;   // a stalled server: give up after this (LongStatements for the heavy ones)
+};
 
 class Connection {
 public:
@@ -12,11 +23,23 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Connects with the string as given; on success switches JIT off for this session.
+    // Connects with the string as given and applies the session settings.
     void open(const QString& connectionString);
     void close();
-    bool isOpen() const { return m_dbc != nullptr && m_open; }
+    // Opened by the program and not closed since (the session itself may be lost for the moment).
+    bool isOpen() const { return m_wanted; }
+    // A session is there now.
+    bool isConnected() const { return m_dbc != nullptr && !m_lost; }
     const QString& connectionString() const { return m_connStr; }
+
+    void setSessionSettings(const SessionSettings& s);
+    const SessionSettings& sessionSettings() const { return m_settings; }
+    // The name the server shows for this session (pg_stat_activity); kept across reconnects.
+    void setApplicationName(const QString& name);
+    // Sets the statement timeout of this session now (0 = none); kept until set again or reconnected.
+    void setStatementTimeout(int ms);
+    // How many times the connection was made again after a loss.
+    int reconnects() const { return m_reconnects; }
 
     // Runs a statement without parameters and without a result (SET, DDL).
     void executeDirect(const QString& sql);
@@ -29,17 +52,46 @@ public:
     // Counts the transactions that have ended, so a scope can tell that its unit is over.
     quint64 transactionSerial() const { return m_txSerial; }
 
-    SQLHDBC handle() const;
+    // The session's handle; connects again first when the session was lost outside a transaction.
+    // Throws ConnectionLost while a transaction that lost its session is still open, or when
+    // connecting again fails.
+    SQLHDBC handle();
+
+    // Every failed call on this connection passes its error here: a lost session is noted and the
+    // error becomes ConnectionLost; any other error (and a ConnectionLost already noted) is left for
+    // the caller to rethrow.
+    void noteFailure(const DbError& e);
 
 private:
     friend class Transaction;
+    void connect();
+    void dropSession();
+    void applySettings();
+    void tryExecute(const QString& sql);
     void endTransaction(bool commit);
     SQLHENV m_env = nullptr;
     SQLHDBC m_dbc = nullptr;
-    bool m_open = false;
+    bool m_wanted = false;
+    bool m_lost = false;
+    bool m_txBroken = false;  // the open transaction lost its session
     int m_txDepth = 0;
     quint64 m_txSerial = 0;
+    int m_reconnects = 0;
     QString m_connStr;
+    QString m_appName;
+    SessionSettings m_settings;
+};
+
+// Raises the statement timeout for the heavy statements of one action (month rebuilds, reports)
+// and puts the session's own back when it ends.
+class LongStatements {
+public:
+    explicit LongStatements(Connection& conn, int ms = 600000);
+    ~LongStatements();
+    LongStatements(const LongStatements&) = delete;
+    LongStatements& operator=(const LongStatements&) = delete;
+private:
+    Connection& m_conn;
 };
 
 }  // namespace db

@@ -46,6 +46,9 @@ QString ReadText(SQLHSTMT st, SQLUSMALLINT col, bool* isNull) {
         }
     }
     *isNull = false;
+    // the connection string's LFConversion turns every stored line break into CR LF on the way in;
+    // the program works with the text as stored, so that reading a row and writing it back keeps it
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return out;
 }
 
@@ -84,9 +87,9 @@ QVariant ReadValue(SQLHSTMT st, SQLUSMALLINT col, FieldType t) {
 
 }  // namespace
 
-qint64 RunStatement(Connection& conn, const QString& sql, const Params& params,
-                    std::vector<FieldDef>* defs, std::vector<std::vector<QVariant>>* rows) {
-    const ParsedStatement ps = ParseNamedParams(sql);
+namespace {
+qint64 Run(Connection& conn, const ParsedStatement& ps, const Params& params, std::vector<FieldDef>* defs,
+           std::vector<std::vector<QVariant>>* rows) {
     StmtHandle st;
     SQLHDBC dbc = conn.handle();
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.h), SQL_HANDLE_DBC, dbc, "SQLAllocHandle(STMT)");
@@ -125,6 +128,18 @@ qint64 RunStatement(Connection& conn, const QString& sql, const Params& params,
     }
     return affected;
 }
+}  // namespace
+
+qint64 RunStatement(Connection& conn, const QString& sql, const Params& params,
+                    std::vector<FieldDef>* defs, std::vector<std::vector<QVariant>>* rows) {
+    const ParsedStatement ps = ParseNamedParams(sql);
+    try {
+        return Run(conn, ps, params, defs, rows);
+    } catch (const DbError& e) {
+        conn.noteFailure(e);  // a lost session becomes ConnectionLost here
+        throw;
+    }
+}
 
 Dataset::Dataset(Connection& conn, QObject* parent) : QObject(parent), m_conn(conn) {}
 
@@ -139,15 +154,38 @@ void Dataset::addSql(const QString& line) {
 
 void Dataset::open() {
     if (m_open) return;
-    std::vector<FieldDef> defs;
-    std::vector<std::vector<QVariant>> rows;
-    RunStatement(m_conn, m_sql, m_params, &defs, &rows);
-    m_defs = std::move(defs);
-    m_rows = std::move(rows);
+    Result r = fetch();
+    show(std::move(r));
+}
+
+Dataset::Result Dataset::fetch() const {
+    Result r;
+    RunStatement(m_conn, m_sql, m_params, &r.defs, &r.rows);
+    return r;
+}
+
+void Dataset::show(Result r) {
+    m_defs = std::move(r.defs);
+    m_rows = std::move(r.rows);
     m_open = true;
     applyFilter();
     emit reset();
     emit positionChanged();
+}
+
+void Dataset::reopen() {
+    if (!m_open) {
+        open();
+        return;
+    }
+    show(fetch());  // a failed read keeps the rows that were shown
+}
+
+void ReopenTogether(const std::vector<Dataset*>& sets) {
+    std::vector<Dataset::Result> results;
+    results.reserve(sets.size());
+    for (Dataset* d : sets) results.push_back(d->fetch());
+    for (size_t i = 0; i < sets.size(); ++i) sets[i]->show(std::move(results[i]));
 }
 
 void Dataset::close() {

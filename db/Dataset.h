@@ -18,6 +18,11 @@ class Connection;
 qint64 RunStatement(Connection& conn, const QString& sql, const Params& params,
                     std::vector<FieldDef>* defs, std::vector<std::vector<QVariant>>* rows);
 
+class Dataset;
+// Re-reads several datasets as one: either all of them show their new result or, when any read
+// fails, all keep what they showed.
+void ReopenTogether(const std::vector<Dataset*>& sets);
+
 class Dataset : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +41,8 @@ public:
 
     void open();
     void close();
-    void reopen() { close(); open(); }
+    // Reads the result again; when that fails the rows shown so far stay (and the error is thrown).
+    void reopen();
     bool isOpen() const { return m_open; }
 
     // Rows visible through the filter.
@@ -65,6 +71,14 @@ public:
     QString filter() const { return m_filterText; }
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
+
+    // The result of the statement read without changing what the dataset shows, and showing it.
+    struct Result {
+        std::vector<FieldDef> defs;
+        std::vector<std::vector<QVariant>> rows;
+    };
+    Result fetch() const;
+    void show(Result r);
 
 signals:
     void reset();            // opened, closed or the filter changed

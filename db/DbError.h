@@ -1,5 +1,6 @@
 #pragma once
-// The errors of the dataset layer: a database error with the server's text, and misuse of the layer.
+// The errors of the dataset layer: a database error with the server's text, a lost connection,
+// and misuse of the layer.
 #include <QString>
 #include <stdexcept>
 
@@ -12,13 +13,32 @@ public:
     const QString& sqlState() const { return m_sqlState; }
     // The whole diagnostic text as the driver gave it.
     const QString& message() const { return m_message; }
-    // The server's own words, without the driver's "ERROR:" prefix and trailer.
+    // The server's own words, without the driver's "ERROR:"/"FATAL:" prefix and trailer.
     QString serverText() const;
     int nativeCode() const { return m_native; }
 private:
     QString m_sqlState, m_message;
     int m_native;
 };
+
+// The connection to the server was lost (a restart, a failover, a terminated session, the network).
+// The action that met it failed as a whole; the next statement connects again.
+class ConnectionLost : public DbError {
+public:
+    enum class Kind {
+        Lost,            // a statement found the connection gone; its unit was not written
+        LostAtCommit,    // gone while committing: the server may or may not have kept the unit
+        CannotReconnect  // connecting again failed: the server is still out of reach
+    };
+    ConnectionLost(Kind kind, QString sqlState, QString message);
+    Kind kind() const { return m_kind; }
+private:
+    Kind m_kind;
+};
+
+// True for the errors that mean the session is gone: SQLSTATE class 08, 57P01..57P03, and the
+// driver's own "connection lost" texts.
+bool IsConnectionLoss(const QString& sqlState, const QString& message);
 
 // The program used the layer wrongly: a field or a parameter that does not exist, a closed dataset.
 class UsageError : public std::logic_error {

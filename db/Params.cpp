@@ -115,6 +115,9 @@ std::shared_ptr<Params::Buffers> Params::bind(SQLHSTMT st, const QStringList& or
                                   sizeof ts, &ind);
         } else {
             QString& s = b->texts.emplace_back(v.toString());
+            // the server keeps no NUL in a text: the driver would cut the text there without a word
+            if (s.contains(QChar(0)))
+                throw UsageError(QStringLiteral("Текст содержит недопустимый символ (NUL). Уберите его и повторите."));
             ind = SQLLEN(s.size() * 2);
             rc = SQLBindParameter(st, no, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, SQLULEN(qMax<qsizetype>(s.size(), 1)), 0,
                                   const_cast<ushort*>(s.utf16()), ind, &ind);

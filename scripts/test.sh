@@ -17,5 +17,5 @@ sock=$("$root/scripts/pgcluster.sh" start "$pgdir" fast)
 "$root/scripts/createdb.sh" "$pgdir" vemra_demo_tmpl demo
 
 export TABEL_PG_DIR=$pgdir TABEL_PG_SOCKET=$sock TABEL_PG_TEMPLATE=vemra_tmpl TABEL_PG_DEMO_TEMPLATE=vemra_demo_tmpl
-cd "$root/build"
+cd "${TABEL_BUILD_DIR:-$root/build}"
 ctest --output-on-failure -j2 "$@"

@@ -65,12 +65,31 @@ private slots:
         QCOMPARE(dm.DecimalSep, sepAfter);
     }
 
-    void unreachableServer() {
+    // The message keeps its first line and says on the second what was tried and why it failed.
+    // Arguments that would add keys to the connection string are refused before anything is tried.
+    void failedConnection_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("tried");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no server there") << QStringList{"vemra_erp", "/nonexistent-socket-dir"}
+                                         << "База данных «vemra_erp» на сервере «/nonexistent-socket-dir»: " << "No such file";
+        QTest::newRow("semicolon adds a key") << QStringList{"x;UID=postgres", "/nonexistent-socket-dir"}
+                                              << "База данных «x;UID=postgres»" << "; { }";
+        QTest::newRow("brace in the server") << QStringList{"vemra_erp", "{evil}"} << "сервере «{evil}»" << "; { }";
+    }
+    void failedConnection() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, tried);
+        QFETCH(QString, reason);
         MessageScript msgs;
         TDataModule6 dm;
-        QVERIFY(!app::ConnectDataModule(dm, {QStringLiteral("vemra_erp"), QStringLiteral("/nonexistent-socket-dir")}));
+        QVERIFY(!app::ConnectDataModule(dm, args));
         QCOMPARE(msgs.shown().size(), size_t(1));
-        QCOMPARE(msgs.shown()[0].text, QStringLiteral("Подключение к БД отсутсвует!!!"));
+        const QStringList lines = msgs.shown()[0].text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("Подключение к БД отсутсвует!!!"));
+        QVERIFY2(lines[1].contains(tried), qPrintable(lines[1]));
+        QVERIFY2(lines[1].contains(reason), qPrintable(lines[1]));
         QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка!"));
         QCOMPARE(msgs.shown()[0].flags, 16);
         QVERIFY(!dm.ADO_DB.isOpen());

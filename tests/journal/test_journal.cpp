@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(Form23, nullptr);
         QVERIFY(!f.isVisible());
         QCOMPARE(msgs.shown().size(), size_t(1));
-        QCOMPARE(msgs.shown()[0].text, QStringLiteral("Подключение к БД отсутсвует!!!"));
+        QCOMPARE(msgs.shown()[0].text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Подключение к БД отсутсвует!!!"));
         QCOMPARE(f.CurSmena, DataModule6->Smena1);
     }
 
