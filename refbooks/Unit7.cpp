@@ -51,7 +51,9 @@ TForm7::~TForm7() {
 }
 
 void TForm7::OpenItems(qint64 current) {
-    const qint64 key = current != 0 ? current : GroupKey();
+    if (GroupKey() != 0) m_lastGroup = GroupKey();
+    // a product being changed shows its own group, or none: the group shown last is no guess for it
+    const qint64 key = Tag == 1 && current == 0 ? m_lastGroup : current;
     item->close();
     item->setParam(QStringLiteral("current"), current);
     item->open();

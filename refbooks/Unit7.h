@@ -21,8 +21,9 @@ public:
     QPushButton *Button1, *Button2;
     db::Dataset* item;          // the groups a product may be put in
 
-    // Opens the group list and fills the box, keeping the group it showed last; current is the
-    // product's own group, listed and chosen even when it is no longer offered.
+    // Opens the group list and fills the box. A new product (Tag 1) is offered the group the box
+    // showed last (the last one it showed at all); a product being changed (Tag 2) shows its own group
+    // current, listed and chosen even when it is no longer offered, and no group when it has none (0).
     void OpenItems(qint64 current = 0);
     void CloseItems();
     // Selects the group with this id; none when it is 0 or not offered.
@@ -36,6 +37,9 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    qint64 m_lastGroup = 0;  // the group a new product is offered
 };
 
 extern TForm7* Form7;

@@ -131,6 +131,48 @@ private slots:
         QCOMPARE(m_env->scalar(QStringLiteral("select id_class_item from accounts_dep.izdel where id=7783")), QStringLiteral("2"));
     }
 
+    // A product without a group, changed from the list, is not put into the group the card showed
+    // last: its box starts empty and the save is refused. A new product is still offered that group.
+    void productWithoutGroupGetsNoGuess() {
+        m_env->exec(QStringLiteral("update cmn_gds_and_srv.gds_and_srv set id_class_item=null where id=%1").arg(m_other));
+        const auto stored = [&] {
+            return m_env->scalar(QStringLiteral("select marka || '|' || massa::numeric(10,3) || '|' ||"
+                                                " coalesce(id_class_item::text, 'нет') from accounts_dep.izdel where id=%1").arg(m_other));
+        };
+        const QString before = stored();
+        MessageScript msgs;
+        Modals modals;
+        bool refusedAndOpen = false;
+        modals.then([&](QDialog*) {
+            QVERIFY(Izdel()->locate("id", m_fx.product));
+            m_list->Button2Click();  // a product in Радиаторы: the box shows it
+            QVERIFY(Izdel()->locate("id", m_other));
+            m_list->Button2Click();
+            m_list->Button1Click();
+        });
+        modals.then([&](QDialog*) { QCOMPARE(m_card->cb_item->currentText(), QStringLiteral("Радиаторы")); });
+        modals.then([&](QDialog* d) {
+            QCOMPARE(m_card->Edit1->text(), QStringLiteral("КБ-12"));
+            QCOMPARE(m_card->cb_item->currentIndex(), -1);
+            m_card->Edit2->setText(QStringLiteral("3"));
+            m_card->Button1Click();
+            refusedAndOpen = d->isVisible() && d->result() != QDialog::Accepted;
+        });
+        modals.then([&](QDialog* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Заведение нового изделия (7)"));
+            QCOMPARE(m_card->cb_item->currentText(), QStringLiteral("Радиаторы"));
+        });
+        m_list->OpenReference();
+        QVERIFY(modals.allPlayed());
+        QVERIFY(refusedAndOpen);
+        QCOMPARE(msgs.shown().size(), size_t(1));
+        QCOMPARE(msgs.shown()[0].text, QStringLiteral("Все поля должны быть заполнены!"));
+        QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(msgs.shown()[0].flags, 16);
+        QCOMPARE(stored(), before);
+        QCOMPARE(Count("cmn_gds_and_srv.gds_and_srv"), 9);
+    }
+
     void changedProductIsWritten() {
         m_card->Tag = 2;
         m_card->ProductId = m_fx.product;
