@@ -1,7 +1,6 @@
 #include "refbooks/OperKinds.h"
 #include "db/Command.h"
 #include "db/Dataset.h"
-#include "db/SqlText.h"
 #include "db/GuardedDelete.h"
 #include "db/Transaction.h"
 
@@ -13,11 +12,15 @@ bool IsLockedReserved(qint64 id) { return id == 7777 || id == 7778 || id == 7782
 
 bool IsUndeletableReserved(qint64 id) { return id == 7777 || id == 7778 || id == 7782; }
 
-QString KindCountSql(const QString& name, qint64 excludeId) {
-    QString sql = QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid)=") +
-                  db::QuoteText(QLocale().toUpper(name));
-    if (excludeId != 0) sql += QStringLiteral(" and id<>") + QString::number(excludeId);
-    return sql;
+QString KindCountSql() {
+    return QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid)=:vid and id<>:exclude");
+}
+
+db::Params KindCountParams(const QString& name, qint64 excludeId) {
+    db::Params p;
+    p.set(QStringLiteral("vid"), QLocale().toUpper(name));
+    p.set(QStringLiteral("exclude"), excludeId);
+    return p;
 }
 
 qint64 AddKind(db::Connection& conn, const QString& name) {

@@ -1,6 +1,8 @@
 #pragma once
 // Statements behind the operation kinds: the reserved kinds, the name check without regard to
 // letter case, adding, renaming and deleting a kind.
+#include "db/Params.h"
+
 #include <QString>
 
 namespace db { class Connection; }
@@ -13,9 +15,12 @@ bool IsLockedReserved(qint64 id);
 // 7777, 7778 and 7782 are not deleted either (7783 may be).
 bool IsUndeletableReserved(qint64 id);
 
-// The count statement (column cnt) of the kinds whose name, upper-cased, equals this one upper-cased
-// with the user's locale; the kind excludeId (0: none) does not count.
-QString KindCountSql(const QString& name, qint64 excludeId);
+// The count statement (column cnt) of the kinds whose name, upper-cased, equals :vid; the kind
+// :exclude does not count. The name is bound, never written into the text.
+QString KindCountSql();
+// Its parameters: the typed name upper-cased with the user's locale, and the kind being renamed
+// (0: none, a new kind).
+db::Params KindCountParams(const QString& name, qint64 excludeId);
 
 // The name is stored as given (the dialog trims it); answers the new kind's id.
 qint64 AddKind(db::Connection& conn, const QString& name);

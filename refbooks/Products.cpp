@@ -3,7 +3,6 @@
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/Filter.h"
-#include "db/SqlText.h"
 #include "db/Transaction.h"
 
 #include <QRegularExpression>
@@ -67,11 +66,16 @@ QString FilterRateChar(const QString& typed) {
     return {};
 }
 
-QString BrandCountSql(const QString& brand, qint64 excludeId) {
-    QString sql = QStringLiteral("select count(*) as cnt from accounts_dep.izdel where upper(btrim(marka))=upper(") +
-                  db::QuoteText(brand.trimmed()) + QLatin1Char(')');
-    if (excludeId != 0) sql += QStringLiteral(" and id<>") + QString::number(excludeId);
-    return sql;
+QString BrandCountSql() {
+    return QStringLiteral("select count(*) as cnt from accounts_dep.izdel where upper(btrim(marka))=upper(:marka)"
+                          " and id<>:exclude");
+}
+
+db::Params BrandCountParams(const QString& brand, qint64 excludeId) {
+    db::Params p;
+    p.set(QStringLiteral("marka"), brand.trimmed());
+    p.set(QStringLiteral("exclude"), excludeId);
+    return p;
 }
 
 void AddProduct(db::Connection& conn, const QString& brand, const QString& rate, qint64 groupId) {

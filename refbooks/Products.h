@@ -2,6 +2,8 @@
 // Statements and checks behind the products reference book: the reserved pseudo-products, the
 // "Расценка" text, the duplicate brand check, saving a product and deleting it with its
 // operations and shift entries.
+#include "db/Params.h"
+
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -39,9 +41,11 @@ std::optional<QString> ParseRate(const QString& text);
 // anything else is refused (empty answer).
 QString FilterRateChar(const QString& typed);
 
-// The count statement (column cnt) of the brands equal to this one without regard to letter case,
-// leaving out the product excludeId (0: none).
-QString BrandCountSql(const QString& brand, qint64 excludeId);
+// The count statement (column cnt) of the brands equal to :marka without regard to letter case and
+// blanks around, leaving out the product :exclude; the brand is bound, never written into the text.
+QString BrandCountSql();
+// Its parameters: the typed brand, and the product being changed (0: none, a new product).
+db::Params BrandCountParams(const QString& brand, qint64 excludeId);
 
 void AddProduct(db::Connection& conn, const QString& brand, const QString& rate, qint64 groupId);
 void ChangeProduct(db::Connection& conn, qint64 productId, const QString& brand, const QString& rate, qint64 groupId);

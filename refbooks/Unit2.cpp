@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "app/Unit6.h"
 #include "db/Dataset.h"
+#include "db/TypedText.h"
 #include "refbooks/Workers.h"
 #include "ui/DialogButtons.h"
 
@@ -111,6 +112,10 @@ void TForm2::Button1Click() {
     const QString fio = Edit1->text().trimmed();
     if (fio.isEmpty()) {
         app::ShowMessage(QStringLiteral("ФИО нужно заполнить!"), QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+        return;
+    }
+    if (const QString bad = db::TypedTextError(QStringLiteral("ФИО"), fio); !bad.isEmpty()) {
+        app::ShowMessage(bad, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
         return;
     }
     const QString post = LCB_department->currentIndex() >= 0 ? LCB_department->currentText() : QString();

@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "app/Startup.h"
 #include "app/Unit6.h"
+#include "db/TypedText.h"
 #include "refbooks/NomGroups.h"
 #include "ui/DialogButtons.h"
 
@@ -51,6 +52,10 @@ void TForm29::Button1Click() {
     const QString name = Edit1->text().trimmed();
     if (name.isEmpty()) {
         app::ShowMessage(QStringLiteral("Наименование нужно заполнить!"), QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+        return;
+    }
+    if (const QString bad = db::TypedTextError(QStringLiteral("Наименование"), name); !bad.isEmpty()) {
+        app::ShowMessage(bad, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
         return;
     }
     try {

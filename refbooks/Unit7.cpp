@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "app/Unit6.h"
 #include "db/Dataset.h"
+#include "db/TypedText.h"
 #include "refbooks/Products.h"
 #include "ui/DialogButtons.h"
 
@@ -99,6 +100,10 @@ void TForm7::Button1Click() {
         app::ShowMessage(QStringLiteral("Все поля должны быть заполнены!"), QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
         return;
     }
+    if (const QString bad = db::TypedTextError(QStringLiteral("Марка"), brand); !bad.isEmpty()) {
+        app::ShowMessage(bad, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+        return;
+    }
     const std::optional<QString> rate = refbooks::ParseRate(rateText);
     if (!rate) {
         app::ShowMessage(QStringLiteral("Расценка должна быть числом, например 12.5!"), QStringLiteral("Ошибка"),
@@ -106,7 +111,7 @@ void TForm7::Button1Click() {
         return;
     }
     try {
-        if (DataModule6->CheckExists(refbooks::BrandCountSql(brand, Tag == 1 ? 0 : ProductId),
+        if (DataModule6->CheckExists(refbooks::BrandCountSql(), refbooks::BrandCountParams(brand, Tag == 1 ? 0 : ProductId),
                                      QStringLiteral("Такая марка изделия уже заведена!")))
             return;
         if (Tag == 1) refbooks::AddProduct(DataModule6->ADO_DB, brand, *rate, group);

@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "app/Startup.h"
 #include "app/Unit6.h"
+#include "db/TypedText.h"
 #include "refbooks/OperKinds.h"
 #include "ui/DialogButtons.h"
 
@@ -52,9 +53,14 @@ void TForm9::Button1Click() {
                          app::MB_OK | app::MB_ICONERROR);
         return;
     }
+    if (const QString bad = db::TypedTextError(QStringLiteral("Операция"), name); !bad.isEmpty()) {
+        app::ShowMessage(bad, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+        return;
+    }
     try {
         const qint64 exclude = Tag == 1 ? 0 : KindId;
-        if (DataModule6->CheckExists(refbooks::KindCountSql(name, exclude), QStringLiteral("Такая операция уже заведена!")))
+        if (DataModule6->CheckExists(refbooks::KindCountSql(), refbooks::KindCountParams(name, exclude),
+                                     QStringLiteral("Такая операция уже заведена!")))
             return;
         if (Tag == 1) refbooks::AddKind(DataModule6->ADO_DB, name);
         else refbooks::RenameKind(DataModule6->ADO_DB, KindId, name);

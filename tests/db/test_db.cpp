@@ -7,6 +7,7 @@
 #include "db/DbError.h"
 #include "db/SqlText.h"
 #include "db/Transaction.h"
+#include "db/TypedText.h"
 
 #include <QtTest>
 #include <memory>
@@ -157,6 +158,39 @@ private slots:
         QCOMPARE(q.recordCount(), ids.size());
         q.setFiltered(false);
         QCOMPARE(q.recordCount(), 4);
+    }
+
+    // What a card refuses in a name before it is stored.
+    void typedText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("Cyrillic with ё") << "Фёдоров Ё.Ё." << false;
+        QTest::newRow("quotes, backslash, wildcards") << "O'Brien \\ 100% a_b *" << false;
+        QTest::newRow("emoji") << "Ив😀ан" << false;
+        QTest::newRow("no-break space") << "Цех\u00a01" << false;
+        QTest::newRow("soft hyphen") << "Кон\u00adвектор" << false;
+        QTest::newRow("tab") << "Иванов\tИ." << true;
+        QTest::newRow("line feed") << "Иванов\nИ." << true;
+        QTest::newRow("carriage return") << "Иванов\rИ." << true;
+        QTest::newRow("NUL") << QStringLiteral("Иванов") + QChar(0) + QStringLiteral("И.") << true;
+        QTest::newRow("NUL at the end") << QStringLiteral("Иванов") + QChar(0) << true;
+        QTest::newRow("escape") << "\x1b[31mИванов" << true;
+        QTest::newRow("delete") << "Иванов\x7f" << true;
+        QTest::newRow("C1 control") << "Иванов\u009b" << true;
+        QTest::newRow("line separator") << "Иванов\u2028И." << true;
+        QTest::newRow("half a surrogate pair") << QStringLiteral("Ив") + QChar(0xD83D) + QStringLiteral("ан") << true;
+        QTest::newRow("low half alone at the end") << QStringLiteral("Ив") + QChar(0xDE00) << true;
+        QTest::newRow("halves reversed") << QStringLiteral("Ив") + QChar(0xDE00) + QChar(0xD83D) << true;
+    }
+    void typedText() {
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        QCOMPARE(db::HasForbiddenChars(text), refused);
+        const QString error = db::TypedTextError(QStringLiteral("ФИО"), text);
+        QCOMPARE(error.isEmpty(), !refused);
+        if (refused)
+            QCOMPARE(error, QStringLiteral("Поле «ФИО» содержит недопустимые символы (перевод строки, табуляцию или другие "
+                                           "управляющие символы). Уберите их."));
     }
 
     void badFilterIsRefused() {
