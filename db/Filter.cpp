@@ -4,17 +4,24 @@
 namespace db {
 
 namespace {
+// Built per code point, not per UTF-16 unit: escaping the two halves of a surrogate pair apart
+// would break the pattern, and "_" must stand for one whole character.
 QRegularExpression LikeToRegex(const QString& pattern) {
     QString rx = QStringLiteral("^");
     bool escaped = false;
-    for (const QChar c : pattern) {
+    const qsizetype n = pattern.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        QString ch = pattern.mid(i, 1);
+        if (pattern[i].isHighSurrogate() && i + 1 < n && pattern[i + 1].isLowSurrogate()) ch = pattern.mid(i++, 2);
+        else if (pattern[i].isSurrogate()) ch = QChar(QChar::ReplacementCharacter);  // half a pair alone would spoil the pattern
+        const QChar c = ch.at(0);
         if (escaped) {  // a backslash makes the next character stand for itself
-            rx += QRegularExpression::escape(QString(c));
+            rx += QRegularExpression::escape(ch);
             escaped = false;
         } else if (c == QLatin1Char('\\')) escaped = true;
         else if (c == QLatin1Char('%') || c == QLatin1Char('*')) rx += QLatin1String(".*");
         else if (c == QLatin1Char('_')) rx += QLatin1Char('.');
-        else rx += QRegularExpression::escape(QString(c));
+        else rx += QRegularExpression::escape(ch);
     }
     if (escaped) rx += QRegularExpression::escape(QStringLiteral("\\"));  // a backslash at the end is itself
     rx += QLatin1Char('$');
@@ -22,16 +29,32 @@ QRegularExpression LikeToRegex(const QString& pattern) {
                                       QRegularExpression::DotMatchesEverythingOption |
                                       QRegularExpression::UseUnicodePropertiesOption);
 }
-}  // namespace
 
-QString FilterLikePrefix(const QString& field, const QString& text) {
-    QString pattern;
+// The search text with the filter's wildcards and its escape character escaped.
+QString EscapeFilterLike(const QString& text) {
+    QString out;
     for (const QChar c : text) {
         if (c == QLatin1Char('%') || c == QLatin1Char('*') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            pattern += QLatin1Char('\\');
-        pattern += c;
+            out += QLatin1Char('\\');
+        out += c;
     }
-    return field + QStringLiteral(" like ") + FilterLiteral(pattern + QLatin1Char('%'));
+    return out;
+}
+}  // namespace
+
+QString SearchText(const QString& typed) {
+    qsizetype i = 0;
+    while (i < typed.size() && typed[i].isSpace()) ++i;
+    return typed.mid(i);
+}
+
+QString FilterLikePrefix(const QString& field, const QString& text) {
+    return field + QStringLiteral(" like ") + FilterLiteral(EscapeFilterLike(SearchText(text)) + QLatin1Char('%'));
+}
+
+QString FilterLikeContains(const QString& field, const QString& text) {
+    return field + QStringLiteral(" like ") +
+           FilterLiteral(QLatin1Char('%') + EscapeFilterLike(SearchText(text)) + QLatin1Char('%'));
 }
 
 QString FilterLiteral(const QString& text) {

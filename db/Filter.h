@@ -2,7 +2,8 @@
 // Client-side filter expressions over the rows a dataset has read: conditions such as
 // id=5, naimen=0, fio like 'Ив%' joined with "and". Nothing is sent to the server.
 // LIKE compares without regard to letter case (Cyrillic too); % and * match any text, _ one
-// character, and a backslash makes the next character literal.
+// character (a whole character, also one outside the basic plane such as an emoji), and a
+// backslash makes the next character literal.
 #include "db/Value.h"
 #include <QRegularExpression>
 #include <QString>
@@ -34,8 +35,13 @@ private:
 
 // A text as a quoted literal for a filter expression: O'Brien -> 'O''Brien'.
 QString FilterLiteral(const QString& text);
-// "field like '<text>%'": the rows whose field begins with the text as typed. Wildcards typed by
-// the user (%, _, *) and the backslash are escaped with a backslash, quotes doubled.
+// A search box's text as the search uses it: leading blanks dropped, since names are stored
+// trimmed. Empty when the box holds blanks only: then there is no search and every row shows.
+QString SearchText(const QString& typed);
+// "field like '<text>%'": the rows whose field begins with the search text (SearchText) as typed.
+// Wildcards typed by the user (%, _, *) and the backslash are escaped with a backslash, quotes doubled.
 QString FilterLikePrefix(const QString& field, const QString& text);
+// "field like '%<text>%'": the rows whose field contains the search text, escaped the same way.
+QString FilterLikeContains(const QString& field, const QString& text);
 
 }  // namespace db

@@ -25,8 +25,8 @@ QString OperationText(const QString& marka, const QString& vid, int naimen) {
 }
 
 QString PriceSearchFilter(const QString& text) {
-    if (text.trimmed().isEmpty()) return QString();
-    return QStringLiteral("marka like ") + db::FilterLiteral(QLatin1Char('%') + text + QLatin1Char('%'));
+    if (db::SearchText(text).isEmpty()) return QString();
+    return db::FilterLikeContains(QStringLiteral("marka"), text);
 }
 
 QString OperCountSql(qint64 kindId, int naimen, qint64 productId, qint64 excludeId) {

@@ -19,7 +19,7 @@ double PickPrice(double basePrice, bool dayOff, int smenaNo);
 QString OperationText(const QString& marka, const QString& vid, int naimen);
 
 // The price list's client-side filter for the search box: empty when the text is blank, else the
-// products whose name contains the text as typed.
+// products whose name contains the text as typed (leading blanks aside; %, _, * and \ are no wildcards).
 QString PriceSearchFilter(const QString& text);
 
 // The count statement (column cnt) of operations with this (kind, naimen, product); excludeId (0: none)

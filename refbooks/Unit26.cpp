@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "app/Unit6.h"
 #include "db/Dataset.h"
+#include "db/Filter.h"
 #include "refbooks/NomGroups.h"
 #include "refbooks/Unit29.h"
 #include "ui/DbGrid.h"
@@ -123,7 +124,7 @@ bool TForm26::OpenPicker() {
 }
 
 void TForm26::Edit1Change() {
-    if (Edit1->text().isEmpty()) {
+    if (db::SearchText(Edit1->text()).isEmpty()) {  // blanks only: no search
         item->setFiltered(false);
         return;
     }

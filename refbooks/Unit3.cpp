@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "app/Startup.h"
 #include "app/Unit6.h"
+#include "db/Filter.h"
 #include "refbooks/Products.h"
 #include "refbooks/Unit7.h"
 #include "ui/DbGrid.h"
@@ -119,7 +120,7 @@ void TForm3::FormActivate() { Edit1->setFocus(); }
 
 void TForm3::Edit1Change() {
     db::Dataset* q = Izdel();
-    if (Edit1->text().isEmpty()) {
+    if (db::SearchText(Edit1->text()).isEmpty()) {  // blanks only: no search
         q->setFiltered(false);
         return;
     }

@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "app/Startup.h"
 #include "app/Unit6.h"
+#include "db/Filter.h"
 #include "refbooks/Unit132.h"
 #include "refbooks/Unit2.h"
 #include "refbooks/Workers.h"
@@ -115,7 +116,7 @@ void TForm5::FormActivate() {
 
 void TForm5::Edit1Change() {
     db::Dataset* q = Workers();
-    if (Edit1->text().isEmpty()) {
+    if (db::SearchText(Edit1->text()).isEmpty()) {  // blanks only: no search
         q->setFiltered(false);
         return;
     }

@@ -5,6 +5,7 @@
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
+#include "db/Filter.h"
 #include "db/SqlText.h"
 #include "db/Transaction.h"
 #include "db/TypedText.h"
@@ -29,7 +30,12 @@ private slots:
             "(1, 'Иванов И.И.', 'РК-500', 1234.5, 1.255, '2026-03-05', '2026-03-05 08:30:00', 0, 0),"
             "(2, 'Ивлев П.С.', 'КБ-12 аб', 10, 0.1, '2026-12-31', null, 1, 1),"
             "(3, 'Петров А.А.', 'Абажур', null, null, null, null, 0, 0),"
-            "(4, 'ёлкин Ё.Ё.', 'O''Brien', 0.001, -2.5, '2027-01-01', '2027-01-01 00:00:00', 1, 0)"));
+            "(4, 'ёлкин Ё.Ё.', 'O''Brien', 0.001, -2.5, '2027-01-01', '2027-01-01 00:00:00', 1, 0);"
+            // names a search box meets: emoji (two share their first UTF-16 unit), the filter's
+            // wildcards and its escape character as plain characters
+            "create table srch(id integer primary key, name text);"
+            "insert into srch values (1, 'Ив😀ан'), (2, 'Иван'), (3, '😀 Смайл'), (4, '100% сталь'), (5, '1000 сталь'),"
+            "(6, 'A_B'), (7, 'AxB'), (8, 'a*b'), (9, 'C:\\dir'), (10, 'C:dir'), (11, 'Ив😁ан')"));
         m_conn.open(m_db->connectionString());
     }
     void cleanupTestCase() {
@@ -158,6 +164,53 @@ private slots:
         QCOMPARE(q.recordCount(), ids.size());
         q.setFiltered(false);
         QCOMPARE(q.recordCount(), 4);
+    }
+
+    // The search boxes' filters over names: the text as typed, in any letter case, emoji whole,
+    // wildcards and the backslash as plain characters, leading blanks ignored.
+    void searchFilters_data() {
+        QTest::addColumn<bool>("contains");  // false: the name begins with the text
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("ids");
+        const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        QTest::newRow("begins: an emoji alone") << false << "😀" << QList<int>{3};
+        QTest::newRow("begins: ends in an emoji") << false << "Ив😀" << QList<int>{1};
+        QTest::newRow("begins: the other emoji") << false << "ив😁" << QList<int>{11};
+        QTest::newRow("begins: emoji inside, other case") << false << "ИВ😀АН" << QList<int>{1};
+        QTest::newRow("begins: leading blanks ignored") << false << "  ив" << QList<int>{1, 2, 11};
+        QTest::newRow("begins: a tab before") << false << "\tиван" << QList<int>{2};
+        QTest::newRow("begins: blanks only") << false << "   " << all;
+        QTest::newRow("begins: trailing blank kept") << false << "иван " << QList<int>{};
+        QTest::newRow("begins: percent") << false << "100%" << QList<int>{4};
+        QTest::newRow("begins: underscore") << false << "a_" << QList<int>{6};
+        QTest::newRow("begins: asterisk") << false << "a*" << QList<int>{8};
+        QTest::newRow("begins: backslash at the end") << false << "c:\\" << QList<int>{9};
+        QTest::newRow("begins: backslash inside") << false << "c:\\d" << QList<int>{9};
+        QTest::newRow("contains: an emoji") << true << "😀" << QList<int>{1, 3};
+        QTest::newRow("contains: the other emoji") << true << "😁" << QList<int>{11};
+        QTest::newRow("contains: emoji inside, other case") << true << "в😀А" << QList<int>{1};
+        QTest::newRow("contains: percent") << true << "%" << QList<int>{4};
+        QTest::newRow("contains: underscore") << true << "_" << QList<int>{6};
+        QTest::newRow("contains: asterisk") << true << "*" << QList<int>{8};
+        QTest::newRow("contains: backslash") << true << "\\" << QList<int>{9};
+        QTest::newRow("contains: percent and more") << true << "0% с" << QList<int>{4};
+        QTest::newRow("contains: leading blanks ignored") << true << "  ван" << QList<int>{2};
+        QTest::newRow("contains: a quote") << true << "'" << QList<int>{};
+    }
+    void searchFilters() {
+        QFETCH(bool, contains);
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, ids);
+        const QString filter = contains ? db::FilterLikeContains(QStringLiteral("name"), typed)
+                                        : db::FilterLikePrefix(QStringLiteral("name"), typed);
+        db::Dataset q(m_conn);
+        q.setSql(QStringLiteral("select * from srch order by id"));
+        q.open();
+        q.setFilter(filter);
+        q.setFiltered(true);
+        QList<int> got;
+        for (q.first(); !q.eof(); q.next()) got << q.field("id").asInteger();
+        QVERIFY2(got == ids, qPrintable(filter));
     }
 
     // What a card refuses in a name before it is stored.

@@ -64,9 +64,14 @@ struct Env {
     void exec(const QString& sql) const { db->exec(sql); }
 };
 
-// Types the text key by key as a keyboard would, Cyrillic included.
+// Types the text key by key as a keyboard would, Cyrillic included; a character outside the basic
+// plane (an emoji) comes as one key with both halves of its surrogate pair, as an input method sends it.
 inline void Type(QWidget* w, const QString& text) {
-    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text.mid(i, len), Qt::NoModifier);
+        i += len - 1;
+    }
 }
 
 // The values of one field over the rows the dataset shows.

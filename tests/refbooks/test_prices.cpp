@@ -2,6 +2,9 @@
 #include "RefbookTest.h"
 #include "../support/Fixture.h"
 #include "../support/Workbook.h"
+#include "db/Command.h"
+#include "db/Connection.h"
+#include "db/SqlText.h"
 #include "journal/Unit1.h"
 #include "refbooks/Prices.h"
 #include "refbooks/Unit10.h"
@@ -438,27 +441,49 @@ private slots:
         QCOMPARE(m_w->norms->norm.count(), 2);
     }
 
-    // The search box narrows the rows already read to the products containing the text as typed.
+    // The search box narrows the rows already read to the products containing the text as typed:
+    // %, _, * and the backslash are plain characters, an emoji is one character, blanks before the text
+    // are ignored.
     void search_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("rows");
-        QTest::newRow("blanks only: every row") << "   " << 5;
-        QTest::newRow("two letters inside the name") << "к-" << 1;
-        QTest::newRow("other letter case") << "рк-500" << 1;
-        QTest::newRow("no such product") << "ЯЯ" << 0;
-        QTest::newRow("a quote") << "O'B" << 0;
+        QTest::addColumn<QStringList>("brands");  // checked when rows are few
+        QTest::newRow("blanks only: every row") << "   " << 10 << QStringList{};
+        QTest::newRow("two letters inside the name") << "к-" << 1 << QStringList{"РК-500"};
+        QTest::newRow("other letter case") << "рк-500" << 1 << QStringList{"РК-500"};
+        QTest::newRow("no such product") << "ЯЯ" << 0 << QStringList{};
+        QTest::newRow("a quote") << "O'B" << 0 << QStringList{};
+        QTest::newRow("percent is a percent") << "5%" << 1 << QStringList{"Сталь 5%_1"};
+        QTest::newRow("underscore is an underscore") << "_" << 1 << QStringList{"Сталь 5%_1"};
+        QTest::newRow("asterisk is an asterisk") << "*" << 0 << QStringList{};
+        QTest::newRow("backslash is a backslash") << "\\" << 1 << QStringList{"C:\\dir"};
+        QTest::newRow("an emoji") << "😀" << 1 << QStringList{"Ив😀ан"};
+        QTest::newRow("leading blanks ignored") << "  рк" << 1 << QStringList{"РК-500"};
     }
     void search() {
         QFETCH(QString, typed);
         QFETCH(int, rows);
+        QFETCH(QStringList, brands);
+        for (const char* brand : {"Сталь 5%_1", "Сталь 5x", "C:\\dir", "Ив😀ан", "Ив😁ан"}) {
+            m_env->exec(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv(s_caption, id_class_item) values (%1, %2)")
+                            .arg(db::QuoteText(QString::fromUtf8(brand))).arg(m_fx.group));
+            m_env->exec(QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id) select %1, 0, id from accounts_dep.izdel"
+                                       " where marka=%2;"
+                                       "insert into accounts_dep.norm(o_id, norma, price) select o.id, 1, 2 from accounts_dep.oper o"
+                                       " join accounts_dep.izdel i on i.id=o.i_id where i.marka=%2")
+                            .arg(m_fx.kind).arg(db::QuoteText(QString::fromUtf8(brand))));
+        }
         Modals modals;
         int seen = -1;
+        QStringList seenBrands;
         modals.then([&](QDialog*) {
             m_w->list->Edit1->setText(typed);
             seen = DataModule6->Oper->recordCount();
+            seenBrands = refbooktest::Column(DataModule6->Oper, QStringLiteral("MARKA"));
         });
         m_w->list->OpenFromMenu();
         QCOMPARE(seen, rows);
+        if (rows <= 1) QCOMPARE(seenBrands, brands);
         // the text and its filter stay for the next opening
         modals.then([&](QDialog*) { seen = DataModule6->Oper->recordCount(); });
         m_w->list->OpenFromMenu();

@@ -364,6 +364,7 @@ private slots:
         QTest::newRow("apostrophe") << "o'" << QStringList{"O'Neil"};
         QTest::newRow("percent") << "5%" << QStringList{"5% сталь"};
         QTest::newRow("asterisk is no wildcard") << "5*" << QStringList{};
+        QTest::newRow("leading blank ignored") << " кб" << QStringList{"КБ-12  "};
     }
     void searchAndPick() {
         QFETCH(QString, typed);

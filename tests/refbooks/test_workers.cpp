@@ -207,14 +207,20 @@ private slots:
         QCOMPARE(m_env->scalar(QStringLiteral("select count(*) from accounts_dep.h_tabel where w_id=%1").arg(id)), QStringLiteral("0"));
     }
 
-    // The search: names that begin with the text, in any letter case, with quotes and wildcards as typed.
+    // The search: names that begin with the text, in any letter case, with quotes, wildcards and emoji
+    // as typed; blanks before the text are ignored, as names are stored trimmed.
     void search_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("fios");
         // the server's order (Ё before the rest of the alphabet in the C collation of the test cluster)
-        const QStringList all{"100% Тест", "1000 Тест", "A_B", "AxB", "Ёлкин Е.Е.", "Д'Арк Ж.", "Иванов И.И.", "Иванова А.А.", "Петров П.П."};
+        const QStringList all{"100% Тест", "1000 Тест", "A_B", "AxB", "Ёлкин Е.Е.", "Д'Арк Ж.", "Иванов И.И.", "Иванова А.А.",
+                              "Ив😀ан", "Ив😁ан", "Петров П.П."};
         QTest::newRow("empty box: everyone") << "" << all;
-        QTest::newRow("lower case Cyrillic") << "ив" << QStringList{"Иванов И.И.", "Иванова А.А."};
+        QTest::newRow("blanks only: everyone") << "   " << all;
+        QTest::newRow("lower case Cyrillic") << "ив" << QStringList{"Иванов И.И.", "Иванова А.А.", "Ив😀ан", "Ив😁ан"};
+        QTest::newRow("leading blanks ignored") << "  иванов" << QStringList{"Иванов И.И.", "Иванова А.А."};
+        QTest::newRow("ends in an emoji") << "ив😀" << QStringList{"Ив😀ан"};
+        QTest::newRow("emoji inside") << "Ив😁А" << QStringList{"Ив😁ан"};
         QTest::newRow("upper case Cyrillic") << "ИВАНОВ" << QStringList{"Иванов И.И.", "Иванова А.А."};
         QTest::newRow("ё in the other case") << "ЁЛ" << QStringList{"Ёлкин Е.Е."};
         QTest::newRow("apostrophe") << "д'а" << QStringList{"Д'Арк Ж."};
@@ -226,7 +232,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, fios);
         m_env->exec("insert into accounts_dep.person(fio) values ('Иванова А.А.'), ('Д''Арк Ж.'), ('100% Тест'), ('1000 Тест'),"
-                    " ('A_B'), ('AxB'), ('Ёлкин Е.Е.')");
+                    " ('A_B'), ('AxB'), ('Ёлкин Е.Е.'), ('Ив😀ан'), ('Ив😁ан')");
         Modals modals;
         QStringList got;
         modals.then([&](QDialog*) {
