@@ -90,13 +90,17 @@ int NormTable::indexOf(qint64 id) const {
     return -1;
 }
 
-void NormTable::setValue(int i, int column, const QVariant& value) {
+bool NormTable::setValue(int i, int column, const QVariant& value) {
     NormRow& r = m_rows[size_t(i)];
     db::Command c(m_conn, QStringLiteral("update accounts_dep.norm set %1=:v where id=:id").arg(QLatin1String(ColumnName(column))));
     c.setParam(QStringLiteral("v"), value);
     c.setParam(QStringLiteral("id"), r.id);
-    c.execute();
+    if (c.execute() == 0) {  // deleted by another user since it was read
+        open(m_operId);
+        return false;
+    }
     (column == NormaColumn ? r.norma : column == PriceColumn ? r.price : r.prize) = value;
+    return true;
 }
 
 void NormTable::addRow(int column, const QVariant& value) {

@@ -38,8 +38,9 @@ public:
     const NormRow& row(int i) const { return m_rows[size_t(i)]; }
     int indexOf(qint64 id) const;  // -1 when absent
 
-    // Writes one value of row i (a value from ParseNormValue).
-    void setValue(int i, int column, const QVariant& value);
+    // Writes one value of row i (a value from ParseNormValue). Answers false when the row is no longer
+    // there (another user deleted it): the value is not kept and the operation's rows are read again.
+    bool setValue(int i, int column, const QVariant& value);
     // Adds a row of the operation holding this value, the other two 0; it is appended to the rows.
     void addRow(int column, const QVariant& value);
     // Deletes row i unless it is the operation's only row (then false, nothing changes).

@@ -87,9 +87,13 @@ public:
                 endInsertRows();
                 emit dataChanged(this->index(row, 0), this->index(row, 2));
                 emit headerDataChanged(Qt::Vertical, row, row + 1);
-            } else {
-                m_table.setValue(row, column, parsed);
+            } else if (m_table.setValue(row, column, parsed)) {
                 emit dataChanged(index, index);
+            } else {
+                reload();  // the rows as the server has them now
+                app::ShowMessage(QStringLiteral("Строка норматива удалена другим пользователем. Список перечитан."),
+                                 QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+                return false;
             }
         } catch (const std::exception& e) {
             app::ShowUnhandled(&e);

@@ -414,6 +414,64 @@ private slots:
         QVERIFY(checked);
     }
 
+    // A value typed into a norm row that another user deleted since the editor read it is not shown as
+    // stored: the user is told, and the grid shows the operation's rows as the server has them now.
+    void normRowDeletedMeanwhile_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("inEditor");  // typed into the cell's editor and committed by leaving the cell
+        QTest::newRow("price") << int(refbooks::PriceColumn) << "9,99" << false;
+        QTest::newRow("norm") << int(refbooks::NormaColumn) << "150" << false;
+        QTest::newRow("bonus") << int(refbooks::PrizeColumn) << "7" << false;
+        QTest::newRow("price, in the cell's editor") << int(refbooks::PriceColumn) << "9,99" << true;
+    }
+    void normRowDeletedMeanwhile() {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(bool, inEditor);
+        TForm22* editor = m_w->norms.get();
+        editor->OpenFor(m_fx.oper);  // 100/1.255/0 and 200/1.5/5
+        QCOMPARE(editor->norm.count(), 2);
+        {  // another client deletes the first row and reprices the second
+            db::Connection other;
+            other.open(m_env->db->connectionString());
+            db::Command del(other, QStringLiteral("delete from accounts_dep.norm where o_id=:o and norma=100"));
+            del.setParam(QStringLiteral("o"), m_fx.oper);
+            QCOMPARE(del.execute(), 1);
+            db::Command upd(other, QStringLiteral("update accounts_dep.norm set price=2.5 where o_id=:o and norma=200"));
+            upd.setParam(QStringLiteral("o"), m_fx.oper);
+            QCOMPARE(upd.execute(), 1);
+        }
+        MessageScript msgs;
+        QTableView* g = editor->DBGrid1;
+        if (inEditor) {
+            editor->show();
+            const QModelIndex cell = g->model()->index(0, column);
+            g->setCurrentIndex(cell);
+            g->edit(cell);
+            auto* box = g->viewport()->findChild<QLineEdit*>();
+            QVERIFY(box);
+            box->setText(typed);
+            g->setCurrentIndex(g->model()->index(0, column == 0 ? 1 : 0));  // leaving the cell commits it
+            QCoreApplication::processEvents();
+            editor->hide();
+        } else {
+            QVERIFY(!editor->EditCell(0, column, typed));
+        }
+        QCOMPARE(msgs.shown().size(), size_t(1));
+        QCOMPARE(msgs.shown()[0].text, QStringLiteral("Строка норматива удалена другим пользователем. Список перечитан."));
+        QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(msgs.shown()[0].flags, 16);
+        QCOMPARE(editor->norm.count(), 1);
+        QCOMPARE(g->model()->rowCount(), 2);  // the remaining row and the new row's line
+        QCOMPARE(g->model()->index(0, 0).data().toString(), QStringLiteral("200"));
+        QCOMPARE(g->model()->index(0, 1).data().toString(), QStringLiteral("2,50"));
+        QCOMPARE(g->model()->index(0, 2).data().toString(), QStringLiteral("5"));
+        QCOMPARE(Scalar(QStringLiteral("select string_agg(norma || '/' || price || '/' || prize, ' ') from accounts_dep.norm"
+                                       " where o_id=%1").arg(m_fx.oper)),
+                 QStringLiteral("200/2.5/5"));
+    }
+
     // What the norm grid refuses: a message, and nothing written.
     void normBadInput_data() {
         QTest::addColumn<int>("column");
