@@ -2,6 +2,8 @@
 #include "app/Messages.h"
 #include "db/SqlText.h"
 
+#include <QUuid>
+
 TDataModule6* DataModule6 = nullptr;
 
 namespace {
@@ -82,6 +84,7 @@ TDataModule6::TDataModule6(QObject* parent)
     H_Tabel_1 = make(HTabelSql(1));
     H_Tabel_2 = make(HTabelSql(2));
     H_Tabel_3 = make(HTabelSql(3));
+    StagingOwner = QUuid::createUuid().toString(QUuid::WithoutBraces);
     DataModule6 = this;
 }
 

@@ -17,6 +17,9 @@ public:
     db::Connection ADO_DB;
     // The separator the database expects in numbers written into statements (from accounts_dep.ver).
     QString DecimalSep;
+    // Marks the staging rows this running program writes (auxiliary workers of an entry), so that
+    // no other client's window lists, saves or drops them. New for every start.
+    QString StagingOwner;
 
     db::Dataset* Workers;
     db::Dataset* Control;  // scratch query: a caller sets its statement, opens, reads, closes

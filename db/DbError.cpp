@@ -38,6 +38,8 @@ bool IsConnectionLoss(const QString& sqlState, const QString& message) {
     return false;
 }
 
+Refused::Refused(const QString& text) : std::runtime_error(text.toStdString()) {}
+
 UsageError::UsageError(const QString& what) : std::logic_error(what.toStdString()) {}
 
 }  // namespace db

@@ -40,6 +40,14 @@ private:
 // driver's own "connection lost" texts.
 bool IsConnectionLoss(const QString& sqlState, const QString& message);
 
+// An action refused for a reason the user can mend (bad input, data changed by someone else);
+// what() is the Russian text to show. Thrown inside a transaction, it leaves nothing written.
+class Refused : public std::runtime_error {
+public:
+    explicit Refused(const QString& text);
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
 // The program used the layer wrongly: a field or a parameter that does not exist, a closed dataset.
 class UsageError : public std::logic_error {
 public:

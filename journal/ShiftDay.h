@@ -2,6 +2,7 @@
 // Statements behind the journal that keep entries and the shift time-sheet rows in step.
 #include <QDate>
 #include <QString>
+#include <vector>
 
 namespace db { class Connection; }
 
@@ -12,12 +13,27 @@ namespace journal {
 QString ToggledStatus(const QString& ok);
 bool IsAccepted(const QString& ok);
 
+// The namespace of the advisory locks that serialise every write to one worker's time-sheet days.
+inline constexpr int kWorkerLockSpace = 7011;
+// Takes the transaction-scoped locks of the workers, lowest id first, so that two writers that need
+// the same workers cannot deadlock. A lock already held by this transaction is taken again at no cost.
+void LockWorkers(db::Connection& conn, std::vector<qint64> workerIds);
+
+// The most hours a time-sheet day cell holds (the day columns are small integers).
+inline constexpr qint64 kMaxDayCell = 32767;
+
 // Writes the worker's hours of one shift and date into the month's shift row of accounts_dep.h_tabel:
 // the sum of his entries' hours; a day without hours left is cleared (null), the row's other days stay.
-// A missing row is created when there are hours to write.
+// A missing row is created when there are hours to write. Runs under the worker's lock; a total that
+// does not fit the cell is refused (db::Refused).
 void RecomputeShiftDay(db::Connection& conn, qint64 wId, int smena, const QDate& date);
 
-// Deletes one entry and rewrites its worker's day in the shift row, in one transaction.
-void DeleteEntry(db::Connection& conn, qint64 entryId);
+// Deletes one entry and rewrites its worker's day in the shift row, in one transaction under the
+// worker's lock. Answers false when the entry was already gone.
+bool DeleteEntry(db::Connection& conn, qint64 entryId);
+
+// Deletes every entry of a product and rewrites each day they leave, under the locks of their
+// workers, inside the caller's transaction. Answers how many entries went.
+qint64 DeleteProductEntries(db::Connection& conn, qint64 productId);
 
 }  // namespace journal

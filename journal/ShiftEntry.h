@@ -6,6 +6,7 @@
 #include <optional>
 
 class TDataModule6;
+namespace db { class Dataset; }
 
 namespace journal {
 
@@ -17,6 +18,26 @@ QString GeneralNumber(double x, const QLocale& locale = QLocale());
 // A painting kind: its text, upper-cased with the user's locale, contains "КРАСКА".
 bool IsPaintingKind(const QString& text);
 
+// Limits of what one entry may hold.
+inline constexpr int kMaxEntryHours = 24;
+inline constexpr qint64 kMaxQuantity = 999999999;
+inline constexpr qint64 kMaxDefects = 32767;  // the defects column is a small integer
+
+// An entry as the editor read it from the journal, to tell whether someone changed it meanwhile.
+struct EntrySnapshot {
+    qint64 workerId = 0, productId = 0, operId = 0;
+    double price = 0;
+    QString kolVo;  // the exact decimal text
+    qint64 brak = 0, hours = 0;
+    int color = 0;
+    int smena = 0;
+    QDate date;
+    bool operator==(const EntrySnapshot&) const = default;
+};
+// The snapshot of the current row of a dataset that has the journal's entry fields (w_id, i_id,
+// o_id, cena, kol_vo, brak, time, color, smena, data).
+EntrySnapshot SnapshotOf(const db::Dataset& row);
+
 // The values the editor writes; the counts are the texts of digits-only boxes.
 struct EntryDraft {
     qint64 workerId = 0;
@@ -27,35 +48,53 @@ struct EntryDraft {
     QDate date;
     int smena = 1;
     int color = 0;
+    // In change mode: the entry as it was read when the editor opened; a save refuses when the
+    // stored entry no longer matches it.
+    std::optional<EntrySnapshot> original;
 };
 
-enum class SaveOutcome { Saved, Duplicate };
+// Why the draft cannot be saved (defects above the quantity, more than 24 hours, numbers that do not
+// fit their columns), as the message for the user; empty when it can.
+QString DraftError(const EntryDraft& d);
+
+enum class SaveOutcome {
+    Saved,
+    Duplicate,   // same worker, operation, product, date, shift and colour exists
+    Invalid,     // the draft's numbers were refused (DraftError)
+    Changed,     // another user changed the entry after the editor read it
+    Gone,        // another user deleted the entry
+    WorkerGone   // the worker was deleted from the reference book
+};
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Saved;
-    qint64 entryId = 0;  // the inserted entry in add and copy modes
+    qint64 entryId = 0;  // the inserted entry in add and copy modes, the changed one in change mode
 };
 
 // Saves the entry in one transaction: the duplicate check (same worker, operation, product, date,
-// shift and colour; the message is shown after the transaction has let its locks go), the insert (changeId empty) or the
-// update of row changeId (status kept, bonus and links reset, input date today), and the worker's
-// day in the shift time-sheet row. The check and the write are serialised per worker with a
-// transaction-scoped lock, so two clients cannot both save the same combination.
+// shift and colour), the insert (changeId empty) or the update of row changeId (status kept, bonus
+// and links reset, input date today), and the worker's day in the shift time-sheet row. Everything
+// runs under the locks of the worker and, in change mode, of the worker the entry had, so that saves,
+// deletes and worker deletions of one worker never interleave. A refusal is shown to the user after
+// the transaction has let its locks go, and nothing is written.
 // A change that moves an entry also rewrites the day it left.
 SaveResult SaveEntry(TDataModule6& dm, const EntryDraft& d, std::optional<qint64> changeId = std::nullopt);
 
 // The hourly amount of an auxiliary worker: 0.7 × piece price × good pieces ÷ entry hours, to kopecks
 // (halves to even); 0 when the entry has no hours.
 double MemberRate(double piecePrice, double goodPieces, double entryHours);
-// Stages an auxiliary worker of the entry.
+// Stages an auxiliary worker of the entry. Staging rows belong to this client (dm.StagingOwner):
+// another client's editor never lists, saves or drops them.
 void StageMember(TDataModule6& dm, qint64 entryId, qint64 memberId, double rate, double hours);
 // Turns every staged worker of the entry into an entry of his own (operation 7779, one piece,
 // price = his amount, his hours, status "no"), writes his day into his shift time-sheet row and
-// removes the staging rows, all in one transaction.
-// Answers how many entries were written.
+// removes the staging rows, all in one transaction under the staged workers' locks.
+// Answers how many entries were written; a worker deleted meanwhile refuses the whole save (db::Refused).
 int SaveMembers(TDataModule6& dm, qint64 entryId, qint64 productId, const QDate& date, int smena, int color);
-// Drops the staged workers of the entry.
+// Drops this client's staged workers of the entry.
 void DropStaged(TDataModule6& dm, qint64 entryId);
-// The statement of the editor's list of staged workers (parameter s_id).
+// Drops one staged row of this client.
+void DropStagedRow(TDataModule6& dm, qint64 stagingId);
+// The statement of the editor's list of staged workers (parameters s_id and owner).
 QString StagedMembersSql();
 
 }  // namespace journal

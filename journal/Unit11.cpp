@@ -63,6 +63,11 @@ TForm11::TForm11(QWidget* parent) : QDialog(parent) {
     Edit8 = box(true);
     Edit9 = box(true);
     for (QLineEdit* e : {Edit3, Edit5, Edit4, Edit6}) ui::MakeDigitsOnly(e);
+    // no more digits than the columns and the limits of an entry take
+    Edit3->setMaxLength(9);
+    Edit4->setMaxLength(5);
+    Edit6->setMaxLength(2);
+    Edit5->setMaxLength(9);
     DTimeP = new QDateEdit(this);
     DTimeP->setCalendarPopup(true);
     DTimeP->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -114,6 +119,7 @@ TForm11::TForm11(QWidget* parent) : QDialog(parent) {
 
     person = new db::Dataset(DataModule6->ADO_DB, this);
     person->setSql(journal::StagedMembersSql());
+    person->setParam(QStringLiteral("owner"), DataModule6->StagingOwner);
     DBGrid1->setDataset(person);
 
     connect(Button3, &QPushButton::clicked, this, &TForm11::Button3Click);
@@ -213,10 +219,11 @@ void TForm11::Button5Click() {
     person->close();
     try {
         journal::StageMember(*DataModule6, EntryId, MemberId, MemberRate, MemberHours);
-    } catch (const std::exception&) {
-        app::ShowMessage(QStringLiteral("Невозможно сохранить данные в БД!"), QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+    } catch (const std::exception& e) {
+        app::ShowMessage(QStringLiteral("Невозможно сохранить данные в БД!\n") + app::ErrorText(e), QStringLiteral("Ошибка"),
+                         app::MB_OK | app::MB_ICONERROR);
     }
-    person->open();
+    ReopenStaged();
 }
 
 void TForm11::ApplyColourRule() {
@@ -264,6 +271,7 @@ void TForm11::Button1Click() {
     if (Tag != 1 && Tag != 3) {
         if (!q->isOpen() || q->isEmpty()) return;
         changeId = q->field(QStringLiteral("id")).asInt64();
+        d.original = Original;
     }
     journal::SaveResult r;
     try {
@@ -272,16 +280,29 @@ void TForm11::Button1Click() {
         app::ShowUnhandled(&e);  // nothing was written; the editor stays as it was
         return;
     }
-    if (r.outcome == journal::SaveOutcome::Duplicate) return;
-    if (!changeId) EntryId = r.entryId;
-    RefreshKeepingRow(q);
+    if (r.outcome != journal::SaveOutcome::Saved) return;  // refused and said why; the boxes keep what was typed
+    // the auxiliary workers are staged under the entry just written, also when it was changed
+    EntryId = r.entryId;
+    try {
+        RefreshKeepingRow(q);
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);  // saved: a failed re-read of the journal must not look like a failed save
+    }
     for (int n = 1; n <= 3; ++n) DataModule6->HTabelQuery(n)->close();
     SetEntryEnabled(false);
     Edit5->setEnabled(false);
     person->close();
     person->setParam(QStringLiteral("s_id"), EntryId);
-    person->open();
+    ReopenStaged();
     SetPanelEnabled(true);
+}
+
+void TForm11::ReopenStaged() {
+    try {
+        person->reopen();
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);
+    }
 }
 
 void TForm11::Button8Click() {
@@ -291,6 +312,11 @@ void TForm11::Button8Click() {
             m_saveForNew = true;
             Button6Click();
         }
+    }
+    try {
+        journal::DropStaged(*DataModule6, EntryId);  // what was not saved goes now, not when the editor closes
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);
     }
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit5}) e->clear();
     Edit4->setText(QStringLiteral("0"));
@@ -318,10 +344,12 @@ void TForm11::Button7Click() {
     if (app::ShowMessage(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"),
                          app::MB_YESNO | app::MB_ICONQUESTION) != app::IDYES)
         return;
-    DataModule6->DelSmena.setSql(QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id=") +
-                                 QString::number(person->field(QStringLiteral("pt_id")).asInt64()));
-    DataModule6->DelSmena.execute();
-    person->reopen();
+    try {
+        journal::DropStagedRow(*DataModule6, person->field(QStringLiteral("pt_id")).asInt64());
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);
+    }
+    ReopenStaged();
 }
 
 void TForm11::Button6Click() {
@@ -332,13 +360,17 @@ void TForm11::Button6Click() {
         } catch (const std::exception& e) {
             app::ShowUnhandled(&e);  // nothing of the team was written; the staged rows stay
             m_saveForNew = false;
-            person->reopen();
+            ReopenStaged();
             return;
         }
         SetEntryEnabled(true);
         person->close();
         SetPanelEnabled(false);
-        if (Form1->CurSmena && Form1->CurSmena->isOpen()) RefreshKeepingRow(Form1->CurSmena);
+        try {
+            if (Form1->CurSmena && Form1->CurSmena->isOpen()) RefreshKeepingRow(Form1->CurSmena);
+        } catch (const std::exception& e) {
+            app::ShowUnhandled(&e);
+        }
     }
     if (m_saveForNew) {
         m_saveForNew = false;

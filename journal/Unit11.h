@@ -1,7 +1,10 @@
 #pragma once
 // The shift entry editor: one production entry (worker, operation, quantity, defects, hours, date,
 // colour, piece price) and, once it is saved, the auxiliary workers who helped.
+#include "journal/ShiftEntry.h"
+
 #include <QDialog>
+#include <optional>
 
 class QCheckBox;
 class QDateEdit;
@@ -30,6 +33,8 @@ public:
     double MemberHours = 0;
     double MemberRate = 0;
     double BasePrice = 0;  // the picked operation's norm price, shown as "Цена база"
+    // In change mode: the entry as the journal showed it, so a save finds changes made meanwhile.
+    std::optional<journal::EntrySnapshot> Original;
 
     QGroupBox* GroupBox1;
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9;
@@ -64,6 +69,8 @@ protected:
 private:
     void SetEntryEnabled(bool on);
     void SetPanelEnabled(bool on);
+    // Re-reads the staged workers; a failure is shown and the list keeps what it showed.
+    void ReopenStaged();
     bool m_saveForNew = false;
 };
 

@@ -4,6 +4,7 @@
 #include "db/Dataset.h"
 #include "db/Filter.h"
 #include "db/Transaction.h"
+#include "journal/ShiftDay.h"
 
 #include <QRegularExpression>
 
@@ -44,7 +45,8 @@ void DeleteProduct(db::Connection& conn, qint64 productId, const ProductDeletion
         cmd.execute();
     };
     if (what.operations) run("delete from accounts_dep.oper o where o.i_id = :id");
-    if (what.entries) run("delete from accounts_dep.smena s where s.i_id = :id");
+    // the hours of the entries leave their workers' days in the time sheets too
+    if (what.entries) journal::DeleteProductEntries(conn, productId);
     run("delete from cmn_gds_and_srv.gds_and_srv where id = :id");
     tx.commit();
 }

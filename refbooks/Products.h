@@ -31,7 +31,8 @@ struct ProductDeletion {
     bool product = false;
 };
 // Deletes what was agreed, all in one transaction. Operations and entries go only together with the
-// product: when the product stays, nothing is deleted.
+// product: when the product stays, nothing is deleted. The days the entries leave are rewritten in
+// the shift time sheets under their workers' locks.
 void DeleteProduct(db::Connection& conn, qint64 productId, const ProductDeletion& what);
 
 // The "Расценка" text as a number with a point ("1,5" -> "1.5"); empty when the text is no

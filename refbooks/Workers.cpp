@@ -4,6 +4,7 @@
 #include "db/Dataset.h"
 #include "db/Filter.h"
 #include "db/Transaction.h"
+#include "journal/ShiftDay.h"
 
 #include <QStringList>
 
@@ -68,6 +69,16 @@ void ChangeWorker(db::Connection& conn, qint64 workerId, const QString& fio, con
 
 WorkerUsage DeleteWorker(db::Connection& conn, qint64 workerId) {
     db::Transaction tx(conn);
+    // the locks entry saves take for this worker (by his id, and by his ERP code that older entries
+    // carry): a save in progress finishes first and is counted, a later one finds him gone
+    std::vector<qint64> keys{workerId};
+    db::Dataset code(conn);
+    code.setSql(QStringLiteral("select case when s_code ~ '^-?[0-9]{1,9}$' then s_code::integer end as k "
+                               "from cmn_contractor.person where id = :id"));
+    code.setParam(QStringLiteral("id"), workerId);
+    code.open();
+    if (!code.isEmpty() && !code.field(QStringLiteral("k")).isNull()) keys.push_back(code.field(QStringLiteral("k")).asInt64());
+    journal::LockWorkers(conn, keys);
     const WorkerUsage usage = CountWorkerUsage(conn, workerId);
     if (usage.any()) return usage;  // rolled back: nothing was written
     // the time-sheet rows his deleted entries left empty go with him

@@ -346,8 +346,10 @@ CREATE INDEX fatigue_d_date ON accounts_dep.fatigue (d_date);
 -- the monthly average-piecework rate updates one month's records of a kind
 CREATE INDEX fatigue_month ON accounts_dep.fatigue (i_year, i_mnth, id_o);
 
--- Staging of the auxiliary workers of one entry (keyed by the entry id, which
--- may be 0 before any entry was saved: no foreign key).
+-- Staging of the auxiliary workers of one entry, keyed by the entry id and by
+-- the client that stages them (s_owner, new for every start of the program), so
+-- that two editors never see, save or drop each other's rows. No foreign key:
+-- staging rows live only while an editor is open.
 CREATE TABLE accounts_dep.person_temp (
   id        serial  NOT NULL,
   id_smena  integer NOT NULL,
@@ -355,6 +357,7 @@ CREATE TABLE accounts_dep.person_temp (
   f_count   numeric,            -- hourly amount
   f_time    numeric,            -- hours
   type      integer DEFAULT 1,
+  s_owner   varchar(64),
   CONSTRAINT person_temp_pkey PRIMARY KEY (id)
 );
 CREATE INDEX person_temp_id_smena ON accounts_dep.person_temp (id_smena);

@@ -6,10 +6,16 @@
 #include "db/Transaction.h"
 #include "db/Command.h"
 #include "db/DbError.h"
+#include "db/ErrorText.h"
+#include "journal/ShiftDay.h"
 #include "journal/ShiftEntry.h"
+#include "refbooks/Products.h"
+#include "refbooks/Workers.h"
 
 #include <QtTest>
 #include <atomic>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -43,6 +49,41 @@ class TestEntry : public QObject {
     QString Day(int worker, int smena, int day) const {
         return Q(QStringLiteral("select coalesce(d%1::text, '-') from accounts_dep.h_tabel where w_id=%2 and smena=%3 and month=4 and year=2026")
                      .arg(day).arg(worker).arg(smena));
+    }
+    // Another client of the program on its own connection.
+    std::unique_ptr<TDataModule6> OtherClient() const {
+        auto other = std::make_unique<TDataModule6>();
+        [&] { QVERIFY(app::ConnectDataModule(*other, m_db->args())); }();
+        return other;
+    }
+    // Runs the action on a thread of its own while the other client's transaction is open, then lets
+    // that transaction commit. Answers whether the action was still waiting when the commit came.
+    static bool WaitedFor(db::Transaction& otherTx, const std::function<void()>& action) {
+        std::atomic<bool> done{false};
+        std::exception_ptr failure;
+        std::thread t([&] {
+            try {
+                action();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+        });
+        QThread::msleep(400);
+        const bool waited = !done;
+        otherTx.commit();
+        t.join();
+        if (failure) std::rethrow_exception(failure);
+        return waited;
+    }
+    // The entry as the journal shows it, for the editor's check that nobody changed it meanwhile.
+    EntrySnapshot Shown(qint64 id) const {
+        db::Dataset* q = m_dm->Smena1;
+        q->setParam("data", m_day);
+        q->setParam("ok", "ta");
+        q->reopen();
+        [&] { QVERIFY(q->locate("id", id)); }();
+        return SnapshotOf(*q);
     }
 
 private slots:
@@ -162,11 +203,10 @@ private slots:
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("1"));
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("8"));
         QVERIFY(!m_dm->ADO_DB.inTransaction());
-        QVERIFY_THROWS_EXCEPTION(db::UsageError, [&] {
-            EntryDraft bad = Draft(m_fx.ivanov);
-            bad.kolVo = QStringLiteral("1; drop table accounts_dep.smena");
-            SaveEntry(*m_dm, bad);
-        }());
+        EntryDraft bad = Draft(m_fx.ivanov);
+        bad.kolVo = QStringLiteral("1; drop table accounts_dep.smena");
+        QCOMPARE(SaveEntry(*m_dm, bad).outcome, SaveOutcome::Invalid);
+        QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("1"));
     }
 
     // A second client saving the same combination waits for the first and then finds the duplicate.
@@ -188,6 +228,242 @@ private slots:
         second.join();
         QCOMPARE(outcome.load(), int(SaveOutcome::Duplicate));
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("1"));
+    }
+
+    void draftLimits_data() {
+        QTest::addColumn<QString>("kolVo");
+        QTest::addColumn<QString>("brak");
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("defects equal the quantity") << "10" << "10" << "8" << "";
+        QTest::newRow("a whole day") << "10" << "0" << "24" << "";
+        QTest::newRow("defects above the quantity") << "10" << "11" << "8" << "Брак не может быть больше количества!";
+        QTest::newRow("more than a day") << "10" << "0" << "25" << "Время одной позиции не может быть больше 24 часов!";
+        QTest::newRow("quantity too large") << "1000000000" << "0" << "8" << "Количество не может быть больше 999999999!";
+        QTest::newRow("a quantity beyond any integer") << "99999999999999999999999" << "0" << "8"
+                                                       << "Количество не может быть больше 999999999!";
+        QTest::newRow("defects beyond their column") << "50000" << "40000" << "8" << "Брак не может быть больше 32767!";
+        QTest::newRow("hours beyond any integer") << "1" << "0" << "99999999999999999999" << "Время одной позиции не может быть больше 24 часов!";
+        QTest::newRow("no number") << "1; drop table accounts_dep.smena" << "0" << "8" << "Поле «Кол-во» должно содержать целое число!";
+    }
+    // Numbers an entry cannot hold are refused with the reason, before anything is written: never a
+    // negative amount, never "smallint out of range".
+    void draftLimits() {
+        QFETCH(QString, kolVo);
+        QFETCH(QString, brak);
+        QFETCH(QString, hours);
+        QFETCH(QString, refusal);
+        EntryDraft d = Draft(m_fx.ivanov);
+        d.kolVo = kolVo;
+        d.brak = brak;
+        d.hours = hours;
+        QCOMPARE(DraftError(d), refusal);
+        MessageScript msgs;
+        const SaveResult r = SaveEntry(*m_dm, d);
+        QCOMPARE(r.outcome, refusal.isEmpty() ? SaveOutcome::Saved : SaveOutcome::Invalid);
+        QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), refusal.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(msgs.shown().size(), size_t(1));
+            QCOMPARE(msgs.shown()[0].text, refusal);
+            QCOMPARE(msgs.shown()[0].flags, 16);
+        }
+    }
+
+    // A day whose total no longer fits the time-sheet cell is refused as a whole, with a message.
+    void dayTotalBeyondTheCell() {
+        m_fx.addEntry(*m_db, m_fx.ivanov, m_day, 1, 1, 0, 1, 20000);
+        m_fx.addEntry(*m_db, m_fx.ivanov, m_day, 1, 2, 0, 1, 12767);
+        EntryDraft d = Draft(m_fx.ivanov);
+        d.color = 9;
+        d.hours = QStringLiteral("1");
+        try {
+            SaveEntry(*m_dm, d);
+            QFAIL("the save went through");
+        } catch (const db::Refused& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("32768 ч.")) && e.text().contains(QStringLiteral("не помещается в табель")),
+                     qPrintable(e.text()));
+        }
+        QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("2"));
+        QVERIFY(!m_dm->ADO_DB.inTransaction());
+    }
+
+    // Staging rows are keyed by the entry and by the client: no staging under 0, and two editors
+    // working on the same entry never list, save or drop each other's helpers.
+    void stagingBelongsToItsClient() {
+        const SaveResult e = SaveEntry(*m_dm, Draft(m_fx.ivanov));
+        QVERIFY_THROWS_EXCEPTION(db::UsageError, StageMember(*m_dm, 0, m_fx.petrov, 87.5, 4));
+        auto other = OtherClient();
+        StageMember(*m_dm, e.entryId, m_fx.petrov, 87.5, 4);
+        StageMember(*other, e.entryId, m_fx.ivanov, 87.5, 2);
+        const auto listed = [&](TDataModule6& dm) {
+            db::Dataset list(dm.ADO_DB);
+            list.setSql(StagedMembersSql());
+            list.setParam("s_id", e.entryId);
+            list.setParam("owner", dm.StagingOwner);
+            list.open();
+            return list.recordCount() == 1 ? list.field("id").asInt64() : -1;
+        };
+        QCOMPARE(listed(*m_dm), qint64(m_fx.petrov));
+        QCOMPARE(listed(*other), qint64(m_fx.ivanov));
+        DropStaged(*m_dm, e.entryId);  // this editor closes: the other's helper stays staged
+        QCOMPARE(listed(*other), qint64(m_fx.ivanov));
+        DropStaged(*m_dm, 0);
+        QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.person_temp")), QStringLiteral("1"));
+        QCOMPARE(SaveMembers(*m_dm, e.entryId, m_fx.product, m_day, 1, 0), 0);  // nothing of the other's
+        QCOMPARE(SaveMembers(*other, e.entryId, m_fx.product, m_day, 1, 0), 1);
+        QCOMPARE(Q(QStringLiteral("select string_agg(w_id::text, ',') from accounts_dep.smena where o_id=7779")),
+                 QString::number(m_fx.ivanov));
+    }
+
+    // A delete racing another client's add for the same worker and day: the day ends up holding the
+    // hours of the entries that remain.
+    void concurrentDeleteKeepsTheSheet() {
+        EntryDraft a = Draft(m_fx.ivanov, 1, 1), b = Draft(m_fx.ivanov, 1, 2), c = Draft(m_fx.ivanov, 1, 3);
+        a.hours = b.hours = QStringLiteral("3");
+        const qint64 first = SaveEntry(*m_dm, a).entryId;
+        SaveEntry(*m_dm, b);
+        QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("6"));
+        auto other = OtherClient();
+        db::Transaction adding(other->ADO_DB);
+        QCOMPARE(SaveEntry(*other, c).outcome, SaveOutcome::Saved);  // 8 hours, not committed yet
+        WaitedFor(adding, [&] { QVERIFY(DeleteEntry(m_dm->ADO_DB, first)); });
+        QCOMPARE(Q(QStringLiteral("select sum(time) from accounts_dep.smena where w_id=%1").arg(m_fx.ivanov)), QStringLiteral("11"));
+        QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("11"));
+    }
+
+    // Moving an entry, and saving a team, write the days of every worker concerned: each of those
+    // writes waits for a save in progress of any of them.
+    void everyWorkerTouchedIsLocked() {
+        const qint64 id = SaveEntry(*m_dm, Draft(m_fx.ivanov)).entryId;
+        auto other = OtherClient();
+        {
+            db::Transaction hold(other->ADO_DB);
+            LockWorkers(other->ADO_DB, {m_fx.ivanov});  // a save of Ivanov's in progress
+            QVERIFY(WaitedFor(hold, [&] { QCOMPARE(SaveEntry(*m_dm, Draft(m_fx.petrov), id).outcome, SaveOutcome::Saved); }));
+        }
+        QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("-"));
+        QCOMPARE(Day(m_fx.petrov, 1, 7), QStringLiteral("8"));
+        StageMember(*m_dm, id, m_fx.ivanov, 87.5, 4);
+        {
+            db::Transaction hold(other->ADO_DB);
+            LockWorkers(other->ADO_DB, {m_fx.ivanov});
+            QVERIFY(WaitedFor(hold, [&] { QCOMPARE(SaveMembers(*m_dm, id, m_fx.product, m_day, 1, 0), 1); }));
+        }
+        QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("4"));
+    }
+
+    // A worker's delete and a save of his entry exclude each other: a save in progress is waited for
+    // and keeps him; a save after his delete is refused.
+    void workerDeleteAndSaveExcludeEachOther() {
+        auto other = OtherClient();
+        {
+            db::Transaction saving(other->ADO_DB);
+            QCOMPARE(SaveEntry(*other, Draft(m_fx.petrov)).outcome, SaveOutcome::Saved);
+            refbooks::WorkerUsage usage;
+            QVERIFY(WaitedFor(saving, [&] { usage = refbooks::DeleteWorker(m_dm->ADO_DB, m_fx.petrov); }));
+            QCOMPARE(usage.entries, qint64(1));
+        }
+        QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.person where id=%1").arg(m_fx.petrov)), QStringLiteral("1"));
+
+        refbooks::AddWorker(m_dm->ADO_DB, QStringLiteral("Новиков Н.Н."), QString());
+        const int novikov = Q(QStringLiteral("select id from accounts_dep.person where fio='Новиков Н.Н.'")).toInt();
+        QVERIFY(!refbooks::DeleteWorker(other->ADO_DB, novikov).any());
+        MessageScript msgs;
+        QCOMPARE(SaveEntry(*m_dm, Draft(novikov)).outcome, SaveOutcome::WorkerGone);
+        QCOMPARE(msgs.shown().back().text,
+                 QStringLiteral("Работник удалён из справочника другим пользователем. Выберите работника заново."));
+        QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena where w_id=%1").arg(novikov)), QStringLiteral("0"));
+        // a team member deleted after he was staged: nothing of the team is written, his row goes
+        const qint64 id = SaveEntry(*m_dm, Draft(m_fx.ivanov)).entryId;
+        refbooks::AddWorker(m_dm->ADO_DB, QStringLiteral("Орлов О.О."), QString());
+        const int orlov = Q(QStringLiteral("select id from accounts_dep.person where fio='Орлов О.О.'")).toInt();
+        StageMember(*m_dm, id, orlov, 87.5, 4);
+        StageMember(*m_dm, id, m_fx.ivanov, 87.5, 2);
+        QVERIFY(!refbooks::DeleteWorker(other->ADO_DB, orlov).any());
+        QVERIFY_THROWS_EXCEPTION(db::Refused, SaveMembers(*m_dm, id, m_fx.product, m_day, 1, 0));
+        QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena where o_id=7779")), QStringLiteral("0"));
+        QCOMPARE(SaveMembers(*m_dm, id, m_fx.product, m_day, 1, 0), 1);  // the one left
+    }
+
+    // Two editors on one entry: the second save finds the row changed since it was read and says so;
+    // a status accepted meanwhile is no conflict; a row deleted meanwhile is not written again.
+    void changedOrDeletedMeanwhile() {
+        MessageScript msgs;
+        const qint64 id = SaveEntry(*m_dm, Draft(m_fx.ivanov)).entryId;
+        EntryDraft d = Draft(m_fx.ivanov);
+        d.original = Shown(id);
+        m_db->exec(QStringLiteral("update accounts_dep.smena set ok='ok' where id=%1").arg(id));
+        d.kolVo = QStringLiteral("90");
+        QCOMPARE(SaveEntry(*m_dm, d, id).outcome, SaveOutcome::Saved);
+
+        d.original = Shown(id);
+        m_db->exec(QStringLiteral("update accounts_dep.smena set kol_vo=95 where id=%1").arg(id));  // the first editor's save
+        d.kolVo = QStringLiteral("80");
+        QCOMPARE(SaveEntry(*m_dm, d, id).outcome, SaveOutcome::Changed);
+        QVERIFY(msgs.shown().back().text.startsWith(QStringLiteral("Позицию изменил другой пользователь")));
+        QCOMPARE(Q(QStringLiteral("select kol_vo||'/'||ok from accounts_dep.smena where id=%1").arg(id)), QStringLiteral("95/ok"));
+
+        d.original = Shown(id);
+        m_db->exec(QStringLiteral("delete from accounts_dep.smena where id=%1").arg(id));
+        QCOMPARE(SaveEntry(*m_dm, d, id).outcome, SaveOutcome::Gone);
+        QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("0"));
+        QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("8"));  // nothing written for the gone row
+    }
+
+    // A lock held longer than the lock timeout: the save gives up with "busy, repeat", nothing written.
+    void busyWorkerTimesOut() {
+        auto other = OtherClient();
+        db::Transaction hold(other->ADO_DB);
+        LockWorkers(other->ADO_DB, {m_fx.ivanov});
+        db::SessionSettings quick;
+        quick.lockTimeoutMs = 300;
+        m_dm->ADO_DB.setSessionSettings(quick);
+        try {
+            SaveEntry(*m_dm, Draft(m_fx.ivanov));
+            QFAIL("the save did not wait for the lock");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.sqlState(), QStringLiteral("55P03"));
+            QCOMPARE(db::DescribeError(e).message, QStringLiteral("Запись занята другим пользователем, повторите. Ничего не изменено."));
+        }
+        m_dm->ADO_DB.setSessionSettings(db::SessionSettings());
+        QVERIFY(!m_dm->ADO_DB.inTransaction());
+        hold.rollback();
+        QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("0"));
+        QCOMPARE(SaveEntry(*m_dm, Draft(m_fx.ivanov)).outcome, SaveOutcome::Saved);  // once free, it goes
+    }
+
+    // Deleting a product with its entries takes their hours out of the time sheets, as one unit.
+    void productDeleteRewritesTheDays() {
+        m_db->exec(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv(s_caption, massa, id_class_item) values ('РК-700', 1, %1);"
+                                  "insert into accounts_dep.oper(vid, naimen, i_id) select %2, 1, id from accounts_dep.izdel where marka='РК-700';")
+                       .arg(m_fx.group).arg(m_fx.kind));
+        EntryDraft kept = Draft(m_fx.ivanov);
+        kept.productId = Q(QStringLiteral("select id from accounts_dep.izdel where marka='РК-700'")).toLongLong();
+        kept.operId = Q(QStringLiteral("select id from accounts_dep.oper where i_id=%1").arg(kept.productId)).toLongLong();
+        kept.hours = QStringLiteral("3");
+        SaveEntry(*m_dm, kept);
+        SaveEntry(*m_dm, Draft(m_fx.ivanov));
+        EntryDraft alone = Draft(m_fx.petrov);
+        alone.date = m_day.addDays(1);
+        alone.hours = QStringLiteral("5");
+        SaveEntry(*m_dm, alone);
+        QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("11"));
+        QCOMPARE(Day(m_fx.petrov, 1, 8), QStringLiteral("5"));
+        refbooks::ProductDeletion all;
+        all.operations = all.entries = all.product = true;
+
+        m_db->exec(QStringLiteral(
+            "create function pg_temp_fail() returns trigger language plpgsql as $$ begin raise exception 'табель недоступен'; end $$;"
+            "create trigger fail_h before update on accounts_dep.h_tabel for each row execute function pg_temp_fail();"));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, refbooks::DeleteProduct(m_dm->ADO_DB, m_fx.product, all));
+        m_db->exec(QStringLiteral("drop trigger fail_h on accounts_dep.h_tabel; drop function pg_temp_fail();"));
+        QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("3"));
+        QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.izdel where id=%1").arg(m_fx.product)), QStringLiteral("1"));
+
+        refbooks::DeleteProduct(m_dm->ADO_DB, m_fx.product, all);
+        QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("1"));
+        QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("3"));
+        QCOMPARE(Day(m_fx.petrov, 1, 8), QStringLiteral("-"));
     }
 
     void memberRate_data() {
@@ -217,6 +493,7 @@ private slots:
         db::Dataset list(m_dm->ADO_DB);
         list.setSql(StagedMembersSql());
         list.setParam("s_id", r.entryId);
+        list.setParam("owner", m_dm->StagingOwner);
         list.open();
         QCOMPARE(list.recordCount(), 2);
         QVERIFY(list.locate("id", m_fx.petrov));

@@ -112,8 +112,8 @@ INSERT INTO accounts_dep.h_tabel (id, w_id, month, year, smena, i_type, i_night,
   (700010, 101,  3, 2024, 0, 7783, 0, 20001, NULL, NULL, 2,    NULL),
   (700011, 103,  3, 2024, 0, 7782, 0, 20001, NULL, 3,    NULL, NULL);
 
-INSERT INTO accounts_dep.person_temp (id, id_smena, id_person, f_count, f_time, type)
-VALUES (600001, 900001, 102, 87.5, 4, 1);
+INSERT INTO accounts_dep.person_temp (id, id_smena, id_person, f_count, f_time, type, s_owner)
+VALUES (600001, 900001, 102, 87.5, 4, 1, 'c0ffee00-0000-4000-8000-000000000001');
 INSERT INTO accounts_dep.painting_temp (id, id_p, id_w, v_id, f_count, f_time, color) VALUES
   (610001, 103, 101, 40001, 10, 8, 0),
   (610002, 103, 102, 40002, 20, 4, 3);
@@ -226,11 +226,17 @@ SELECT pg_temp.check((SELECT count(*) FROM journal WHERE id = 900003) = 1, 'work
 --------------------------------------------------------------------------------
 SAVEPOINT w;
 update accounts_dep.smena set ok='ok' where id=900001;
+-- every write to a worker's day runs under his lock
+select pg_advisory_xact_lock(7011::integer, 101::integer);
+select w_id, smena, data from accounts_dep.smena where id=900001 for update;
 delete from accounts_dep.smena where id=900001;
-select sum(time) as tim from accounts_dep.smena where w_id=101 and smena=1 and data=to_date('05.03.2024', 'DD.MM.YYYY') group by w_id, smena, data;
-update accounts_dep.h_tabel set d5=8 where w_id=101 and smena=1 and month=3 and year=2024;
+select coalesce(sum(time), 0) as tim from accounts_dep.smena where w_id=101 and smena=1 and data='2024-03-05 00:00:00'::timestamp::date;
+update accounts_dep.h_tabel set d5=8::smallint where w_id=101 and smena=1 and month=3 and year=2024;
 -- the day has no hours left: only its cell is cleared
-update accounts_dep.h_tabel set d5=NULL where w_id=101 and smena=1 and month=3 and year=2024;
+update accounts_dep.h_tabel set d5=NULL::smallint where w_id=101 and smena=1 and month=3 and year=2024;
+-- a product's entries go with it, and the days they leave are rewritten
+select distinct w_id from accounts_dep.smena where i_id=30001;
+delete from accounts_dep.smena where i_id=30001 returning w_id, smena, data;
 -- (the variant that removes the whole row also runs)
 delete from accounts_dep.h_tabel where w_id=101 and smena=1 and month=3 and year=2024;
 ROLLBACK TO SAVEPOINT w;
@@ -238,19 +244,21 @@ ROLLBACK TO SAVEPOINT w;
 --------------------------------------------------------------------------------
 -- Shift entry editor: duplicate checks, insert, update, the day's cell
 --------------------------------------------------------------------------------
-select count(id) as cnt from accounts_dep.SMENA where w_id=101 and o_id=50001 and i_id=30001 and data=to_date('05.03.2024', 'DD.MM.YYYY') and smena=1 and color=0;
-select count(id) as cnt from accounts_dep.SMENA where w_id=101 and o_id=50001 and i_id=30001 and data=to_date('05.03.2024', 'DD.MM.YYYY') and smena=1 and id<>900001 and color=0;
+select w_id from accounts_dep.smena where id=900001;
+select w_id, i_id, o_id, cena, kol_vo::numeric as kol_vo, brak, time, color, smena, data from accounts_dep.smena where id=900001 for update;
+select count(*) as cnt from cmn_contractor.person where id=101 or s_code='101';
+select count(id) as cnt from accounts_dep.SMENA where w_id=101 and o_id=50001 and i_id=30001 and data='2024-03-05 00:00:00'::timestamp::date and smena=1 and id<>0 and color=0;
+select count(id) as cnt from accounts_dep.SMENA where w_id=101 and o_id=50001 and i_id=30001 and data='2024-03-05 00:00:00'::timestamp::date and smena=1 and id<>900001 and color=0;
 select marka from accounts_dep.izdel where id=30001;
 SAVEPOINT w;
-insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(102, 30001, 50002, 2.4,100, 0, to_date('06.03.2024', 'DD.MM.YYYY HH24:MI:SS'), 3, 5, 8, '06.03.2024', 'no', 0, 0, 0, 0, 0, 0) returning id as cur_id;
+insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(102, 30001, 50002, '2.4'::float8, '100'::numeric, '0'::smallint, '2024-03-06 00:00:00'::timestamp::date, 3, 5, '8'::integer, '2024-03-06 00:00:00'::timestamp::date, 'no', 0, 0, 0, 0, 0, 0) returning id as cur_id;
 SELECT pg_temp.check((SELECT data = DATE '2024-03-06' AND vvod = TIMESTAMP '2024-03-06 00:00:00'
                         FROM accounts_dep.smena WHERE id = currval('accounts_dep.smena_id_seq')),
                      'entry date and input date read day first');
-update accounts_dep.SMENA set w_id=101, i_id=30001, o_id=50001, cena=1.2346, kol_vo=12, brak=1, data=to_date('05.03.2024', 'DD.MM.YYYY'), smena=1, color=0, time=8, vvod='07.03.2024', prize=0, id_doc=0, id_doc_item=0, f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 where id=900001;
-select count(w_id) as cnt from accounts_dep.h_tabel where w_id=101 and smena=1 and month=3 and year=2024;
-select sum(time) as tim from accounts_dep.smena where w_id=101 and smena=1 and data=to_date('05.03.2024', 'DD.MM.YYYY') group by w_id, smena, data;
-update accounts_dep.h_tabel set d5=8 where w_id=101 and smena=1 and month=3 and year=2024;
-insert into accounts_dep.h_tabel(smena, w_id, month, year, d6) values(3, 102, 3, 2024, 8);
+update accounts_dep.SMENA set w_id=101, i_id=30001, o_id=50001, cena='1.2346'::float8, kol_vo='12'::numeric, brak='1'::smallint, data='2024-03-05 00:00:00'::timestamp::date, smena=1, color=0, time='8'::integer, vvod='2024-03-07 00:00:00'::timestamp::date, prize=0, id_doc=0, id_doc_item=0, f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 where id=900001;
+select coalesce(sum(time), 0) as tim from accounts_dep.smena where w_id=101 and smena=1 and data='2024-03-05 00:00:00'::timestamp::date;
+update accounts_dep.h_tabel set d5=8::smallint where w_id=101 and smena=1 and month=3 and year=2024;
+insert into accounts_dep.h_tabel(smena, w_id, month, year, d6) values(3, 102, 3, 2024, 8::smallint);
 -- piecework rows are written without i_type: the default keeps them piecework
 SELECT pg_temp.check((SELECT i_type = 0 AND i_night = 0 FROM accounts_dep.h_tabel
                        WHERE w_id = 102 AND smena = 3 AND month = 3 AND year = 2024), 'piecework row defaults');
@@ -259,14 +267,15 @@ ROLLBACK TO SAVEPOINT w;
 --------------------------------------------------------------------------------
 -- Team entry: staged auxiliary workers and their entries (operation 7779)
 --------------------------------------------------------------------------------
-select pt.id as pt_id, pt.f_time, pt.f_time*pt.f_count as f_count,  p.* from accounts_dep.person p, accounts_dep.person_temp pt where p.id=pt.id_person and pt.id_smena =900001;
+-- staging rows are this client's own: keyed by the entry and the client's mark
+select pt.id as pt_id, pt.f_time, pt.f_time*pt.f_count as f_count,  p.* from accounts_dep.person p, accounts_dep.person_temp pt where p.id=pt.id_person and pt.id_smena =900001 and pt.s_owner='c0ffee00-0000-4000-8000-000000000001';
 SAVEPOINT w;
-insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time, type) values(900001,103, 87.5, 4,1);
--- staging before any entry was saved uses the key 0
-insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time, type) values(0,103, 87.5, 4,1);
-DELETE FROM accounts_dep.person_temp WHERE id=600001;
-insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(103, 30001, 7779, 350.000000,1,0, to_date('05.03.2024', 'DD.MM.YYYY HH24:MI:SS'), 1, 0, 4.000000, Now(), 'no', 0, 0, 0, 0, 0, 0);
-DELETE FROM accounts_dep.person_temp WHERE id_smena=900001;
+insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time, type, s_owner) values(900001, 103, 87.5::numeric, 4::numeric, 1, 'c0ffee00-0000-4000-8000-000000000001');
+DELETE FROM accounts_dep.person_temp WHERE id=600001 and s_owner='c0ffee00-0000-4000-8000-000000000001';
+select count(*) as cnt from accounts_dep.person_temp where id_smena=900001 and s_owner='c0ffee00-0000-4000-8000-000000000001';
+delete from accounts_dep.person_temp where id_smena=900001 and s_owner='c0ffee00-0000-4000-8000-000000000001' and id_person not in (select id from accounts_dep.person);
+insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(103, 30001, 7779, '350.000000'::numeric, 1, 0, '2024-03-05 00:00:00'::timestamp::date, 1, 0, '4.000000'::numeric, Now(), 'no', 0, 0, 0, 0, 0, 0);
+DELETE FROM accounts_dep.person_temp WHERE id_smena=900001 and s_owner='c0ffee00-0000-4000-8000-000000000001';
 ROLLBACK TO SAVEPOINT w;
 
 --------------------------------------------------------------------------------
