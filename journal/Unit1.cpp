@@ -143,11 +143,10 @@ void TForm1::BuildWindow() {
     DateT->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     DateT->setMinimumWidth(120);
     DateT->installEventFilter(this);
-    // a date picked in the calendar takes effect when the calendar closes
-    connect(DateT->calendarWidget(), &QCalendarWidget::clicked, this,
-            [this] { QTimer::singleShot(0, this, &TForm1::DateTChange); });
-    connect(DateT->calendarWidget(), &QCalendarWidget::activated, this,
-            [this] { QTimer::singleShot(0, this, &TForm1::DateTChange); });
+    // a date picked in the calendar takes effect when the calendar closes, however it is closed
+    // (a click on a day, Enter, Esc or a click outside after moving with the keys)
+    m_calendarPopup = DateT->calendarWidget()->window();
+    m_calendarPopup->installEventFilter(this);
     top->addWidget(DateT);
     top->addStretch();
     root->addLayout(top);
@@ -239,6 +238,11 @@ void TForm1::showEvent(QShowEvent* e) {
 }
 
 bool TForm1::eventFilter(QObject* obj, QEvent* e) {
+    if (obj == m_calendarPopup && e->type() == QEvent::Hide) {
+        QTimer::singleShot(0, this, [this] {
+            if (DateT->date() != m_listDate) DateTChange();
+        });
+    }
     if (obj == DateT && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -249,38 +253,64 @@ bool TForm1::eventFilter(QObject* obj, QEvent* e) {
     return QDialog::eventFilter(obj, e);
 }
 
-void TForm1::SetDateParams() {
-    for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->setParam(QStringLiteral("data"), DateT->date());
+void TForm1::SetDateParams(const QDate& date) {
+    for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->setParam(QStringLiteral("data"), date);
+}
+
+std::vector<db::Dataset*> TForm1::ShiftQueries() const {
+    return {DataModule6->Smena1, DataModule6->Smena2, DataModule6->Smena3, DataModule6->Smena4};
 }
 
 void TForm1::FormActivate() {
     DateT->setDate(QDate::currentDate());
     const int dow = QDate::currentDate().dayOfWeek();
     if (dow == Qt::Saturday || dow == Qt::Sunday) CBox1->setChecked(true);
-    for (int n = 1; n <= 4; ++n) {
-        db::Dataset* q = DataModule6->SmenaQuery(n);
+    for (db::Dataset* q : ShiftQueries()) {
         q->close();
         q->setFiltered(false);
     }
-    SetDateParams();
-    DataModule6->Smena1->open();
+    m_listDate = DateT->date();
+    SetDateParams(m_listDate);
     DBGrid2->setDataset(SelectedQuery());
+    // the other views are read when they are first shown
+    try {
+        DataModule6->Smena1->open();
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);
+    }
 }
 
 void TForm1::DateTChange() {
     ui::WaitCursor wait;
-    for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->close();
-    SetDateParams();
-    for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->open();
-    const int dow = DateT->date().dayOfWeek();
+    const QDate date = DateT->date();
+    SetDateParams(date);
+    try {
+        db::ReopenTogether(ShiftQueries());
+    } catch (const std::exception& e) {
+        // the lists keep the day they show, and so does the date box
+        SetDateParams(m_listDate);
+        {
+            const QSignalBlocker block(DateT);
+            DateT->setDate(m_listDate);
+        }
+        wait.restore();
+        app::ShowUnhandled(&e);
+        return;
+    }
+    m_listDate = date;
+    const int dow = date.dayOfWeek();
     CBox1->setChecked(dow == Qt::Saturday || dow == Qt::Sunday);
     DBGrid2->setFocus();
 }
 
 void TForm1::Button8Click() {
     ui::WaitCursor wait;
-    for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->close();
-    for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->open();
+    try {
+        db::ReopenTogether(ShiftQueries());  // a failed read keeps what the lists show
+    } catch (const std::exception& e) {
+        wait.restore();
+        app::ShowUnhandled(&e);
+    }
 }
 
 void TForm1::RadioButtonClick(int no) {
@@ -288,6 +318,14 @@ void TForm1::RadioButtonClick(int no) {
     for (int i = 0; i < 4; ++i) SetShiftStyle(buttons[i], i + 1 == no);
     SmenaNo = no;
     DBGrid2->setDataset(SelectedQuery());
+    // a view not read since the date was set shows its entries now, not an empty list
+    if (!SelectedQuery()->isOpen()) {
+        try {
+            SelectedQuery()->open();
+        } catch (const std::exception& e) {
+            app::ShowUnhandled(&e);
+        }
+    }
 }
 
 void TForm1::CBox1Click() {
@@ -303,9 +341,13 @@ void TForm1::DBGrid2DblClick() {
     db::Command updtOK(DataModule6->ADO_DB, QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"));
     updtOK.setParam(QStringLiteral("ok"), journal::ToggledStatus(CurSmena->field(QStringLiteral("ok")).asString()));
     updtOK.setParam(QStringLiteral("id"), CurSmena->field(QStringLiteral("id")).asInt64());
-    updtOK.execute();
     const int recNo = CurSmena->recNo();
-    CurSmena->reopen();
+    try {
+        updtOK.execute();
+        CurSmena->reopen();
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);
+    }
     CurSmena->setRecNo(recNo);
 }
 
@@ -316,14 +358,12 @@ void TForm1::Button3Click() {
     const int answer = app::ShowMessage(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"),
                                         app::MB_YESNO | app::MB_ICONQUESTION);
     const int recNo = q->recNo();
-    if (answer == app::IDYES) {
-        try {
-            journal::DeleteEntry(DataModule6->ADO_DB, id);
-        } catch (const std::exception& e) {
-            app::ShowUnhandled(&e);
-        }
+    try {
+        if (answer == app::IDYES) journal::DeleteEntry(DataModule6->ADO_DB, id);
+        q->reopen();
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);
     }
-    q->reopen();
     q->setRecNo(recNo);
 }
 
@@ -358,6 +398,7 @@ void TForm1::Button1Click() {
     e->Tag = 1;
     e->EntryId = 0;
     e->BasePrice = 0;
+    e->Original.reset();
     e->ApplyColourRule();
     ui::ShowModal(e);
 }
@@ -388,6 +429,8 @@ void TForm1::Button2Click() {
     e->ProductId = CurSmena->field(QStringLiteral("i_id")).asInt64();
     e->OperId = CurSmena->field(QStringLiteral("o_id")).asInt64();
     e->Edit6->setText(QString::number(CurSmena->field(QStringLiteral("time")).asInt64()));
+    e->Original = journal::SnapshotOf(*CurSmena);
+    e->EntryId = 0;  // nothing is staged before this entry is written
     DataModule6->Oper->close();
     DataModule6->Oper->setFiltered(false);
     if (journal::IsPaintingKind(text("vid"))) {

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QSet>
+#include <QDate>
 #include <QStringList>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -71,7 +73,10 @@ private:
     void SetShiftStyle(QRadioButton* rb, bool selected);
     // The selected view's query; a value outside 1..4 counts as 1.
     db::Dataset* SelectedQuery() const;
-    void SetDateParams();
+    void SetDateParams(const QDate& date);
+    std::vector<db::Dataset*> ShiftQueries() const;
+    QDate m_listDate;  // the date the shift queries were last read for
+    QWidget* m_calendarPopup = nullptr;
     bool m_connected = false;
     QSet<QObject*> m_unavailable;
 };

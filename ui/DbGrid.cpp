@@ -1,11 +1,31 @@
 #include "ui/DbGrid.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 
 namespace ui {
 
+namespace {
+// Draws a cell's own text colour (a status, a weekend) also while its row is selected, on the
+// selection's background, as the grid's owner-drawn rules always have.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant fg = index.data(Qt::ForegroundRole);
+        if (!fg.isValid() || !(option->state & QStyle::State_Selected)) return;
+        const QColor c = fg.value<QColor>();
+        for (const auto group : {QPalette::Active, QPalette::Inactive})
+            option->palette.setColor(group, QPalette::HighlightedText, c);
+    }
+};
+}  // namespace
+
 DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(this)) {
     setModel(m_model);
+    setItemDelegate(new CellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

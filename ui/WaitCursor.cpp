@@ -5,5 +5,10 @@
 
 namespace ui {
 WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+WaitCursor::~WaitCursor() { restore(); }
+void WaitCursor::restore() {
+    if (!m_on) return;
+    m_on = false;
+    QGuiApplication::restoreOverrideCursor();
+}
 }  // namespace ui
