@@ -50,5 +50,10 @@ void TForm132::Button1Click() {
         reject();
         return;
     }
+    if (hours > 24) {  // a day has no more; the entry and the time sheet would carry an impossible day
+        app::ShowMessage(QStringLiteral("Время не может быть больше 24 часов!"), QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+        reject();
+        return;
+    }
     accept();
 }

@@ -337,15 +337,19 @@ private slots:
     void teamMemberHours_data() {
         QTest::addColumn<QString>("typed");    // keys typed into the hours box; "cancel" presses Отмена
         QTest::addColumn<int>("hours");        // 0: nothing handed back
-        QTest::newRow("8 hours") << "8" << 8;
-        QTest::newRow("letters are not typed") << "1z2" << 12;
-        QTest::newRow("zero") << "0" << 0;
-        QTest::newRow("empty") << "" << 0;
-        QTest::newRow("cancel") << "cancel" << 0;
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("8 hours") << "8" << 8 << "";
+        QTest::newRow("letters are not typed") << "1z2" << 12 << "";
+        QTest::newRow("a whole day") << "24" << 24 << "";
+        QTest::newRow("more than a day") << "25" << 0 << "Время не может быть больше 24 часов!";
+        QTest::newRow("zero") << "0" << 0 << "Значение должно быть больше 0!";
+        QTest::newRow("empty") << "" << 0 << "Значение должно быть больше 0!";
+        QTest::newRow("cancel") << "cancel" << 0 << "";
     }
     void teamMemberHours() {
         QFETCH(QString, typed);
         QFETCH(int, hours);
+        QFETCH(QString, refusal);
         MessageScript msgs;
         Modals modals;
         modals.then([&](QDialog* d) {
@@ -373,10 +377,10 @@ private slots:
         QCOMPARE(m_list->Chosen, hours > 0 ? 1 : 0);
         QCOMPARE(m_list->PickedHours, hours);
         QCOMPARE(m_list->PickedId, qint64(hours > 0 ? m_fx.ivanov : 0));
-        const bool refused = hours == 0 && typed != "cancel";
+        const bool refused = !refusal.isEmpty();
         QCOMPARE(msgs.shown().size(), size_t(refused ? 1 : 0));
         if (refused) {
-            QCOMPARE(msgs.shown()[0].text, QStringLiteral("Значение должно быть больше 0!"));
+            QCOMPARE(msgs.shown()[0].text, refusal);
             QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка"));
             QCOMPARE(msgs.shown()[0].flags, 16);
         }
