@@ -271,6 +271,56 @@ private slots:
         QCOMPARE(Q("select count(*) from accounts_dep.smena where o_id=7779"), QStringLiteral("0"));
     }
 
+    // After "Изменить" the team is staged under the changed entry and this client, never under 0;
+    // "Новый" answered "No" drops what was staged.
+    void changedEntryStagesItsTeam() {
+        const int id = m_fx.addEntry(*m_db, m_fx.ivanov, QDate(2026, 3, 9), 1, 100, 0, 10, 8);
+        m_db->exec(QStringLiteral("insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time, type, s_owner) "
+                                  "values (0, %1, 1, 1, 1, 'другой клиент'), (%2, %1, 1, 1, 1, 'другой клиент')").arg(m_fx.petrov).arg(id));
+        Windows w;
+        MessageScript msgs;
+        w.scripts["TForm11"] = [&] {
+            Form11->Edit3->setText("90");
+            Form11->Button1Click();
+            QCOMPARE(Form11->EntryId, qint64(id));
+            QCOMPARE(Form11->person->recordCount(), 0);  // another client's staging is not listed
+            Form11->CheckBox1->setChecked(true);
+            MemberWith(w, m_fx.petrov, QStringLiteral("4"));
+            Form11->Button5Click();
+            QCOMPARE(Form11->person->recordCount(), 1);
+            QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.person_temp where id_smena=%1 and s_owner='%2'")
+                           .arg(id).arg(DataModule6->StagingOwner)), QStringLiteral("1"));
+            msgs.answer(app::IDNO);
+            Form11->Button8Click();  // "Новый", the team not saved
+            QCOMPARE(msgs.shown().back().text, QStringLiteral("Данные о подсобных рабочих не сохранены. Сохранить?"));
+            QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.person_temp where s_owner='%1'").arg(DataModule6->StagingOwner)),
+                     QStringLiteral("0"));
+        };
+        auto j = Journal(w, QStringLiteral("5836"), QDate(2026, 3, 9), 1, [](TForm1* f) { f->Button2Click(); });
+        QCOMPARE(Q(QStringLiteral("select kol_vo from accounts_dep.smena where id=%1").arg(id)), QStringLiteral("90"));
+        QCOMPARE(Q("select count(*) from accounts_dep.smena where o_id=7779"), QStringLiteral("0"));
+        QCOMPARE(Q("select count(*) from accounts_dep.person_temp where s_owner='другой клиент'"), QStringLiteral("2"));
+    }
+
+    // Two editors on one entry: the later save is refused instead of overwriting, and the editor
+    // keeps what was typed.
+    void laterEditorDoesNotOverwrite() {
+        const int id = m_fx.addEntry(*m_db, m_fx.ivanov, QDate(2026, 3, 9), 1, 100, 0, 10, 8);
+        Windows w;
+        MessageScript msgs;
+        w.scripts["TForm11"] = [&] {
+            m_db->exec(QStringLiteral("update accounts_dep.smena set kol_vo=120 where id=%1").arg(id));  // the other editor's save
+            Form11->Edit3->setText("90");
+            Form11->Button1Click();
+            QCOMPARE(msgs.shown().size(), size_t(1));
+            QVERIFY(msgs.shown()[0].text.startsWith(QStringLiteral("Позицию изменил другой пользователь")));
+            QVERIFY(Form11->Button1->isEnabled());
+            QCOMPARE(Form11->Edit3->text(), QStringLiteral("90"));
+        };
+        auto j = Journal(w, QStringLiteral("5836"), QDate(2026, 3, 9), 1, [](TForm1* f) { f->Button2Click(); });
+        QCOMPARE(Q(QStringLiteral("select kol_vo from accounts_dep.smena where id=%1").arg(id)), QStringLiteral("120"));
+    }
+
     void failedSaveLeavesTheEditorAsItWas() {
         m_db->exec(QStringLiteral(
             "create function fail_h() returns trigger language plpgsql as $$ begin raise exception 'табель занят'; end $$;"

@@ -3,11 +3,13 @@
 #include "../support/TestDb.h"
 #include "app/Unit23.h"
 #include "app/Unit6.h"
+#include "db/Dataset.h"
 #include "journal/Unit1.h"
 #include "ui/DbGrid.h"
 #include "ui/Modal.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -43,6 +45,28 @@ struct ModalScript {
     }
     ~ModalScript() { ui::SetModalHandler(std::move(prev)); }
 };
+
+// Pixels of the image inside the rectangle that are clearly of the colour (green or red text).
+int PixelsOf(const QImage& img, const QRect& r, const QColor& c) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (c == QColor(0, 128, 0) ? (p.green() > 90 && p.red() < 60 && p.blue() < 60)
+                                       : (p.red() > 180 && p.green() < 70 && p.blue() < 70))
+                ++n;
+        }
+    return n;
+}
+
+// Ends the program's own database session from outside, as a server restart or a killed session does.
+void KillProgramSession(const TestDb& db) {
+    db::Dataset pid(DataModule6->ADO_DB);
+    pid.setSql(QStringLiteral("select pg_backend_pid() as p"));
+    pid.open();
+    db.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid.field("p").asInt64()));
+    QThread::msleep(100);
+}
 
 QString RowStatus(const TestDb& db, int id) {
     return db.scalar(QStringLiteral("select ok from accounts_dep.smena where id=%1").arg(id));
@@ -211,6 +235,130 @@ private slots:
         QCOMPARE(Form23->windowTitle(), QStringLiteral("Авторизация (build: %1.%2)").arg(buildDate).arg(buildTime));
         QCOMPARE(f->BuildDate, buildDate);
         m_db->exec(QStringLiteral("update accounts_dep.ver set d=0, t=0, delim='.'"));
+    }
+
+    // Right after login every view shows its own entries when it is selected, without "Обновить".
+    void everyViewShowsItsEntries() {
+        m_db->exec(QStringLiteral("delete from accounts_dep.smena"));
+        const QDate today = QDate::currentDate();
+        for (int shift = 1; shift <= 4; ++shift)
+            for (int n = 0; n < shift; ++n) m_fx.addEntry(*m_db, m_fx.ivanov, today, shift, 1 + n, 0, 1, 1);
+        auto f = OpenJournal();
+        ModalScript modal;
+        modal.onShow = [](QDialog* d) { d->show(); };
+        Form23->Edit1->setText(QStringLiteral("lunetra"));
+        Form23->Button1Click();
+        QRadioButton* views[] = {f->RadioButton1, f->RadioButton2, f->RadioButton3, f->RadioButton4};
+        for (int shift : {2, 4, 3, 1}) {
+            views[shift - 1]->setChecked(true);
+            QCOMPARE(f->DBGrid2->model()->rowCount(), shift);
+        }
+    }
+
+    // The selected row keeps its status colour: the row just accepted shows green at once.
+    void selectedRowShowsItsStatusColour() {
+        const QDate day(2026, 4, 7);
+        m_db->exec(QStringLiteral("delete from accounts_dep.smena"));
+        m_fx.addEntry(*m_db, m_fx.ivanov, day, 1, 1, 0, 1, 1);
+        const int id = m_fx.addEntry(*m_db, m_fx.petrov, day, 1, 1, 0, 1, 1);
+        auto f = LoginAt(QStringLiteral("5836"), day);
+        f->resize(1120, 640);
+        QVERIFY(DataModule6->Smena1->locate("id", id));
+        const QModelIndex status = f->DBGrid2->model()->index(DataModule6->Smena1->recNo() - 1, 10);
+        QVERIFY(f->DBGrid2->selectionModel()->isRowSelected(status.row(), {}));
+        const auto painted = [&](const QColor& c) {
+            return PixelsOf(f->DBGrid2->viewport()->grab().toImage(), f->DBGrid2->visualRect(status), c);
+        };
+        QVERIFY(painted(QColor(255, 0, 0)) > 5);  // "no" in red
+        f->DBGrid2DblClick();
+        QCOMPARE(RowStatus(*m_db, id), QStringLiteral("ok"));
+        QVERIFY(f->DBGrid2->selectionModel()->isRowSelected(status.row(), {}));
+        QVERIFY(painted(QColor(0, 128, 0)) > 5);  // "ok" in green on the selection
+        QCOMPARE(painted(QColor(255, 0, 0)), 0);
+    }
+
+    // A date moved in the calendar takes effect when the calendar closes, also with Esc.
+    void calendarClosedWithEscape() {
+        auto f = LoginAt(QStringLiteral("5836"), QDate(2026, 12, 14));  // a Monday
+        QWidget* popup = f->DateT->calendarWidget()->window();
+        popup->show();
+        f->DateT->setDate(QDate(2026, 12, 12));  // moved with the keys to a Saturday
+        QTest::keyClick(f->DateT->calendarWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(DataModule6->Smena1->param("data").toDate(), QDate(2026, 12, 12));
+        QVERIFY(f->CBox1->isChecked());
+        QCOMPARE(DataModule6->Smena3->param("data").toDate(), QDate(2026, 12, 12));
+    }
+
+    // A lost connection: the action says so in Russian and the list keeps its rows; the next action
+    // connects again and works. A date change that met the loss leaves the date box on the list's day.
+    void lostConnectionKeepsTheList() {
+        const QDate day(2026, 4, 7);
+        m_db->exec(QStringLiteral("delete from accounts_dep.smena"));
+        m_fx.addEntry(*m_db, m_fx.ivanov, day, 1, 1, 0, 1, 1);
+        m_fx.addEntry(*m_db, m_fx.petrov, day, 1, 1, 0, 1, 1);
+        auto f = LoginAt(QStringLiteral("5836"), day);
+        QCOMPARE(f->DBGrid2->model()->rowCount(), 2);
+        const int before = DataModule6->ADO_DB.reconnects();
+        MessageScript msgs;
+        KillProgramSession(*m_db);
+        f->Button8Click();
+        QCOMPARE(msgs.shown().size(), size_t(1));
+        QVERIFY2(msgs.shown()[0].text.startsWith(QStringLiteral("Связь с сервером базы данных потеряна")), qPrintable(msgs.shown()[0].text));
+        QCOMPARE(msgs.shown()[0].flags, 16);
+        QCOMPARE(f->DBGrid2->model()->rowCount(), 2);
+        m_fx.addEntry(*m_db, m_fx.ivanov, day, 1, 2, 0, 1, 1);
+        f->Button8Click();
+        QCOMPARE(msgs.shown().size(), size_t(1));
+        QCOMPARE(f->DBGrid2->model()->rowCount(), 3);
+        QCOMPARE(DataModule6->ADO_DB.reconnects(), before + 1);
+
+        KillProgramSession(*m_db);
+        f->DateT->setDate(day.addDays(1));
+        f->DateTChange();
+        QCOMPARE(msgs.shown().size(), size_t(2));
+        QCOMPARE(f->DateT->date(), day);
+        QCOMPARE(DataModule6->Smena1->param("data").toDate(), day);
+        QCOMPARE(f->DBGrid2->model()->rowCount(), 3);
+        f->DateT->setDate(day.addDays(1));
+        f->DateTChange();
+        QCOMPARE(msgs.shown().size(), size_t(2));
+        QCOMPARE(f->DBGrid2->model()->rowCount(), 0);
+    }
+
+    // When the version cannot be checked the program refuses to go on; an empty version table gets
+    // the program's stamp instead of switching the check off.
+    void versionGate_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("undo");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no version table") << "alter table accounts_dep.ver rename to ver_gone"
+                                          << "alter table accounts_dep.ver_gone rename to ver" << true;
+        QTest::newRow("no right to read it") << "revoke all on accounts_dep.ver from sys"
+                                             << "grant all on accounts_dep.ver to sys" << true;
+        QTest::newRow("empty table") << "delete from accounts_dep.ver" << "" << false;
+    }
+    void versionGate() {
+        QFETCH(QString, setup);
+        QFETCH(QString, undo);
+        QFETCH(bool, refused);
+        m_db->exec(setup);
+        auto f = OpenJournal();
+        MessageScript msgs;
+        Form23->Stamp = {20260305, 3600};
+        Form23->FormActivate();
+        if (!undo.isEmpty()) m_db->exec(undo);
+        QCOMPARE(Form23->Terminated, refused);
+        QCOMPARE(Form23->Timer1->isActive(), refused);
+        QCOMPARE(msgs.shown().size(), size_t(refused ? 1 : 0));
+        if (refused) {
+            QCOMPARE(msgs.shown()[0].text.section(QLatin1Char('\n'), 0, 0),
+                     QStringLiteral("Не удалось проверить версию программы по базе данных, работа невозможна."));
+            QCOMPARE(msgs.shown()[0].flags, 16);
+        } else {
+            QCOMPARE(m_db->scalar(QStringLiteral("select d || '.' || t || '.' || delim from accounts_dep.ver")),
+                     QStringLiteral("20260305.3600.."));
+        }
+        m_db->exec(QStringLiteral("delete from accounts_dep.ver; insert into accounts_dep.ver(d, t, delim) values (0, 0, '.')"));
     }
 
     void buildStampIsADateAndATime() {
