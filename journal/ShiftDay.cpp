@@ -26,38 +26,72 @@ void LockWorkers(db::Connection& conn, std::vector<qint64> workerIds) {
     }
 }
 
-void RecomputeShiftDay(db::Connection& conn, qint64 wId, int smena, const QDate& date) {
+namespace {
+// The days to rewrite with their totals, from three arrays bound as texts (:w, :s, :d).
+const char* const kDayTotals =
+    "with days as (select distinct w, s, d from unnest(:w::integer[], :s::integer[], :d::date[]) as t(w, s, d)), "
+    "tot as (select days.w, days.s, days.d, (select coalesce(sum(e.time), 0) from accounts_dep.smena e "
+    "where e.w_id = days.w and e.smena = days.s and e.data = days.d) as tim from days)";
+
+// The statement that writes the totals: per month row, the touched days get their total (null for
+// none), the other days stay; rows that do not exist yet are inserted when they get any hours.
+QString UpsertDaysSql() {
+    QStringList flags, sets, values, any;
+    for (int n = 1; n <= 31; ++n) {
+        flags << QStringLiteral("bool_or(extract(day from d) = %1) as t%1, "
+                                "max(case when extract(day from d) = %1 then nullif(tim, 0) end)::smallint as v%1").arg(n);
+        sets << QStringLiteral("d%1 = case when r.t%1 then r.v%1 else h.d%1 end").arg(n);
+        values << QStringLiteral("r.v%1").arg(n);
+        any << QStringLiteral("r.v%1 is not null").arg(n);
+    }
+    QStringList days;
+    for (int n = 1; n <= 31; ++n) days << QStringLiteral("d%1").arg(n);
+    return QString::fromUtf8(kDayTotals) +
+           QStringLiteral(", r as (select w, s, extract(year from d)::integer as y, extract(month from d)::integer as m, ") +
+           flags.join(QStringLiteral(", ")) + QStringLiteral(" from tot group by 1, 2, 3, 4), ") +
+           QStringLiteral("upd as (update accounts_dep.h_tabel h set ") + sets.join(QStringLiteral(", ")) +
+           QStringLiteral(" from r where h.w_id = r.w and h.smena = r.s and h.month = r.m and h.year = r.y "
+                          "returning h.w_id, h.smena, h.month, h.year) ") +
+           QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, ") + days.join(QStringLiteral(", ")) +
+           QStringLiteral(") select r.s, r.w, r.m, r.y, ") + values.join(QStringLiteral(", ")) +
+           QStringLiteral(" from r where (") + any.join(QStringLiteral(" or ")) +
+           QStringLiteral(") and not exists (select 1 from upd where upd.w_id = r.w and upd.smena = r.s and upd.month = r.m "
+                          "and upd.year = r.y)");
+}
+
+QString ArrayText(const QStringList& items) { return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'); }
+}  // namespace
+
+void RecomputeShiftDays(db::Connection& conn, const std::vector<ShiftDayKey>& days) {
+    if (days.empty()) return;
     db::Transaction tx(conn);
-    LockWorkers(conn, {wId});
-    db::Dataset total(conn);
-    total.setSql(QStringLiteral("select coalesce(sum(time), 0) as tim from accounts_dep.smena "
-                                "where w_id=:w and smena=:s and data=:d::date"));
-    total.setParam(QStringLiteral("w"), wId);
-    total.setParam(QStringLiteral("s"), smena);
-    total.setParam(QStringLiteral("d"), date);
-    total.open();
-    const qint64 tim = total.field(QStringLiteral("tim")).asInt64();
-    if (tim > kMaxDayCell || tim < 0)
+    std::vector<qint64> workers;
+    QStringList w, sh, d;
+    for (const ShiftDayKey& k : days) {
+        workers.push_back(k.worker);
+        w << QString::number(k.worker);
+        sh << QString::number(k.smena);
+        d << k.date.toString(Qt::ISODate);
+    }
+    LockWorkers(conn, workers);
+    db::Params arrays;
+    arrays.set(QStringLiteral("w"), ArrayText(w));
+    arrays.set(QStringLiteral("s"), ArrayText(sh));
+    arrays.set(QStringLiteral("d"), ArrayText(d));
+    db::Dataset over(conn);
+    over.setSql(QString::fromUtf8(kDayTotals) + QStringLiteral(" select w, s, d, tim from tot where tim > ") +
+                QString::number(kMaxDayCell) + QStringLiteral(" or tim < 0 order by d, w limit 1"));
+    over.params() = arrays;
+    over.open();
+    if (!over.isEmpty())
         throw db::Refused(QStringLiteral("Сумма часов рабочего за %1 в смене %2 (%3 ч.) не помещается в табель. "
                                          "Проверьте часы позиций этого дня.")
-                              .arg(date.toString(QStringLiteral("dd.MM.yyyy")))
-                              .arg(smena)
-                              .arg(tim));
-    // the day column's name is made of a day number, never of anything typed
-    const QString day = QStringLiteral("d") + QString::number(date.day());
-    db::Command upd(conn, QStringLiteral("update accounts_dep.h_tabel set ") + day +
-                              QStringLiteral("=:v::smallint where w_id=:w and smena=:s and month=:m and year=:y"));
-    upd.setParam(QStringLiteral("v"), tim == 0 ? QVariant() : QVariant(tim));
-    upd.setParam(QStringLiteral("w"), wId);
-    upd.setParam(QStringLiteral("s"), smena);
-    upd.setParam(QStringLiteral("m"), date.month());
-    upd.setParam(QStringLiteral("y"), date.year());
-    if (upd.execute() == 0 && tim != 0) {
-        db::Command ins(conn, QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, ") + day +
-                                  QStringLiteral(") values(:s, :w, :m, :y, :v::smallint)"));
-        ins.params() = upd.params();
-        ins.execute();
-    }
+                              .arg(over.field(QStringLiteral("d")).asDate().toString(QStringLiteral("dd.MM.yyyy")))
+                              .arg(over.field(QStringLiteral("s")).asInteger())
+                              .arg(over.field(QStringLiteral("tim")).asInt64()));
+    db::Command upsert(conn, UpsertDaysSql());
+    upsert.params() = arrays;
+    upsert.execute();
     tx.commit();
 }
 
@@ -115,7 +149,9 @@ qint64 DeleteProductEntries(db::Connection& conn, qint64 productId) {
         if (std::find(ids.begin(), ids.end(), k.w) == ids.end()) late.push_back(k.w);
     }
     LockWorkers(conn, late);
-    for (const DayKey& k : days) RecomputeShiftDay(conn, k.w, k.smena, k.date);
+    std::vector<ShiftDayKey> keys;
+    for (const DayKey& k : days) keys.push_back({k.w, k.smena, k.date});
+    RecomputeShiftDays(conn, keys);
     tx.commit();
     return gone.recordCount();
 }

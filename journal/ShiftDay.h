@@ -22,11 +22,22 @@ void LockWorkers(db::Connection& conn, std::vector<qint64> workerIds);
 // The most hours a time-sheet day cell holds (the day columns are small integers).
 inline constexpr qint64 kMaxDayCell = 32767;
 
-// Writes the worker's hours of one shift and date into the month's shift row of accounts_dep.h_tabel:
+// One worker's day in one shift.
+struct ShiftDayKey {
+    qint64 worker = 0;
+    int smena = 1;
+    QDate date;
+};
+
+// Writes each worker's hours of the shift and date into the month's shift row of accounts_dep.h_tabel:
 // the sum of his entries' hours; a day without hours left is cleared (null), the row's other days stay.
-// A missing row is created when there are hours to write. Runs under the worker's lock; a total that
-// does not fit the cell is refused (db::Refused).
-void RecomputeShiftDay(db::Connection& conn, qint64 wId, int smena, const QDate& date);
+// A missing row is created when there are hours to write. Set-based: a check and one statement however
+// many days. Runs under the workers' locks; a total that does not fit the cell is refused (db::Refused)
+// and nothing is written.
+void RecomputeShiftDays(db::Connection& conn, const std::vector<ShiftDayKey>& days);
+inline void RecomputeShiftDay(db::Connection& conn, qint64 wId, int smena, const QDate& date) {
+    RecomputeShiftDays(conn, {ShiftDayKey{wId, smena, date}});
+}
 
 // Deletes one entry and rewrites its worker's day in the shift row, in one transaction under the
 // worker's lock. Answers false when the entry was already gone.

@@ -178,9 +178,10 @@ SaveResult SaveEntry(TDataModule6& dm, const EntryDraft& d, std::optional<qint64
         upd.execute();
         r.entryId = *changeId;
     }
-    RecomputeShiftDay(conn, d.workerId, d.smena, d.date);
-    if (before && (before->workerId != d.workerId || before->smena != d.smena || before->date != d.date))
-        RecomputeShiftDay(conn, before->workerId, before->smena, before->date);
+    // the entry's day, and the day it left when it moved
+    std::vector<ShiftDayKey> days{{d.workerId, d.smena, d.date}};
+    if (before) days.push_back({before->workerId, before->smena, before->date});
+    RecomputeShiftDays(conn, days);
     tx.commit();
     return r;
 }
@@ -236,6 +237,7 @@ int SaveMembers(TDataModule6& dm, qint64 entryId, qint64 productId, const QDate&
                                          "Ничего не сохранено; список перечитан, проверьте его и сохраните снова."));
     }
     int written = 0;
+    std::vector<ShiftDayKey> days;  // each helper's hours count in his own day, as after a month's rebuild
     db::Command ins(conn, QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
                                          "time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values("
                                          ":w, :i, 7779, :amount::numeric, 1, 0, :d::date, :s, :c, :hours::numeric, Now(), 'no', "
@@ -252,12 +254,12 @@ int SaveMembers(TDataModule6& dm, qint64 entryId, qint64 productId, const QDate&
         ins.setParam(QStringLiteral("amount"), staged.field(QStringLiteral("f_count")).raw().toString());
         ins.setParam(QStringLiteral("hours"), staged.field(QStringLiteral("f_time")).raw().toString());
         ins.execute();
-        // his hours count in his own day of the shift sheet, as they do after a month's rebuild
-        RecomputeShiftDay(conn, member, smena, date);
+        days.push_back({member, smena, date});
         del.setParam(QStringLiteral("id"), staged.field(QStringLiteral("pt_id")).asInt64());
         del.execute();
         ++written;
     }
+    RecomputeShiftDays(conn, days);
     tx.commit();
     return written;
 }
