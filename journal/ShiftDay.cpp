@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <set>
-#include <tuple>
 
 namespace journal {
 
@@ -95,15 +94,6 @@ void RecomputeShiftDays(db::Connection& conn, const std::vector<ShiftDayKey>& da
     tx.commit();
 }
 
-namespace {
-struct DayKey {
-    qint64 w;
-    int smena;
-    QDate date;
-    bool operator<(const DayKey& o) const { return std::tie(w, smena, date) < std::tie(o.w, o.smena, o.date); }
-};
-}  // namespace
-
 bool DeleteEntry(db::Connection& conn, qint64 entryId) {
     db::Transaction tx(conn);
     db::Dataset row(conn);
@@ -117,12 +107,12 @@ bool DeleteEntry(db::Connection& conn, qint64 entryId) {
     row.setSql(QStringLiteral("select w_id, smena, data from accounts_dep.smena where id=:id for update"));
     row.open();
     if (row.isEmpty()) return false;
-    const DayKey key{row.field(QStringLiteral("w_id")).asInt64(), row.field(QStringLiteral("smena")).asInteger(),
-                     row.field(QStringLiteral("data")).asDate()};
+    const ShiftDayKey key{row.field(QStringLiteral("w_id")).asInt64(), row.field(QStringLiteral("smena")).asInteger(),
+                          row.field(QStringLiteral("data")).asDate()};
     db::Command del(conn, QStringLiteral("delete from accounts_dep.smena where id=:id"));
     del.setParam(QStringLiteral("id"), entryId);
     del.execute();
-    RecomputeShiftDay(conn, key.w, key.smena, key.date);
+    RecomputeShiftDays(conn, {key});
     tx.commit();
     return true;
 }
@@ -140,18 +130,16 @@ qint64 DeleteProductEntries(db::Connection& conn, qint64 productId) {
     gone.setSql(QStringLiteral("delete from accounts_dep.smena where i_id=:id returning w_id, smena, data"));
     gone.setParam(QStringLiteral("id"), productId);
     gone.open();
-    std::set<DayKey> days;
+    std::set<ShiftDayKey> days;
     std::vector<qint64> late;  // workers whose entry of the product came in after the first read
     for (gone.first(); !gone.eof(); gone.next()) {
-        const DayKey k{gone.field(QStringLiteral("w_id")).asInt64(), gone.field(QStringLiteral("smena")).asInteger(),
-                       gone.field(QStringLiteral("data")).asDate()};
+        const ShiftDayKey k{gone.field(QStringLiteral("w_id")).asInt64(), gone.field(QStringLiteral("smena")).asInteger(),
+                            gone.field(QStringLiteral("data")).asDate()};
         days.insert(k);
-        if (std::find(ids.begin(), ids.end(), k.w) == ids.end()) late.push_back(k.w);
+        if (std::find(ids.begin(), ids.end(), k.worker) == ids.end()) late.push_back(k.worker);
     }
     LockWorkers(conn, late);
-    std::vector<ShiftDayKey> keys;
-    for (const DayKey& k : days) keys.push_back({k.w, k.smena, k.date});
-    RecomputeShiftDays(conn, keys);
+    RecomputeShiftDays(conn, std::vector<ShiftDayKey>(days.begin(), days.end()));
     tx.commit();
     return gone.recordCount();
 }

@@ -27,6 +27,12 @@ struct ShiftDayKey {
     qint64 worker = 0;
     int smena = 1;
     QDate date;
+    auto operator<=>(const ShiftDayKey& o) const {
+        if (worker != o.worker) return worker <=> o.worker;
+        if (smena != o.smena) return smena <=> o.smena;
+        return date.toJulianDay() <=> o.date.toJulianDay();
+    }
+    bool operator==(const ShiftDayKey&) const = default;
 };
 
 // Writes each worker's hours of the shift and date into the month's shift row of accounts_dep.h_tabel:
