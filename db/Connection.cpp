@@ -177,17 +177,20 @@ void Connection::executeDirect(const QString& sql) {
 }
 
 void Connection::begin() {
-    if (m_txDepth++ > 0) return;
+    if (m_txDepth > 0) {
+        ++m_txDepth;
+        return;
+    }
+    // a session lost between units is connected again before the unit starts (counting the unit
+    // as open first would make handle() take it for a unit that lost its session)
+    SQLHDBC dbc = handle();
+    m_txDepth = 1;
     try {
-        SQLHDBC dbc = handle();
         CheckOdbc(SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
                   SQL_HANDLE_DBC, dbc, "SQLSetConnectAttr(AUTOCOMMIT OFF)");
     } catch (const DbError& e) {
         m_txDepth = 0;
         noteFailure(e);
-        throw;
-    } catch (...) {
-        m_txDepth = 0;
         throw;
     }
 }
