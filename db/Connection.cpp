@@ -152,9 +152,19 @@ SQLHDBC Connection::handle() {
     return m_dbc;
 }
 
+bool Connection::isLoss(const DbError& e) const {
+    if (IsConnectionLoss(e.sqlState(), e.message())) return true;
+    // the driver's own texts vary: a session that went while a transaction was idle is first met
+    // by the driver's internal savepoint ("internal SAVEPOINT failed", HY000); the driver knows
+    if (!m_dbc) return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc = SQLGetConnectAttrW(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return !Failed(rc) && dead == SQL_CD_TRUE;
+}
+
 void Connection::noteFailure(const DbError& e) {
     if (dynamic_cast<const ConnectionLost*>(&e)) return;  // already noted where it was raised
-    if (!IsConnectionLoss(e.sqlState(), e.message())) return;
+    if (!isLoss(e)) return;
     m_lost = true;
     if (m_txDepth > 0) m_txBroken = true;
     dropSession();
@@ -214,7 +224,7 @@ void Connection::endTransaction(bool doCommit) {
     SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (!Failed(rc)) return;
     const DbError e = Diagnostics(rc, SQL_HANDLE_DBC, m_dbc, doCommit ? "commit" : "rollback");
-    if (IsConnectionLoss(e.sqlState(), e.message())) {
+    if (isLoss(e)) {
         m_lost = true;
         dropSession();
         // a rollback is done by the server when the session ends; a commit may or may not have landed

@@ -68,6 +68,8 @@ private:
     void dropSession();
     void applySettings();
     void tryExecute(const QString& sql);
+    // The error means the session is gone: by its SQLSTATE or text, or as the driver itself says.
+    bool isLoss(const DbError& e) const;
     void endTransaction(bool commit);
     SQLHENV m_env = nullptr;
     SQLHDBC m_dbc = nullptr;
