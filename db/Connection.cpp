@@ -3,6 +3,7 @@
 #include "db/Odbc.h"
 
 #include <QRegularExpression>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -221,9 +222,12 @@ void Connection::endTransaction(bool doCommit) {
     m_txDepth = 0;
     ++m_txSerial;
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, doCommit ? SQL_COMMIT : SQL_ROLLBACK);
+    // read before the next call on the handle, which clears them
+    std::optional<DbError> failure;
+    if (Failed(rc)) failure = Diagnostics(rc, SQL_HANDLE_DBC, m_dbc, doCommit ? "commit" : "rollback");
     SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    if (!Failed(rc)) return;
-    const DbError e = Diagnostics(rc, SQL_HANDLE_DBC, m_dbc, doCommit ? "commit" : "rollback");
+    if (!failure) return;
+    const DbError e = *failure;
     if (isLoss(e)) {
         m_lost = true;
         dropSession();
