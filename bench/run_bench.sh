@@ -246,6 +246,26 @@ select (select count(gds.*) cnt_gds from cmn_gds_and_srv.gds_and_srv gds where g
 (select count(f.*) cnt_f from accounts_dep.fatigue f where f.id_nom = 10005),
 (select count(s.*) cnt_s from accounts_dep.smena s,cmn_gds_and_srv.gds_and_srv gds where gds.id = s.i_id and gds.id_class_item = 10005)"
 
+# The rewrite of time-sheet days after entries changed (journal/ShiftDay): the day totals, then
+# one statement that updates or inserts the month rows. $1 is the CTE "days(w, s, d)".
+flags=$(join ', ' 'bool_or(extract(day from d) = #) as t#, max(case when extract(day from d) = # then nullif(tim, 0) end)::smallint as v#')
+sets=$(join ', ' 'd# = case when r.t# then r.v# else h.d# end')
+vals=$(join ', ' 'r.v#')
+anyv=$(join ' or ' 'r.v# is not null')
+dcols=$(join ', ' 'd#')
+rewrite() {
+  printf '%s' "with $1, tot as (select days.w, days.s, days.d, (select coalesce(sum(e.time), 0) from accounts_dep.smena e
+where e.w_id = days.w and e.smena = days.s and e.data = days.d) as tim from days),
+r as (select w, s, extract(year from d)::integer as y, extract(month from d)::integer as m, $flags from tot group by 1, 2, 3, 4),
+upd as (update accounts_dep.h_tabel h set $sets from r where h.w_id = r.w and h.smena = r.s and h.month = r.m and h.year = r.y
+returning h.w_id, h.smena, h.month, h.year)
+insert into accounts_dep.h_tabel(smena, w_id, month, year, $dcols) select r.s, r.w, r.m, r.y, $vals from r
+where ($anyv) and not exists (select 1 from upd where upd.w_id = r.w and upd.smena = r.s and upd.month = r.m and upd.year = r.y)"
+}
+add "time-sheet day of one saved entry (rolled back)" "$(rewrite "days as (select distinct w, s, d from unnest('{17}'::integer[], '{1}'::integer[], '{2024-03-05}'::date[]) as t(w, s, d))")"
+add "time-sheet days of a deleted product, ~2,600 days (rolled back)" "$(rewrite "days as (select distinct w_id as w, smena::integer as s, data as d from accounts_dep.smena
+where i_id = (select i_id from accounts_dep.smena group by i_id order by count(*) desc limit 1))")"
+
 # three runs each, the best counts; one run without the indexes (slow)
 runs=3
 [ "$without_indexes" = 1 ] && runs=1
