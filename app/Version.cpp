@@ -29,11 +29,17 @@ VersionResult CheckVersion(db::Connection& conn, BuildStamp stamp) {
     VersionResult r;
     try {
         // a table without its row would switch the check off for good: it gets this build's stamp
-        db::Command first(conn, QStringLiteral(
-            "insert into accounts_dep.ver(d, t, delim) select :bd, :bt, '.' where not exists (select 1 from accounts_dep.ver)"));
-        first.setParam(QStringLiteral("bd"), stamp.date);
-        first.setParam(QStringLiteral("bt"), stamp.time);
-        first.execute();
+        // (asked first, so that a role that may not insert is only refused when the row is missing)
+        db::Dataset rows(conn);
+        rows.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.ver"));
+        rows.open();
+        if (rows.field(QStringLiteral("cnt")).asInt64() == 0) {
+            db::Command first(conn, QStringLiteral(
+                "insert into accounts_dep.ver(d, t, delim) select :bd, :bt, '.' where not exists (select 1 from accounts_dep.ver)"));
+            first.setParam(QStringLiteral("bd"), stamp.date);
+            first.setParam(QStringLiteral("bt"), stamp.time);
+            first.execute();
+        }
 
         db::Command raise(conn, QStringLiteral(
             "update accounts_dep.ver set d=:bd, t=:bt where d < :bd or (d = :bd and t < :bt)"));

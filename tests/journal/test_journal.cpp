@@ -336,6 +336,8 @@ private slots:
         QTest::newRow("no right to read it") << "revoke all on accounts_dep.ver from sys"
                                              << "grant all on accounts_dep.ver to sys" << true;
         QTest::newRow("empty table") << "delete from accounts_dep.ver" << "" << false;
+        QTest::newRow("a row, and no right to add one") << "revoke insert on accounts_dep.ver from sys; update accounts_dep.ver set d=20260305, t=3600"
+                                                        << "grant insert on accounts_dep.ver to sys" << false;
     }
     void versionGate() {
         QFETCH(QString, setup);
@@ -357,6 +359,7 @@ private slots:
         } else {
             QCOMPARE(m_db->scalar(QStringLiteral("select d || '.' || t || '.' || delim from accounts_dep.ver")),
                      QStringLiteral("20260305.3600.."));
+            QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from accounts_dep.ver")), QStringLiteral("1"));
         }
         m_db->exec(QStringLiteral("delete from accounts_dep.ver; insert into accounts_dep.ver(d, t, delim) values (0, 0, '.')"));
     }
