@@ -26,72 +26,115 @@ void LockWorkers(db::Connection& conn, std::vector<qint64> workerIds) {
 }
 
 namespace {
-// The days to rewrite with their totals, from three arrays bound as texts (:w, :s, :d).
-const char* const kDayTotals =
-    "with days as (select distinct w, s, d from unnest(:w::integer[], :s::integer[], :d::date[]) as t(w, s, d)), "
-    "tot as (select days.w, days.s, days.d, (select coalesce(sum(e.time), 0) from accounts_dep.smena e "
-    "where e.w_id = days.w and e.smena = days.s and e.data = days.d) as tim from days)";
+// The days to rewrite with their totals, from arrays bound as texts (:w, one per key, :d).
+QString DayTotalsSql(const DayRowFamily& f) {
+    QStringList aliases, arrays, fromDays;
+    for (const DayRowFamily::Key& k : f.keys) {
+        aliases << k.alias;
+        arrays << QStringLiteral(":%1::integer[]").arg(k.alias);
+        fromDays << QStringLiteral("days.") + k.alias;
+    }
+    const QString a = aliases.join(QStringLiteral(", "));
+    return QStringLiteral("with days as (select distinct w, %1, d from unnest(:w::integer[], %2, :d::date[]) as t(w, %1, d)), "
+                          "tot as (select days.w, %3, days.d, (%4) as tim from days)")
+        .arg(a, arrays.join(QStringLiteral(", ")), fromDays.join(QStringLiteral(", ")), f.total);
+}
 
-// The statement that writes the totals: per month row, the touched days get their total (null for
-// none), the other days stay; rows that do not exist yet are inserted when they get any hours.
-QString UpsertDaysSql() {
-    QStringList flags, sets, values, any;
+QString ArrayText(const QStringList& items) { return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'); }
+}  // namespace
+
+const DayRowFamily& ShiftRows() {
+    static const DayRowFamily family{
+        {{QStringLiteral("smena"), QStringLiteral("s")}},
+        QString(),
+        QStringLiteral("select coalesce(sum(e.time), 0) from accounts_dep.smena e "
+                       "where e.w_id = days.w and e.smena = days.s and e.data = days.d"),
+        [](const db::Dataset& over) {
+            return QStringLiteral("Сумма часов рабочего за %1 в смене %2 (%3 ч.) не помещается в табель. "
+                                  "Проверьте часы позиций этого дня.")
+                .arg(over.field(QStringLiteral("d")).asDate().toString(QStringLiteral("dd.MM.yyyy")))
+                .arg(over.field(QStringLiteral("s")).asInteger())
+                .arg(over.field(QStringLiteral("tim")).asInt64());
+        }};
+    return family;
+}
+
+// Per month row, the touched days get their total (null for none), the other days stay; rows that do
+// not exist yet are inserted when they get any hours.
+QString RewriteDaysSql(const DayRowFamily& family) {
+    QStringList flags, sets, values, any, days;
     for (int n = 1; n <= 31; ++n) {
         flags << QStringLiteral("bool_or(extract(day from d) = %1) as t%1, "
                                 "max(case when extract(day from d) = %1 then nullif(tim, 0) end)::smallint as v%1").arg(n);
         sets << QStringLiteral("d%1 = case when r.t%1 then r.v%1 else h.d%1 end").arg(n);
         values << QStringLiteral("r.v%1").arg(n);
         any << QStringLiteral("r.v%1 is not null").arg(n);
+        days << QStringLiteral("d%1").arg(n);
     }
-    QStringList days;
-    for (int n = 1; n <= 31; ++n) days << QStringLiteral("d%1").arg(n);
-    return QString::fromUtf8(kDayTotals) +
-           QStringLiteral(", r as (select w, s, extract(year from d)::integer as y, extract(month from d)::integer as m, ") +
-           flags.join(QStringLiteral(", ")) + QStringLiteral(" from tot group by 1, 2, 3, 4), ") +
-           QStringLiteral("upd as (update accounts_dep.h_tabel h set ") + sets.join(QStringLiteral(", ")) +
-           QStringLiteral(" from r where h.w_id = r.w and h.smena = r.s and h.month = r.m and h.year = r.y "
-                          "returning h.w_id, h.smena, h.month, h.year) ") +
-           QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, ") + days.join(QStringLiteral(", ")) +
-           QStringLiteral(") select r.s, r.w, r.m, r.y, ") + values.join(QStringLiteral(", ")) +
+    QStringList aliases, groupBy{QStringLiteral("1")}, matchH, matchUpd, returning, columns, fromR;
+    for (const DayRowFamily::Key& k : family.keys) {
+        aliases << k.alias;
+        matchH << QStringLiteral(" and h.%1 = r.%2").arg(k.column, k.alias);
+        matchUpd << QStringLiteral(" and upd.%1 = r.%2").arg(k.column, k.alias);
+        returning << QStringLiteral("h.") + k.column;
+        columns << k.column;
+        fromR << QStringLiteral("r.") + k.alias;
+    }
+    for (int n = 2; n <= int(family.keys.size()) + 3; ++n) groupBy << QString::number(n);
+    const QString rowCondition = family.rowCondition.isEmpty() ? QString() : QStringLiteral(" and ") + family.rowCondition;
+    const QString sep = QStringLiteral(", ");
+    return DayTotalsSql(family) +
+           QStringLiteral(", r as (select w, %1, extract(year from d)::integer as y, extract(month from d)::integer as m, ")
+               .arg(aliases.join(sep)) +
+           flags.join(sep) + QStringLiteral(" from tot group by ") + groupBy.join(sep) + QStringLiteral("), ") +
+           QStringLiteral("upd as (update accounts_dep.h_tabel h set ") + sets.join(sep) +
+           QStringLiteral(" from r where h.w_id = r.w") + matchH.join(QString()) + rowCondition +
+           QStringLiteral(" and h.month = r.m and h.year = r.y returning h.w_id, %1, h.month, h.year) ").arg(returning.join(sep)) +
+           QStringLiteral("insert into accounts_dep.h_tabel(%1, w_id, month, year, ").arg(columns.join(sep)) + days.join(sep) +
+           QStringLiteral(") select %1, r.w, r.m, r.y, ").arg(fromR.join(sep)) + values.join(sep) +
            QStringLiteral(" from r where (") + any.join(QStringLiteral(" or ")) +
-           QStringLiteral(") and not exists (select 1 from upd where upd.w_id = r.w and upd.smena = r.s and upd.month = r.m "
-                          "and upd.year = r.y)");
+           QStringLiteral(") and not exists (select 1 from upd where upd.w_id = r.w") + matchUpd.join(QString()) +
+           QStringLiteral(" and upd.month = r.m and upd.year = r.y)");
 }
 
-QString ArrayText(const QStringList& items) { return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'); }
-}  // namespace
-
-void RecomputeShiftDays(db::Connection& conn, const std::vector<ShiftDayKey>& days) {
+void RewriteDays(db::Connection& conn, const DayRowFamily& family, const std::vector<DayKey>& days) {
     if (days.empty()) return;
     db::Transaction tx(conn);
     std::vector<qint64> workers;
-    QStringList w, sh, d;
-    for (const ShiftDayKey& k : days) {
+    QStringList w, d;
+    std::vector<QStringList> keys(family.keys.size());
+    for (const DayKey& k : days) {
+        if (k.keys.size() != family.keys.size())
+            throw db::UsageError(QStringLiteral("День табеля: ключей %1, ожидалось %2").arg(k.keys.size()).arg(family.keys.size()));
         workers.push_back(k.worker);
         w << QString::number(k.worker);
-        sh << QString::number(k.smena);
+        for (size_t i = 0; i < keys.size(); ++i) keys[i] << QString::number(k.keys[i]);
         d << k.date.toString(Qt::ISODate);
     }
     LockWorkers(conn, workers);
     db::Params arrays;
     arrays.set(QStringLiteral("w"), ArrayText(w));
-    arrays.set(QStringLiteral("s"), ArrayText(sh));
+    for (size_t i = 0; i < keys.size(); ++i) arrays.set(family.keys[i].alias, ArrayText(keys[i]));
     arrays.set(QStringLiteral("d"), ArrayText(d));
+    QStringList aliases;
+    for (const DayRowFamily::Key& k : family.keys) aliases << k.alias;
     db::Dataset over(conn);
-    over.setSql(QString::fromUtf8(kDayTotals) + QStringLiteral(" select w, s, d, tim from tot where tim > ") +
+    over.setSql(DayTotalsSql(family) + QStringLiteral(" select w, %1, d, tim from tot where tim > ").arg(aliases.join(QStringLiteral(", "))) +
                 QString::number(kMaxDayCell) + QStringLiteral(" or tim < 0 order by d, w limit 1"));
     over.params() = arrays;
     over.open();
-    if (!over.isEmpty())
-        throw db::Refused(QStringLiteral("Сумма часов рабочего за %1 в смене %2 (%3 ч.) не помещается в табель. "
-                                         "Проверьте часы позиций этого дня.")
-                              .arg(over.field(QStringLiteral("d")).asDate().toString(QStringLiteral("dd.MM.yyyy")))
-                              .arg(over.field(QStringLiteral("s")).asInteger())
-                              .arg(over.field(QStringLiteral("tim")).asInt64()));
-    db::Command upsert(conn, UpsertDaysSql());
+    if (!over.isEmpty()) throw db::Refused(family.tooLarge(over));
+    db::Command upsert(conn, RewriteDaysSql(family));
     upsert.params() = arrays;
     upsert.execute();
     tx.commit();
+}
+
+void RecomputeShiftDays(db::Connection& conn, const std::vector<ShiftDayKey>& days) {
+    std::vector<DayKey> keys;
+    keys.reserve(days.size());
+    for (const ShiftDayKey& k : days) keys.push_back({k.worker, {k.smena}, k.date});
+    RewriteDays(conn, ShiftRows(), keys);
 }
 
 bool DeleteEntry(db::Connection& conn, qint64 entryId) {

@@ -2,9 +2,10 @@
 // Statements behind the journal that keep entries and the shift time-sheet rows in step.
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <vector>
 
-namespace db { class Connection; }
+namespace db { class Connection; class Dataset; }
 
 namespace journal {
 
@@ -35,11 +36,42 @@ struct ShiftDayKey {
     bool operator==(const ShiftDayKey&) const = default;
 };
 
+// A family of month rows of accounts_dep.h_tabel: the columns that key its rows besides w_id, month and
+// year, and where the hours of a day come from. Piecework rows are keyed by the shift and summed from the
+// shift entries; rows of hour records by kind, night flag and group, summed from accounts_dep.fatigue.
+struct DayRowFamily {
+    struct Key {
+        QString column;  // the h_tabel column
+        QString alias;   // its name in the statement, also the name of its array parameter
+    };
+    std::vector<Key> keys;
+    // What every row of the family has besides its keys, as a condition on h (empty for nothing).
+    QString rowCondition;
+    // The hours of one day: a sub-select over days.w, days.<alias> of each key and days.d.
+    QString total;
+    // The refusal for a day whose total does not fit the cell; gets the row (w, the aliases, d, tim).
+    std::function<QString(const db::Dataset& over)> tooLarge;
+};
+// One day of one row of a family: the worker, the values of the family's keys in order, the date.
+struct DayKey {
+    qint64 worker = 0;
+    std::vector<qint64> keys;
+    QDate date;
+};
+
+// The piecework rows: keyed by the shift, the hours of the worker's entries of that shift and day.
+const DayRowFamily& ShiftRows();
+// The statement that writes the totals of the days (arrays :w, one per key, :d) into the family's rows.
+QString RewriteDaysSql(const DayRowFamily& family);
+
+// Writes each day's total into its month row of the family: a day without hours left is cleared (null),
+// the row's other days stay; a missing row is created when there are hours to write. Set-based: a check
+// and one statement however many days. Runs under the workers' locks; a total that does not fit the
+// cell is refused (db::Refused) and nothing is written.
+void RewriteDays(db::Connection& conn, const DayRowFamily& family, const std::vector<DayKey>& days);
+
 // Writes each worker's hours of the shift and date into the month's shift row of accounts_dep.h_tabel:
-// the sum of his entries' hours; a day without hours left is cleared (null), the row's other days stay.
-// A missing row is created when there are hours to write. Set-based: a check and one statement however
-// many days. Runs under the workers' locks; a total that does not fit the cell is refused (db::Refused)
-// and nothing is written.
+// the sum of his entries' hours (RewriteDays over the piecework rows).
 void RecomputeShiftDays(db::Connection& conn, const std::vector<ShiftDayKey>& days);
 inline void RecomputeShiftDay(db::Connection& conn, qint64 wId, int smena, const QDate& date) {
     RecomputeShiftDays(conn, {ShiftDayKey{wId, smena, date}});
