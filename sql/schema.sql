@@ -362,7 +362,11 @@ CREATE TABLE accounts_dep.person_temp (
 );
 CREATE INDEX person_temp_id_smena ON accounts_dep.person_temp (id_smena);
 
--- Composition of a painting, auxiliary or hanging pay calculation.
+-- Composition of a painting, auxiliary or hanging pay calculation, keyed by
+-- the worker whose pay is computed and by the client that gathers it (s_owner,
+-- new for every start of the program), so that two foremen never see or drop
+-- each other's items, also for the same worker. No foreign key: the rows live
+-- only while the pay window is open.
 CREATE TABLE accounts_dep.painting_temp (
   id      serial  NOT NULL,
   id_p    integer NOT NULL,     -- the worker whose pay is computed
@@ -371,6 +375,7 @@ CREATE TABLE accounts_dep.painting_temp (
   f_count numeric,              -- amount per hour
   f_time  numeric,              -- hours
   color   integer DEFAULT 0,
+  s_owner varchar(64),
   CONSTRAINT painting_temp_pkey PRIMARY KEY (id)
 );
 CREATE INDEX painting_temp_id_p ON accounts_dep.painting_temp (id_p);

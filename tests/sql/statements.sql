@@ -114,9 +114,10 @@ INSERT INTO accounts_dep.h_tabel (id, w_id, month, year, smena, i_type, i_night,
 
 INSERT INTO accounts_dep.person_temp (id, id_smena, id_person, f_count, f_time, type, s_owner)
 VALUES (600001, 900001, 102, 87.5, 4, 1, 'c0ffee00-0000-4000-8000-000000000001');
-INSERT INTO accounts_dep.painting_temp (id, id_p, id_w, v_id, f_count, f_time, color) VALUES
-  (610001, 103, 101, 40001, 10, 8, 0),
-  (610002, 103, 102, 40002, 20, 4, 3);
+INSERT INTO accounts_dep.painting_temp (id, id_p, id_w, v_id, f_count, f_time, color, s_owner) VALUES
+  (610001, 103, 101, 40001, 10, 8, 0, 'c0ffee00-0000-4000-8000-000000000001'),
+  (610002, 103, 4242, 40002, 20, 4, 3, 'c0ffee00-0000-4000-8000-000000000001'),
+  (610003, 103, 102, 40001, 99, 1, 0, 'c0ffee00-0000-4000-8000-000000000002');
 
 --------------------------------------------------------------------------------
 -- Version check and login
@@ -281,21 +282,40 @@ ROLLBACK TO SAVEPOINT w;
 --------------------------------------------------------------------------------
 -- Painting operator, auxiliary worker and hanging pay
 --------------------------------------------------------------------------------
--- painting_temp (composition)
+-- painting_temp (composition of this client; the included worker by id or ERP code)
 SELECT p.s_caption w_fio, pt.id_p, pt.id, vo.vid, pt.color, pt.f_time, (pt.f_count*pt.f_time)::t_money f_count
-FROM accounts_dep.painting_temp pt,cmn_contractor.person p, accounts_dep.vid_oper vo
-where p.id=pt.id_w and vo.id=pt.v_id and pt.id_p =103;
+FROM accounts_dep.painting_temp pt LEFT JOIN accounts_dep.vid_oper vo ON vo.id=pt.v_id
+LEFT JOIN LATERAL (SELECT p.s_caption FROM cmn_contractor.person p WHERE p.id=pt.id_w OR p.s_code::t_id=pt.id_w
+ORDER BY p.id=pt.id_w DESC LIMIT 1) p ON true
+where pt.id_p =103 and pt.s_owner='c0ffee00-0000-4000-8000-000000000001'
+order by pt.id;
 
--- painting_temp_sum (totals)
-SELECT pt.id_p, sum(pt.f_count*pt.f_time)::t_money f_count,sum(pt.f_time)::t_money f_time FROM accounts_dep.painting_temp pt where pt.id_p =103 group by pt.id_p;
+SELECT pg_temp.check(array(
+  SELECT p.s_caption FROM accounts_dep.painting_temp pt
+  LEFT JOIN LATERAL (SELECT p.s_caption FROM cmn_contractor.person p WHERE p.id=pt.id_w OR p.s_code::t_id=pt.id_w
+  ORDER BY p.id=pt.id_w DESC LIMIT 1) p ON true
+  WHERE pt.id_p=103 AND pt.s_owner='c0ffee00-0000-4000-8000-000000000001' ORDER BY pt.id)
+  = ARRAY['Иванов И.И.', 'Кузнецов К.К.']::varchar[], 'composition lists the worker known by his ERP code');
 
-SELECT pg_temp.check((SELECT sum(pt.f_count*pt.f_time)::t_money = 160 AND sum(pt.f_time)::t_money = 12
-                        FROM accounts_dep.painting_temp pt WHERE pt.id_p = 103), 'composition totals');
+-- painting_temp_sum (totals of this client's composition)
+SELECT count(*) cnt, coalesce(sum(pt.f_count*pt.f_time), 0) f_count, coalesce(sum(pt.f_time), 0) f_time FROM accounts_dep.painting_temp pt where pt.id_p =103 and pt.s_owner='c0ffee00-0000-4000-8000-000000000001';
 
+SELECT pg_temp.check((SELECT count(*) = 2 AND sum(pt.f_count*pt.f_time) = 160 AND sum(pt.f_time) = 12
+                        FROM accounts_dep.painting_temp pt
+                       WHERE pt.id_p = 103 AND pt.s_owner = 'c0ffee00-0000-4000-8000-000000000001'),
+                     'composition totals leave out another client''s items');
+
+-- the save: worker lock, pay entry, time-sheet day, composition cleared
 SAVEPOINT w;
-DELETE FROM accounts_dep.painting_temp WHERE id=610002;
-insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(103, 7784, 7784, 128,1,0, to_date('05.03.2024', 'DD.MM.YYYY HH24:MI:SS'), 1, 7784,8, '05.03.2024', 'no', 0, 0, 0, 0, 0, 0);
-DELETE FROM accounts_dep.painting_temp WHERE id_p=103;
+DELETE FROM accounts_dep.painting_temp WHERE id=610002 and s_owner='c0ffee00-0000-4000-8000-000000000001';
+select pg_advisory_xact_lock(7011::integer, 103::integer);
+select count(*) as cnt from cmn_contractor.person where id=103 or s_code='103';
+insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(103, 7784, 7784, '128.00'::float8, 1, 0, TIMESTAMP '2024-03-05 00:00:00'::date, 1, 7784, 8::integer, TIMESTAMP '2024-03-05 00:00:00'::date, 'no', 0, 0, 0, 0, 0, 0) returning id as cur_id;
+DELETE FROM accounts_dep.painting_temp WHERE id_p=103 and s_owner='c0ffee00-0000-4000-8000-000000000001';
+SELECT pg_temp.check((SELECT count(*) FROM accounts_dep.painting_temp WHERE s_owner='c0ffee00-0000-4000-8000-000000000002') = 1,
+                     'clearing a composition keeps another client''s items');
+-- closing the window drops everything this client gathered
+DELETE FROM accounts_dep.painting_temp WHERE s_owner='c0ffee00-0000-4000-8000-000000000002';
 ROLLBACK TO SAVEPOINT w;
 
 --------------------------------------------------------------------------------
@@ -310,9 +330,11 @@ oper.vid=vid_oper.id and s.smena=1 and s.data=TIMESTAMP '2024-03-05 00:00:00' --
 group by s.data, s.smena, s.w_id, vid_oper.vid, oper.naimen,  color, vid_oper.id,person.s_caption
 order by p_fio, oper.naimen, color;
 
+-- an item of either choice: the rate to kopecks and the hours, bound as exact texts
 SAVEPOINT w;
-insert into accounts_dep.painting_temp(id_p, id_w, v_id, f_count, f_time, color) values(103, 101, 40001, 1.26, 8, 0);
-insert into accounts_dep.painting_temp(id_p, id_w, v_id, f_count, f_time, color) values(103, 101, 7777, 360, 8, 0);
+insert into accounts_dep.painting_temp(id_p, id_w, v_id, f_count, f_time, color, s_owner) values(103, 101, 40001, '1.26'::numeric, '8'::numeric, 0, 'c0ffee00-0000-4000-8000-000000000001');
+insert into accounts_dep.painting_temp(id_p, id_w, v_id, f_count, f_time, color, s_owner) values(103, 101, 7777, '360.00'::numeric, '8'::numeric, 0, 'c0ffee00-0000-4000-8000-000000000001');
+DELETE FROM accounts_dep.painting_temp WHERE s_owner='c0ffee00-0000-4000-8000-000000000001';
 ROLLBACK TO SAVEPOINT w;
 
 --------------------------------------------------------------------------------

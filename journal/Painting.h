@@ -1,0 +1,113 @@
+#pragma once
+// The hourly pay of a painting operator, an auxiliary worker or a hanger: the composition of other
+// workers' output and hour records it is derived from, its exact price and pay, and the save.
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+class TDataModule6;
+namespace db { class Dataset; class FieldValue; }
+
+namespace journal {
+
+// The three roles of the pay window. The role, not its factor, decides the code that is written.
+enum class PayRole { Painting, Auxiliary, Hanging };
+// The reserved code written as product, operation and colour of the pay entry: 7780, 7781, 7784.
+int RoleCode(PayRole role);
+// The role's factor in tenths: 12, 7, 4.
+int RoleFactorTenths(PayRole role);
+// The window title set by the opener ("Оператор покраски (134)", "Подсобный рабочий (134)"); the
+// hanging role keeps the title it was switched from, so it has none of its own.
+QString RoleTitle(PayRole role);
+// The role and its factor, for the window's role line: "Навеска, коэффициент 0,4".
+QString RoleText(PayRole role, const QLocale& locale = QLocale());
+
+// An exact decimal: units × 10^-scale.
+struct Decimal {
+    qint64 units = 0;
+    int scale = 0;
+    bool isZero() const { return units == 0; }
+    bool isPositive() const { return units > 0; }
+};
+// Reads "160.00", "-3.5", "12" (a point or a comma); throws db::UsageError for anything else or for
+// more digits than an exact value of the program holds.
+Decimal ParseDecimal(const QString& text);
+// A dataset field read exactly: integers and exact decimals; a floating-point field is refused
+// (db::UsageError), so that no amount passes through binary floating point.
+Decimal DecimalOf(const db::FieldValue& field);
+// The value in the locale, with at least minDecimals digits after the separator and no grouping.
+QString DecimalText(const Decimal& d, int minDecimals, const QLocale& locale = QLocale());
+// Kopecks as roubles in the locale: 12800 -> "128,00" (Russian), "128.00" (C).
+QString MoneyText(qint64 kopecks, const QLocale& locale = QLocale());
+
+// amount ÷ hours in kopecks, rounded once, halves to the even neighbour. Hours must be above 0.
+qint64 RateKopecks(const Decimal& amount, const Decimal& hours);
+
+// The hourly price A ÷ T × factor and the pay H × A ÷ T × factor, each rounded once to kopecks
+// (halves to even) from the exact quotient. No hours in the composition: both 0.
+struct PayFigures {
+    qint64 priceKopecks = 0;
+    qint64 payKopecks = 0;
+    bool operator==(const PayFigures&) const = default;
+};
+PayFigures ComputePay(const Decimal& amount, const Decimal& hours, qint64 hoursWorked, PayRole role);
+
+// The composition's totals as the totals statement gives them.
+struct CompositionTotals {
+    qint64 items = 0;
+    Decimal amount;  // Σ rate × hours
+    Decimal hours;   // Σ hours
+};
+CompositionTotals TotalsOf(const db::Dataset& totals);
+
+// The statements. Composition rows belong to the worker whose pay is computed (p_id) and to this
+// client (owner = the data module's StagingOwner): two foremen never see or drop each other's rows.
+// The composition list (p_id, owner): w_fio, id_p, id, vid, color, f_time, f_count (the item's amount).
+QString CompositionSql();
+// The totals (p_id, owner): cnt, f_count (amount), f_time (hours).
+QString CompositionTotalsSql();
+// The operation choice (i_smena, d_date): the outputs of the date and shift, one row per worker,
+// operation kind and colour, with the summed amount f_summ and hours t_time.
+QString OperationChoiceSql();
+
+// Adds the current row of the operation choice (w_id, v_id, color, f_summ, t_time) to the worker's
+// composition, at the group's amount per hour. Adds the current row of the hours list (id_p, id_o,
+// price, cnt) at the record's price. A row without hours, or no worker chosen, is refused with a
+// message and nothing is written (answer false).
+bool AddOperationItem(TDataModule6& dm, qint64 payWorker, const db::Dataset& group);
+bool AddHoursItem(TDataModule6& dm, qint64 payWorker, const db::Dataset& record);
+// Drops one item of this client's composition.
+void DropPaintingItem(TDataModule6& dm, qint64 itemId);
+// Drops this client's whole composition (whatever worker it was gathered for).
+void DropComposition(TDataModule6& dm);
+
+// The limits of the hours worked.
+inline constexpr int kMinPayHours = 1;
+inline constexpr int kMaxPayHours = 24;
+
+struct PayDraft {
+    qint64 workerId = 0;
+    PayRole role = PayRole::Painting;
+    QDate date;       // the journal's date
+    int smena = 1;    // the journal's shift view, 1..4
+    QString hours;    // the text of "Отработано (ч.)"
+};
+enum class PayOutcome {
+    Saved,
+    Empty,       // the composition has no items: nothing written
+    Invalid,     // refused with a message: no worker, hours outside 1..24, no hours in the composition
+    WorkerGone   // the worker was deleted from the reference book meanwhile
+};
+struct PayResult {
+    PayOutcome outcome = PayOutcome::Empty;
+    qint64 entryId = 0;
+    PayFigures figures;
+};
+// Saves the pay as one transaction under the worker's lock: the pay entry in accounts_dep.smena (one
+// piece at the pay, the role's code as product, operation and colour, the hours worked, status "no",
+// today as the entry date), the worker's day in his shift time-sheet row, and this client's
+// composition for him cleared. The pay is computed from the composition as it stands, exactly as the
+// window shows it. A refusal is shown after the transaction has let its lock go.
+PayResult SavePay(TDataModule6& dm, const PayDraft& d);
+
+}  // namespace journal
