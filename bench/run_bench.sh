@@ -100,6 +100,14 @@ from accounts_dep.fatigue f, cmn_classifier.item i, accounts_dep.person p,accoun
 where f.id_nom =i.id and p.id=f.id_p and vo.id = f.id_o and (o.i_id >=7777) and f.d_date = $DAY6
 order by p.fio, f.id"
 
+# the same list as journal/Hours.cpp sends it: the operations only have to exist
+add "fatigue (hours list of one day), without the operations" "
+select vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ, f.*, case when f.i_holiday=0 then '' else '+' end as s_holiday, case when f.i_night=0 then '' else '+' end as s_night
+from accounts_dep.fatigue f, cmn_classifier.item i, accounts_dep.person p, accounts_dep.vid_oper vo
+where f.id_nom =i.id and p.id=f.id_p and vo.id = f.id_o and f.d_date = $DAY6
+and exists (select 1 from accounts_dep.oper o where o.i_id >= 7777)
+order by p.fio, f.id"
+
 add "Oper (price list)" "
 SELECT izdel.MARKA, vid_oper.VID, oper.NAIMEN, i.s_caption,
 (SELECT (CASE naimen WHEN 0 THEN 'Готовая продукция' ELSE 'Заготовки' END)) as nmn,
@@ -240,6 +248,13 @@ group by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa order by izdel
 
 add "average-piecework rate of the month (UPDATE, rolled back)" "
 UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else  coalesce(sum((s.kol_vo-s.brak)*((s.cena+s.cena*f.i_night*0.2)*(case when f.i_holiday = 0 then 1 else 2 end)))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena s, accounts_dep.izdel gas, accounts_dep.person p where  s.data<'01.4.2024' and s.data>='01.3.2024' and p.id=s.w_id and p.id=f.id_p group by p.id order by fio),0) where i_mnth = 3 and i_year = 2024 and id_o =7778"
+
+# the same rate as journal/Hours.cpp sends it: no products table, the worker matched through the entries
+add "average-piecework rate without products (rolled back)" "
+UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else coalesce(sum((s.kol_vo-s.brak)*((s.cena+s.cena*f.i_night*0.2)*(case when f.i_holiday = 0 then 1 else 2 end)))/sum(s.time),0)::numeric(10,2) end
+from accounts_dep.smena s, accounts_dep.person p
+where s.data < $D2 and s.data >= $D1 and p.id = s.w_id and s.w_id = f.id_p), 0)
+where i_mnth = 3 and i_year = 2024 and id_o = 7778"
 
 add "item_gds (usage counts of a group)" "
 select (select count(gds.*) cnt_gds from cmn_gds_and_srv.gds_and_srv gds where gds.id_class_item = 10005),
