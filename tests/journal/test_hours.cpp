@@ -56,8 +56,9 @@ struct Windows {
 const QDate kTuesday(2026, 4, 7);
 const QDate kSaturday(2026, 4, 11);
 
-// The specified form of the monthly rate, with the products table in the sub-select, for comparison.
-QString OriginalAverageRateSql(int month, int year) {
+// The monthly rate as it was first written: dates as day-first texts and the products table in the
+// sub-select without a condition. For comparison only.
+QString AverageRateWithProductsSql(int month, int year) {
     const int nextMonth = month == 12 ? 1 : month + 1, nextYear = month == 12 ? year + 1 : year;
     return QStringLiteral(
                "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else  "
@@ -328,7 +329,7 @@ private slots:
     // The rate without the products table in its sub-select is the rate with it, record by record,
     // including a worker deleted from the reference book (0, as the person join leaves him out) and a
     // month whose entries have no hours (0, no division).
-    void averageRateAgreesWithTheOriginalForm() {
+    void averageRateEqualsTheFormWithProducts() {
         const int gone = Q("insert into accounts_dep.person(fio) values ('Уволен У.У.') returning id").toInt();
         for (const int w : {m_fx.ivanov, gone}) {
             m_fx.addEntry(*m_db, w, QDate(2026, 3, 2), 1, 7, 1, 1.255, 3);
@@ -343,13 +344,13 @@ private slots:
             "delete from accounts_dep.person where id=%4;"
             "create table orig as select id, price from accounts_dep.fatigue;")
                        .arg(m_fx.group).arg(m_fx.ivanov).arg(m_fx.petrov).arg(gone));
-        m_db->exec(OriginalAverageRateSql(3, 2026));
-        m_db->exec(QStringLiteral("create table spec as select id, price from accounts_dep.fatigue;"
+        m_db->exec(AverageRateWithProductsSql(3, 2026));
+        m_db->exec(QStringLiteral("create table with_products as select id, price from accounts_dep.fatigue;"
                                   "update accounts_dep.fatigue f set price = o.price from orig o where o.id = f.id;"));
         QCOMPARE(ComputeAverageRates(m_dm->ADO_DB, 3, 2026), qint64(16));
-        QCOMPARE(Q("select count(*) from accounts_dep.fatigue f join spec s using (id) where s.price = f.price"), QStringLiteral("16"));
+        QCOMPARE(Q("select count(*) from accounts_dep.fatigue f join with_products s using (id) where s.price = f.price"), QStringLiteral("16"));
         QCOMPARE(Q("select count(*) from accounts_dep.fatigue where price > 0"), QStringLiteral("4"));  // Ivanov's four
-        m_db->exec(QStringLiteral("drop table orig; drop table spec;"));
+        m_db->exec(QStringLiteral("drop table orig; drop table with_products;"));
     }
 
     void refusals_data() {
@@ -469,18 +470,18 @@ private slots:
         QCOMPARE(Count("fatigue"), QStringLiteral("0"));
     }
 
-    // The list statement without the unjoined operations table lists exactly what the specified one
-    // with "select distinct" lists, on every day of the demo data.
-    void listMatchesTheOriginalForm() {
+    // The list statement without the unjoined operations table lists exactly what the form with that
+    // table and "select distinct" lists, on every day of the demo data.
+    void listEqualsTheDistinctForm() {
         TestDb demo(TestDb::Kind::Demo);
-        const QString original = QStringLiteral(
+        const QString distinctForm = QStringLiteral(
             "select distinct vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ, f.*, case when f.i_holiday=0 then '' else '+' end "
             "as s_holiday, case when f.i_night=0 then '' else '+' end as s_night from accounts_dep.fatigue f, cmn_classifier.item i, "
             "accounts_dep.person p,accounts_dep.vid_oper vo, accounts_dep.oper o where f.id_nom =i.id and p.id=f.id_p and "
             "vo.id = f.id_o and (o.i_id >=7777) and f.d_date = dd.day");
         const QString ours = HoursListSql().replace(QStringLiteral(":d_date"), QStringLiteral("dd.day")).section(QStringLiteral("order by"), 0, 0);
         const QString per = QStringLiteral("(select dd.day, x.* from (select distinct d_date as day from accounts_dep.fatigue) dd, lateral (%1) x)");
-        const QString a = per.arg(original), b = per.arg(ours);
+        const QString a = per.arg(distinctForm), b = per.arg(ours);
         const QString listed = demo.scalar(QStringLiteral("select count(*) from %1 t").arg(a));
         QVERIFY2(listed.toInt() >= 10, qPrintable(listed));
         QCOMPARE(demo.scalar(QStringLiteral("select count(*) from (%1 except all %2) t").arg(a, b)), QStringLiteral("0"));
