@@ -8,6 +8,11 @@
 #include "journal/ShiftDay.h"
 #include "journal/ShiftEntry.h"
 #include "journal/Unit11.h"
+#include "journal/Unit134.h"
+#include "journal/Unit135.h"
+#include "journal/Unit24.h"
+#include "journal/Unit25.h"
+#include "journal/Unit33.h"
 #include "refbooks/Unit10.h"
 #include "refbooks/Unit132.h"
 #include "refbooks/Unit2.h"
@@ -210,10 +215,12 @@ void TForm1::BuildWindow() {
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
 
     // windows that later versions bring: shown, but not usable yet
-    m_unavailable = {Button5, Button6, Button7,
-                     N9, N13, N14, N20, N22, N15, N18, N19, N17, N23, N10};
+    m_unavailable = {N9, N13, N14, N20, N22, N15, N18, N19, N17, N23, N10};
     ApplyAvailability();
     setFixedSize(1120, 640);
 }
@@ -381,9 +388,32 @@ void TForm1::CreateWindows() {
     new TForm10(this);
     new TForm11(this);
     new TForm22(this);
+    new TForm24(this);
+    new TForm25(this);
     new TForm26(this);
     new TForm29(this);
     new TForm132(this);
+    new TForm33(this);
+    new TForm134(this);
+    new TForm135(this);
+}
+
+void TForm1::Button5Click() { Form25->OpenFor(DateT->date()); }
+
+void TForm1::Button6Click() { OpenPay(journal::PayRole::Painting); }
+
+void TForm1::Button7Click() { OpenPay(journal::PayRole::Auxiliary); }
+
+void TForm1::OpenPay(journal::PayRole role) {
+    Form33->OpenFor(role, DateT->date(), SmenaNo);
+    // the pay entry written there belongs to the selected view
+    CurSmena = SelectedQuery();
+    if (!CurSmena->isOpen()) return;
+    try {
+        TForm11::RefreshKeepingRow(CurSmena);
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);
+    }
 }
 
 void TForm1::Button1Click() {
@@ -408,7 +438,9 @@ void TForm1::Button2Click() {
     if (!CurSmena->isOpen() || CurSmena->isEmpty()) return;
     const int recNo = CurSmena->recNo();
     const qint64 oId = CurSmena->field(QStringLiteral("o_id")).asInt64();
-    if (oId == 7779 || oId == 7780) return;  // team and painting entries are not opened here
+    // pay entries (team, painting, auxiliary worker, hanging) are not opened here: the editor would
+    // price them as a piece-rate operation
+    if (oId == 7779 || oId == 7780 || oId == 7781 || oId == 7784) return;
     TForm11* e = Form11;
     e->setWindowTitle(QStringLiteral("Изменение данных о позиции (11)"));
     if (e->Tag != 3) e->Tag = 2;

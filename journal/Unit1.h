@@ -1,5 +1,7 @@
 #pragma once
 // The shift journal: the entries of one date and shift view, their acceptance, and the way to every other window.
+#include "journal/Painting.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QSet>
@@ -62,6 +64,9 @@ public:
     void Button1Click();  // add an entry
     void Button2Click();  // change the current entry (also run by copy)
     void N21Click();      // copy the current entry
+    void Button5Click();  // hours outside piecework of the date
+    void Button6Click();  // pay of a painting operator
+    void Button7Click();  // pay of an auxiliary worker
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -69,6 +74,7 @@ protected:
 
 private:
     void BuildWindow();
+    void OpenPay(journal::PayRole role);
     void CreateWindows();
     void SetShiftStyle(QRadioButton* rb, bool selected);
     // The selected view's query; a value outside 1..4 counts as 1.

@@ -321,6 +321,32 @@ private slots:
         QCOMPARE(Q(QStringLiteral("select kol_vo from accounts_dep.smena where id=%1").arg(id)), QStringLiteral("120"));
     }
 
+    // Pay entries (a team member's, the painting operator's, the auxiliary worker's, the hanger's)
+    // are not opened in the editor: it would price them as a piece-rate operation.
+    void payEntriesAreNotOpened_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("product");
+        QTest::newRow("team member") << 7779 << 7781;
+        QTest::newRow("painting operator") << 7780 << 7780;
+        QTest::newRow("auxiliary worker") << 7781 << 7781;
+        QTest::newRow("hanging") << 7784 << 7784;
+    }
+    void payEntriesAreNotOpened() {
+        QFETCH(int, code);
+        QFETCH(int, product);
+        m_db->exec(QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok) "
+                                  "values ('2026-03-09', 1, %1, %2, %3, 128, 1, 0, %3, 8, 'no')").arg(m_fx.ivanov).arg(product).arg(code));
+        Windows w;
+        int opened = 0;
+        w.scripts["TForm11"] = [&] { ++opened; };
+        auto j = Journal(w, QStringLiteral("5836"), QDate(2026, 3, 9), 1, [&](TForm1* f) {
+            QCOMPARE(f->DBGrid2->model()->rowCount(), 1);
+            f->Button2Click();
+            f->N21Click();
+        });
+        QCOMPARE(opened, 0);
+    }
+
     void failedSaveLeavesTheEditorAsItWas() {
         m_db->exec(QStringLiteral(
             "create function fail_h() returns trigger language plpgsql as $$ begin raise exception 'табель занят'; end $$;"

@@ -122,8 +122,12 @@ private slots:
         auto f = OpenJournal();
         ModalScript modal;
         MessageScript msgs;
+        QStringList opened;  // the windows the journal's buttons showed
         modal.onShow = [&](QDialog* d) {
-            QCOMPARE(d, static_cast<QDialog*>(f.get()));
+            if (d != f.get()) {
+                opened << QString::fromLatin1(d->metaObject()->className()) + QLatin1Char(' ') + d->windowTitle();
+                return;
+            }
             QVERIFY(!Form23->isVisible());
             auto state = [&](QObject* o) {
                 // a control is usable when the role allows it and its window is part of the program
@@ -144,15 +148,19 @@ private slots:
             // "Копия" follows "Добавить"; exit, reports and the other buttons stay for every role
             QCOMPARE(state(f->N21), state(f->Button1));
             QVERIFY(state(f->Button4) && state(f->N5) && state(f->N7));
-            for (QObject* o : {static_cast<QObject*>(f->Button5), static_cast<QObject*>(f->Button6), static_cast<QObject*>(f->Button7)})
-                QCOMPARE(state(o), f->IsAvailable(o));
+            // the hours list, the painting operator's and the auxiliary worker's pay: for every role
+            f->Button5->click();
+            f->Button6->click();
+            f->Button7->click();
+            QCOMPARE(opened, (QStringList{QStringLiteral("TForm25 Хоз. работы (25)"), QStringLiteral("TForm33 Оператор покраски (134)"),
+                                          QStringLiteral("TForm33 Подсобный рабочий (134)")}));
             for (int n = 1; n <= 4; ++n) QCOMPARE(DataModule6->SmenaQuery(n)->param("ok").toString(), QStringLiteral("ta"));
             QCOMPARE(f->SmenaNo, 1);
             QCOMPARE(QString::fromUtf8(f->UserWord), word.trimmed());
         };
         Form23->Edit1->setText(word);
         Form23->Button1Click();
-        QCOMPARE(modal.shownCount, 1);
+        QCOMPARE(modal.shownCount, 4);
         QVERIFY(msgs.shown().empty());
     }
 
