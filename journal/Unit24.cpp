@@ -94,9 +94,10 @@ TForm24::TForm24(QWidget* parent) : QDialog(parent) {
     connect(Button4, &QPushButton::clicked, this, &TForm24::Button4Click);
     connect(Button1, &QPushButton::clicked, this, &TForm24::Button1Click);
     connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
-    // the sum follows the hours and the kind as they change
+    // the sum follows the hours, the kind and the night box as they change
     connect(Edit6, &QLineEdit::textChanged, this, &TForm24::Edit6Exit);
     connect(cb_type_work, &QComboBox::currentIndexChanged, this, &TForm24::Edit6Exit);
+    connect(CBox1, &QCheckBox::toggled, this, &TForm24::Edit6Exit);
     setFixedSize(sizeHint().expandedTo(QSize(640, 0)));
 }
 
@@ -132,8 +133,10 @@ void TForm24::Edit6Exit() {
     const QString rate = KindRate();
     const int index = cb_type_work->currentIndex();
     DBEdit1->setText(rate.isEmpty() ? QString() : type_work->fieldAt(index + 1, QStringLiteral("price")).displayText());
+    // the amount the record will carry: its rate with the day-off and night factors, times the hours
     const QString hours = Edit6->text().trimmed();
-    const QString sum = journal::DecimalTimes(rate, hours.isEmpty() ? QStringLiteral("0") : hours);
+    const QString sum = journal::DecimalTimes(journal::HourRate(rate, Holiday, CBox1->isChecked()),
+                                              hours.isEmpty() ? QStringLiteral("0") : hours);
     DBEdit2->setText(QString(sum).replace(QLatin1Char('.'), QLocale().decimalPoint()));
 }
 

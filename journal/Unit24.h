@@ -43,7 +43,7 @@ public:
     // Handlers
     void Button3Click();  // worker pick
     void Button4Click();  // group pick
-    void Edit6Exit();     // the rate and the sum of the chosen kind and hours
+    void Edit6Exit();     // the kind's rate, and the record's amount: its rate with the factors × the hours
     void Button1Click();  // save
 
 private:

@@ -541,6 +541,7 @@ private slots:
             QCOMPARE(m_dialog->DBEdit1->text(), QStringLiteral("120"));
             QCOMPARE(m_dialog->DBEdit2->text(), QStringLiteral("960"));  // the sum follows the hours
             m_dialog->CBox1->setChecked(true);
+            QCOMPARE(m_dialog->DBEdit2->text(), QStringLiteral("1152"));  // and the night factor, as the list will show it
             FailTimeSheetWrites();
             m_dialog->Button1Click();
             HealTimeSheetWrites();
