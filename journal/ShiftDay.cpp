@@ -97,6 +97,26 @@ QString RewriteDaysSql(const DayRowFamily& family) {
            QStringLiteral(" and upd.month = r.m and upd.year = r.y)");
 }
 
+void LockMonthsShared(db::Connection& conn, const std::vector<QDate>& daysInMonths) {
+    std::vector<int> months;
+    for (const QDate& d : daysInMonths) months.push_back(d.year() * 100 + d.month());
+    std::sort(months.begin(), months.end());
+    months.erase(std::unique(months.begin(), months.end()), months.end());
+    db::Command lock(conn, QStringLiteral("select pg_advisory_xact_lock_shared(:space::integer, :month::integer)"));
+    lock.setParam(QStringLiteral("space"), kMonthLockSpace);
+    for (const int m : months) {
+        lock.setParam(QStringLiteral("month"), m);
+        lock.execute();
+    }
+}
+
+void LockMonthExclusive(db::Connection& conn, int month, int year) {
+    db::Command lock(conn, QStringLiteral("select pg_advisory_xact_lock(:space::integer, :month::integer)"));
+    lock.setParam(QStringLiteral("space"), kMonthLockSpace);
+    lock.setParam(QStringLiteral("month"), year * 100 + month);
+    lock.execute();
+}
+
 void RewriteDays(db::Connection& conn, const DayRowFamily& family, const std::vector<DayKey>& days) {
     if (days.empty()) return;
     db::Transaction tx(conn);
@@ -112,6 +132,9 @@ void RewriteDays(db::Connection& conn, const DayRowFamily& family, const std::ve
         d << k.date.toString(Qt::ISODate);
     }
     LockWorkers(conn, workers);
+    std::vector<QDate> dates;
+    for (const DayKey& k : days) dates.push_back(k.date);
+    LockMonthsShared(conn, dates);
     db::Params arrays;
     arrays.set(QStringLiteral("w"), ArrayText(w));
     for (size_t i = 0; i < keys.size(); ++i) arrays.set(family.keys[i].alias, ArrayText(keys[i]));

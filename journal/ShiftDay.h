@@ -20,6 +20,13 @@ inline constexpr int kWorkerLockSpace = 7011;
 // the same workers cannot deadlock. A lock already held by this transaction is taken again at no cost.
 void LockWorkers(db::Connection& conn, std::vector<qint64> workerIds);
 
+// The namespace of the advisory locks of a time-sheet month (key year * 100 + month). Every write of
+// time-sheet days holds the locks of its months shared; a month's rebuild holds its lock exclusively,
+// so a rebuild and the day writes of the editing windows never interleave.
+inline constexpr int kMonthLockSpace = 7012;
+void LockMonthsShared(db::Connection& conn, const std::vector<QDate>& daysInMonths);
+void LockMonthExclusive(db::Connection& conn, int month, int year);
+
 // The most hours a time-sheet day cell holds (the day columns are small integers).
 inline constexpr qint64 kMaxDayCell = 32767;
 

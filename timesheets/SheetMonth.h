@@ -1,0 +1,36 @@
+#pragma once
+// The month a time sheet shows: its range (first day included, the next month's first day excluded),
+// its days, its weekends, its title; the years the sheets offer.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db { class Connection; }
+
+namespace timesheets {
+
+struct SheetMonth {
+    int month = 1;  // 1..12
+    int year = 2000;
+
+    QDate first() const { return QDate(year, month, 1); }
+    // The first day of the next month (1 January of the next year after December).
+    QDate next() const { return first().addMonths(1); }
+    int days() const { return first().daysInMonth(); }
+    bool isValid() const { return month >= 1 && month <= 12 && year >= 1900 && year <= 9999; }
+    // A Saturday or a Sunday; false for a day beyond the month.
+    bool isWeekend(int day) const;
+    // "Март 2024"
+    QString title() const;
+    static SheetMonth Of(const QDate& d) { return {d.month(), d.year()}; }
+};
+
+// "Январь" … "Декабрь"
+QStringList MonthNames();
+
+// The years the sheets offer: every year that has time-sheet rows, and the year given (the current
+// one), so that a new month can be rebuilt before it has rows. Ascending.
+QList<int> SheetYears(db::Connection& conn, int alsoYear);
+
+}  // namespace timesheets
