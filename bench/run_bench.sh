@@ -176,33 +176,51 @@ where h.year=2024 and h.month=3 and h.w_id=p.id
 group by p.id, p.s_caption
 order by fio"
 
-add "H_Tabel (salary sheet by group)" "
-select slct.fio, slct.s_caption s_nom, slct.id id_nom, sum(slct.sum)::numeric(15,2) sum_all, (sum(slct.sum)/1.2)::numeric(15,2) sum_all_12 from 
+# the salary sheet as timesheets/GroupSheets.cpp sends it (the union in parentheses)
+add "H_Tabel (salary sheet by group)" "select slct.fio, slct.s_caption s_nom, slct.id id_nom, sum(slct.sum)::numeric(15,2) sum_all, (sum(slct.sum)/1.2)::numeric(15,2) sum_all_12 from 
 (
-    SELECT p.fio, i.s_caption, i.id, sum(nf.f_sum)::numeric(15,2) AS sum, nf.d_date
-    FROM accounts_dep.v_nom_f nf, cmn_classifier.item i, accounts_dep.person p
-    WHERE i.id = nf.id_nom AND p.id::numeric = nf.id_p::numeric and nf.d_date<$D2 and nf.d_date>=$D1 
+    SELECT p.fio,
+    i.s_caption,
+    i.id,
+    sum(nf.f_sum)::numeric(15,2) AS sum,
+    nf.d_date
+    FROM accounts_dep.v_nom_f nf,
+    cmn_classifier.item i,
+    accounts_dep.person p
+    WHERE i.id = nf.id_nom AND p.id::numeric = nf.id_p::numeric and nf.d_date<$T2 and nf.d_date>=$T1 
     GROUP BY i.id, i.s_caption, p.fio, nf.d_date
 UNION
-    SELECT p.fio, i.s_caption, i.id, sum(ns.f_sum)::numeric(15,2) AS sum, ns.d_date
-    FROM accounts_dep.v_nom_s ns, cmn_classifier.item i, accounts_dep.person p
-    WHERE i.id::numeric = ns.id_nom::numeric AND p.id = ns.id_p and ns.d_date<$D2 and ns.d_date>=$D1 
+    SELECT p.fio,
+    i.s_caption,
+    i.id,
+    sum(ns.f_sum)::numeric(15,2) AS sum,
+    ns.d_date
+    FROM accounts_dep.v_nom_s ns,
+    cmn_classifier.item i,
+    accounts_dep.person p
+    WHERE i.id::numeric = ns.id_nom::numeric AND p.id = ns.id_p and ns.d_date<$T2 and ns.d_date>=$T1 
     GROUP BY i.id, i.s_caption, p.fio, ns.d_date
-) slct  group by slct.fio, slct.s_caption, slct.id order by slct.s_caption, slct.fio"
+) slct  group by slct.fio, slct.s_caption, slct.id order by slct.s_caption, slct.fio;"
 
-add "H_Tabel_7777 (maintenance sheet by group)" "
+# the sheet by groups as timesheets/GroupSheets.cpp sends it: $1 the kind test of the worker's
+# sub-selects, $2 that of the group's money, $3 the kinds of the rows listed
+bygroup() {
+  printf '%s' "
 select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, 
 case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,
-(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<$D2 and f.d_date>=$D1 and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782) and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,
-(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<$D2 and f.d_date>=$D1 and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782) and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,
+(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<$T2 and f.d_date>=$T1 and f.id_p=p.id and $1 and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,
+(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<$T2 and f.d_date>=$T1 and f.id_p=p.id and $1 and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,
 (select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end 
-from accounts_dep.fatigue f where f.d_date<$D2 and f.d_date>=$D1 and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782) and f.i_night=h.i_night) average_price,
-(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where f3.d_date<$D2 and f3.d_date>=$D1 and f3.id_nom=h.id_nom and (f3.id_o=7777 or f3.id_o=7782)) f_price_nom,
+from accounts_dep.fatigue f where f.d_date<$T2 and f.d_date>=$T1 and f.id_p=p.id and $1 and f.i_night=h.i_night) average_price,
+(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where f3.d_date<$T2 and f3.d_date>=$T1 and f3.id_nom=h.id_nom and $2) f_price_nom,
 $dsum, p.id, h.i_type	
 from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i
-where h.year=2024 and h.month=3 and h.w_id=p.id and (i_type=7777 or i_type=7782 or i_type=7783) and h.id_nom=i.id
+where h.year=2024 and h.month=3 and h.w_id=p.id and $3 and h.id_nom=i.id
 group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption
 order by s_nom, fio"
+}
+add "H_Tabel_7777 (maintenance sheet by group)" "$(bygroup '(f.id_o=7777 or f.id_o=7782)' '(f3.id_o=7777 or f3.id_o=7782)' '(i_type=7777 or i_type=7782 or i_type=7783)')"
+add "H_Tabel_7778 (average-piecework sheet by group)" "$(bygroup 'f.id_o=7778' 'f3.id_o=7778' 'i_type=7778')"
 
 fsub() { # name sum condition
   printf "(select coalesce(sum(%s),0)::numeric(10,2) %s from accounts_dep.fatigue f where f.d_date<%s and f.d_date>=%s and %s)" "$2" "$1" "$T2" "$T1" "$3"
