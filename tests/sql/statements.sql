@@ -684,7 +684,7 @@ select slct.fio, slct.s_caption s_nom, slct.id id_nom, sum(slct.sum)::numeric(15
     FROM accounts_dep.v_nom_f nf,
     cmn_classifier.item i,
     accounts_dep.person p
-    WHERE i.id = nf.id_nom AND p.id::numeric = nf.id_p::numeric and nf.d_date<DATE '2024-04-01' and nf.d_date>=DATE '2024-03-01' 
+    WHERE i.id = nf.id_nom AND p.id::numeric = nf.id_p::numeric and nf.d_date<TIMESTAMP '2024-04-01 00:00:00' and nf.d_date>=TIMESTAMP '2024-03-01 00:00:00' 
     GROUP BY i.id, i.s_caption, p.fio, nf.d_date
 UNION
     SELECT p.fio,
@@ -695,7 +695,7 @@ UNION
     FROM accounts_dep.v_nom_s ns,
     cmn_classifier.item i,
     accounts_dep.person p
-    WHERE i.id::numeric = ns.id_nom::numeric AND p.id = ns.id_p and ns.d_date<DATE '2024-04-01' and ns.d_date>=DATE '2024-03-01' 
+    WHERE i.id::numeric = ns.id_nom::numeric AND p.id = ns.id_p and ns.d_date<TIMESTAMP '2024-04-01 00:00:00' and ns.d_date>=TIMESTAMP '2024-03-01 00:00:00' 
     GROUP BY i.id, i.s_caption, p.fio, ns.d_date
 ) slct  group by slct.fio, slct.s_caption, slct.id order by slct.s_caption, slct.fio;
 
@@ -715,11 +715,11 @@ SELECT pg_temp.check((SELECT f_sum FROM accounts_dep.v_nom_f WHERE id_p = 101 AN
 
 select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, 
 case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,
-(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,
-(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,
+(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,
+(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,
 (select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end 
-from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night) average_price,
-(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where f3.d_date<DATE '2024-04-01' and f3.d_date>=DATE '2024-03-01' and f3.id_nom=h.id_nom and f3.id_o=7778) f_price_nom,
+from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night) average_price,
+(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where f3.d_date<TIMESTAMP '2024-04-01 00:00:00' and f3.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f3.id_nom=h.id_nom and f3.id_o=7778) f_price_nom,
 sum(	h.d1	) as	d1	,	sum(	h.d2	) as	d2	,	sum(	h.d3	) as	d3	,	sum(	h.d4	) as	d4	,	sum(	h.d5	) as	d5	,	sum(	h.d6	) as	d6	,	sum(	h.d7	) as	d7	,	sum(	h.d8	) as	d8	,	sum(	h.d9	) as	d9	,	sum(	h.d10	) as	d10	,	sum(	h.d11	) as	d11	,	sum(	h.d12	) as	d12	,	sum(	h.d13	) as	d13	,	sum(	h.d14	) as	d14	,	sum(	h.d15	) as	d15	,	sum(	h.d16	) as	d16	,	sum(	h.d17	) as	d17	,	sum(	h.d18	) as	d18	,	sum(	h.d19	) as	d19	,	sum(	h.d20	) as	d20	,	sum(	h.d21	) as	d21	,	sum(	h.d22	) as	d22	,	sum(	h.d23	) as	d23	,	sum(	h.d24	) as	d24	,	sum(	h.d25	) as	d25	,	sum(	h.d26	) as	d26	,	sum(	h.d27	) as	d27	,	sum(	h.d28	) as	d28	,	sum(	h.d29	) as	d29	,	sum(	h.d30	) as	d30	,	sum(	h.d31	) as	d31	, p.id, h.i_type	
 from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i
 where h.year=2024 and h.month=3 and h.w_id=p.id and i_type=7778 and h.id_nom=i.id
@@ -730,11 +730,11 @@ order by s_nom, fio;
 
 select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, 
 case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,
-(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782) and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,
-(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782) and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,
+(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782) and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,
+(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782) and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,
 (select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end 
-from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782) and f.i_night=h.i_night) average_price,
-(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where f3.d_date<DATE '2024-04-01' and f3.d_date>=DATE '2024-03-01' and f3.id_nom=h.id_nom and (f3.id_o=7777 or f3.id_o=7782)) f_price_nom,
+from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782) and f.i_night=h.i_night) average_price,
+(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where f3.d_date<TIMESTAMP '2024-04-01 00:00:00' and f3.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f3.id_nom=h.id_nom and (f3.id_o=7777 or f3.id_o=7782)) f_price_nom,
 sum(	h.d1	) as	d1	,	sum(	h.d2	) as	d2	,	sum(	h.d3	) as	d3	,	sum(	h.d4	) as	d4	,	sum(	h.d5	) as	d5	,	sum(	h.d6	) as	d6	,	sum(	h.d7	) as	d7	,	sum(	h.d8	) as	d8	,	sum(	h.d9	) as	d9	,	sum(	h.d10	) as	d10	,	sum(	h.d11	) as	d11	,	sum(	h.d12	) as	d12	,	sum(	h.d13	) as	d13	,	sum(	h.d14	) as	d14	,	sum(	h.d15	) as	d15	,	sum(	h.d16	) as	d16	,	sum(	h.d17	) as	d17	,	sum(	h.d18	) as	d18	,	sum(	h.d19	) as	d19	,	sum(	h.d20	) as	d20	,	sum(	h.d21	) as	d21	,	sum(	h.d22	) as	d22	,	sum(	h.d23	) as	d23	,	sum(	h.d24	) as	d24	,	sum(	h.d25	) as	d25	,	sum(	h.d26	) as	d26	,	sum(	h.d27	) as	d27	,	sum(	h.d28	) as	d28	,	sum(	h.d29	) as	d29	,	sum(	h.d30	) as	d30	,	sum(	h.d31	) as	d31	, p.id, h.i_type	
 from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i
 where h.year=2024 and h.month=3 and h.w_id=p.id and (i_type=7777 or i_type=7782 or i_type=7783) and h.id_nom=i.id
