@@ -1,5 +1,7 @@
 #include "ui/GroupedGrid.h"
 
+#include <set>
+
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <map>
@@ -63,6 +65,11 @@ void GroupedModel::setGrouping(const QString& groupField, const QString& labelFi
     rebuild();
 }
 
+void GroupedModel::setSumOncePer(const QStringList& keyFields) {
+    m_onceKeys = keyFields;
+    rebuild();
+}
+
 void GroupedModel::headersChanged() { emit headerDataChanged(Qt::Horizontal, 0, qMax(0, int(m_cols.size()) - 1)); }
 
 void GroupedModel::rebuild() {
@@ -73,15 +80,22 @@ void GroupedModel::rebuild() {
         // groups in the order they first appear, each with its records in the dataset's order
         std::map<QString, int> index;
         std::vector<std::vector<int>> members;
+        std::vector<std::set<QStringList>> counted;  // per group: the keys whose money is already in the sums
         for (int r = 1; r <= m_ds->recordCount(); ++r) {
             const QString key = m_ds->fieldAt(r, m_groupField).displayText();
             auto [it, added] = index.try_emplace(key, int(m_groups.size()));
             if (added) {
                 m_groups.push_back({key.trimmed(), std::vector<timesheets::Money>(m_sumFields.size())});
                 members.emplace_back();
+                counted.emplace_back();
             }
             members[it->second].push_back(r);
             Group& g = m_groups[it->second];
+            if (!m_onceKeys.isEmpty()) {
+                QStringList k;
+                for (const QString& f : m_onceKeys) k << (m_ds->hasField(f) ? m_ds->fieldAt(r, f).displayText() : QString());
+                if (!counted[it->second].insert(k).second) continue;
+            }
             for (int s = 0; s < m_sumFields.size(); ++s)
                 if (m_ds->hasField(m_sumFields[s])) g.sums[s] += timesheets::Money::Of(m_ds->fieldAt(r, m_sumFields[s]));
         }

@@ -26,6 +26,9 @@ public:
     int columnOf(const QString& field) const;  // -1 when no column shows the field
     // Rows are grouped by groupField; each footer shows label under labelField and the sums of sumFields.
     void setGrouping(const QString& groupField, const QString& labelField, const QString& label, const QStringList& sumFields);
+    // Counts each combination of these fields once per group in the sums: rows that repeat the same
+    // money (a worker's month in the group, shown on a row per kind) add it once.
+    void setSumOncePer(const QStringList& keyFields);
     // The drawing of record cells (recNo 1-based; column indexes the declared columns).
     void setStyleHook(DatasetModel::StyleHook hook) { m_style = std::move(hook); }
     void headersChanged();
@@ -64,6 +67,7 @@ private:
     QList<GridColumn> m_cols;
     QString m_groupField, m_labelField, m_label;
     QStringList m_sumFields;
+    QStringList m_onceKeys;
     DatasetModel::StyleHook m_style;
     std::vector<Row> m_rows;
     std::vector<Group> m_groups;

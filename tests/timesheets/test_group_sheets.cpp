@@ -232,7 +232,7 @@ class TestGroupSheets : public QObject {
                    "tot as (select id_p, id_nom, i_night, sum(cnt) i_time, round(sum(cnt * price), 2) f_price from f group by 1, 2, 3), "
                    "av as (select id_p, i_night, round(sum(cnt * price) / nullif(sum(cnt), 0), 2) a from f group by 1, 2), "
                    "nom as (select id_nom, round(sum(cnt * price), 2) n from f group by 1), "
-                   "q as (select trim(i.s_caption) s_nom, hr.id_nom, trim(p.s_caption) fio, "
+                   "q as (select trim(i.s_caption) s_nom, hr.id_nom, hr.w_id, hr.i_night, trim(p.s_caption) fio, "
                    "  case when hr.i_night = 0 then 'дн.' else 'ноч.' end s_night, %8, tot.i_time, tot.f_price, "
                    "  coalesce(av.a, 0) average_price, coalesce(nom.n, 0) f_price_nom "
                    "  from hr join cmn_contractor.person p on p.id = hr.w_id join cmn_classifier.item i on i.id = hr.id_nom "
@@ -642,9 +642,12 @@ private slots:
             ui::GroupedModel* model = g->gridModel();
             QVERIFY(g->isColumnHidden(0));
             QCOMPARE(g->columnWidth(TForm31::kNightColumn), 50);
-            // the groups and their footers: the sum of the rows' money, exactly
+            // the groups and their footers: the rows' money, exactly, each worker's day or night money once
+            // (a worker with rows of two kinds in a group has his group money on both)
             const QString cte = GroupExpectedCte(kind, m);
-            const auto groups = Rows(cte + QStringLiteral("select s_nom, count(*) n, coalesce(sum(f_price), 0) s from q group by 1 order by 1"));
+            const auto groups = Rows(cte + QStringLiteral(
+                "select s_nom, count(*) n, (select coalesce(sum(x.f_price), 0) from (select distinct q2.w_id, q2.i_night, q2.f_price "
+                "from q q2 where q2.s_nom = q.s_nom) x) s from q group by 1 order by 1"));
             QCOMPARE(model->groupCount(), int(groups.size()));
             int row = 0;
             for (int i = 0; i < int(groups.size()); ++i) {
