@@ -20,7 +20,7 @@ QString DaySums() {
 QStringList SalaryPart(const QString& view, const QString& alias, const QString& groupTest, const QString& personTest,
                        const QString& nextParam, const QString& firstParam) {
     const QString in = QStringLiteral("    ");
-    return {in + QStringLiteral("SELECT p.fio,"),
+    return {in + QStringLiteral("SELECT p.fio, p.id as id_p,"),
             in + QStringLiteral("i.s_caption,"),
             in + QStringLiteral("i.id,"),
             in + QStringLiteral("sum(%1.f_sum)::numeric(15,2) AS sum,").arg(alias),
@@ -30,7 +30,7 @@ QStringList SalaryPart(const QString& view, const QString& alias, const QString&
             in + QStringLiteral("accounts_dep.person p"),
             in + QStringLiteral("WHERE %1 AND %2 and %3.d_date<:%4 and %3.d_date>=:%5 ")
                      .arg(groupTest, personTest, alias, nextParam, firstParam),
-            in + QStringLiteral("GROUP BY i.id, i.s_caption, p.fio, %1.d_date").arg(alias)};
+            in + QStringLiteral("GROUP BY i.id, i.s_caption, p.id, p.fio, %1.d_date").arg(alias)};
 }
 
 // A row's field as the grid shows it (empty for null).
@@ -56,17 +56,19 @@ struct Sheet {
 
 QString SalarySheetSql() {
     // The two parts are one derived table: the union stands in parentheses before its alias. Without
-    // them the server refuses the statement (a syntax error at the first part's SELECT).
+    // them the server refuses the statement (a syntax error at the first part's SELECT). Both parts are
+    // kept whole (UNION ALL): a worker's hour money and piecework money of one day and group are two
+    // earnings even when the amounts are equal. Rows are per worker, not per name.
     QStringList lines;
     lines << QStringLiteral("select slct.fio, slct.s_caption s_nom, slct.id id_nom, sum(slct.sum)::numeric(15,2) sum_all, "
                             "(sum(slct.sum)/1.2)::numeric(15,2) sum_all_12 from ")
           << QStringLiteral("(");
     lines << SalaryPart(QStringLiteral("v_nom_f"), QStringLiteral("nf"), QStringLiteral("i.id = nf.id_nom"),
                         QStringLiteral("p.id::numeric = nf.id_p::numeric"), QStringLiteral("data2"), QStringLiteral("data1"));
-    lines << QStringLiteral("UNION");
+    lines << QStringLiteral("UNION ALL");
     lines << SalaryPart(QStringLiteral("v_nom_s"), QStringLiteral("ns"), QStringLiteral("i.id::numeric = ns.id_nom::numeric"),
                         QStringLiteral("p.id = ns.id_p"), QStringLiteral("data4"), QStringLiteral("data3"));
-    lines << QStringLiteral(") slct  group by slct.fio, slct.s_caption, slct.id order by slct.s_caption, slct.fio;");
+    lines << QStringLiteral(") slct  group by slct.fio, slct.id_p, slct.s_caption, slct.id order by slct.s_caption, slct.fio;");
     return lines.join(QLatin1Char('\n'));
 }
 

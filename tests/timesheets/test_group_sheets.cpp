@@ -168,7 +168,7 @@ class TestGroupSheets : public QObject {
     }
 
     // The salary sheet computed without the program's statement: the money of each source per worker,
-    // group and day, to kopecks; the two sources united (one amount kept when both are equal); per
+    // group and day, to kopecks; the two sources together (both amounts kept when they are equal); per
     // worker and group, per group, and for the month.
     QString SalaryExpectedSql(const SheetMonth& m) const {
         return QStringLiteral(
@@ -177,9 +177,9 @@ class TestGroupSheets : public QObject {
                    "e as (select s.w_id::numeric id_p, g.id_class_item id_nom, s.data d_date, round(sum((s.kol_vo - s.brak) * s.cena::numeric), 2) s "
                    "  from accounts_dep.smena s join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id "
                    "  where s.data >= %1 and s.data < %2 group by 1, 2, 3), "
-                   "u as (select * from f union select * from e), "
+                   "u as (select * from f union all select * from e), "
                    "w as (select i.s_caption, i.id, p.fio, sum(u.s) sum_all, round(sum(u.s) / 1.2, 2) sum_all_12 from u "
-                   "  join accounts_dep.person p on p.id = u.id_p join cmn_classifier.item i on i.id = u.id_nom group by 1, 2, 3) "
+                   "  join accounts_dep.person p on p.id = u.id_p join cmn_classifier.item i on i.id = u.id_nom group by 1, 2, 3, p.id) "
                    "select grouping(id) as g_all, grouping(fio) as g_group, s_caption, id, fio, sum(sum_all) sum_all, sum(sum_all_12) sum_all_12 "
                    "from w group by grouping sets ((s_caption, id, fio), (s_caption, id), ()) "
                    "order by grouping(id), s_caption, id, grouping(fio), fio")
@@ -440,7 +440,25 @@ private slots:
         CheckGroupWorkbook(xl.filePath(), kind, m);
     }
 
-    // Counted by hand: the union keeps one of two equal amounts of a worker's day and group; a worker
+    // Two workers of the same name in one group are two rows with their own money, not one.
+    void namesakesStayApart() {
+        m_db->exec(QStringLiteral("insert into accounts_dep.person(fio) values ('Тёзкин Т.Т.'), ('Тёзкин Т.Т.')"));
+        const QList<int> twins{Id(QStringLiteral("select min(id) from accounts_dep.person where fio='Тёзкин Т.Т.'")),
+                               Id(QStringLiteral("select max(id) from accounts_dep.person where fio='Тёзкин Т.Т.'"))};
+        Fatigue(G1, 7777, twins[0], QDate(2026, 5, 4), 2, QStringLiteral("10"));
+        Fatigue(G1, 7777, twins[1], QDate(2026, 5, 4), 3, QStringLiteral("10"));
+        db::Dataset q(m_dm->ADO_DB);
+        q.setSql(timesheets::SalarySheetSql());
+        timesheets::BindSalarySheet(q, {5, 2026});
+        q.open();
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next()) rows << q.field("fio").asString() + QLatin1Char('=') + q.field("sum_all").raw().toString();
+        rows.sort();
+        QCOMPARE(rows, (QStringList{QStringLiteral("Тёзкин Т.Т.=20.00"), QStringLiteral("Тёзкин Т.Т.=30.00")}));
+        m_db->exec(QStringLiteral("delete from accounts_dep.fatigue; delete from accounts_dep.person where fio='Тёзкин Т.Т.'"));
+    }
+
+    // Counted by hand: two equal amounts of a worker's day and group both count; a worker
     // in two groups shows in both; a one-worker group repeats his amounts in its total; the grand total
     // follows the last group's total with "ИТОГО:" in column A; sums of 0.1 and 0.2 stay exact.
     void salaryByHand() {
@@ -453,16 +471,16 @@ private slots:
             {"A2", Txt("Общая ЗП", true)}, {"B2", Txt("Фамилия И.О.", true)},
             {"C2", Txt("Сумма (р.)", true)}, {"D2", Txt("Сумма без РК (р.)", true)},
             {"A3", Txt("Двери", true)},
-            {"B4", Txt("Андреев А.А.")}, {"C4", "n:100.1"}, {"D4", "n:83.42"},  // 100 once, not 200
+            {"B4", Txt("Андреев А.А.")}, {"C4", "n:200.1"}, {"D4", "n:166.75"},  // both sources' 100
             {"B5", Txt("Борисов Б.Б.")}, {"C5", "n:0.2"}, {"D5", "n:0.17"},
-            {"B6", itogo}, {"C6", "n:100.3*"}, {"D6", "n:83.59*"},
+            {"B6", itogo}, {"C6", "n:200.3*"}, {"D6", "n:166.92*"},
             {"A7", Txt("Мелочь", true)},
             {"B8", Txt("Васильев В.В.")}, {"C8", "n:0.4"}, {"D8", "n:0.33"},
             {"B9", itogo}, {"C9", "n:0.4*"}, {"D9", "n:0.33*"},
             {"A10", Txt("Окна", true)},
             {"B11", Txt("Андреев А.А.")}, {"C11", "n:2.1"}, {"D11", "n:1.75"},
             {"B12", itogo}, {"C12", "n:2.1*"}, {"D12", "n:1.75*"},
-            {"A13", itogo}, {"C13", "n:102.8*"}, {"D13", "n:85.67*"},
+            {"A13", itogo}, {"C13", "n:202.8*"}, {"D13", "n:169*"},
         });
     }
 
@@ -553,7 +571,7 @@ private slots:
             QVERIFY(g->verticalHeader()->isHidden());
             QCOMPARE(g->model()->rowCount(), 10);
             // the shown columns: name, sum, sum without the coefficient
-            const QStringList expected{"Двери||", "Андреев А.А.|100,1|83,42", "Борисов Б.Б.|0,2|0,17", "ИТОГО:|100,3|83,59",
+            const QStringList expected{"Двери||", "Андреев А.А.|200,1|166,75", "Борисов Б.Б.|0,2|0,17", "ИТОГО:|200,3|166,92",
                                        "Мелочь||", "Васильев В.В.|0,4|0,33", "ИТОГО:|0,4|0,33",
                                        "Окна||", "Андреев А.А.|2,1|1,75", "ИТОГО:|2,1|1,75"};
             for (int r = 0; r < expected.size(); ++r) {
@@ -584,7 +602,7 @@ private slots:
             Workbook wb(m_opened.last());
             QVERIFY(wb.ok());
             QCOMPARE(Shown(wb.cell("A16")), Txt("ИТОГО:", true));
-            QCOMPARE(Shown(wb.cell("C16")), "n:102.9*");
+            QCOMPARE(Shown(wb.cell("C16")), "n:202.9*");
             QVERIFY(msgs.shown().empty());
 
             // the statement fails: the rows and the month stay, the server's words are shown
