@@ -1,0 +1,48 @@
+#pragma once
+// The time sheet by shifts: for a month, each worker's hours of every day in each shift (one tab per
+// shift), with the rebuild of the month's shift rows from the entries and the workbook export.
+#include "timesheets/ExcelBridge.h"
+#include "timesheets/SheetMonth.h"
+#include "ui/SheetWindow.h"
+
+class QComboBox;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+namespace ui { class DbGrid; }
+
+class TForm19 : public ui::SheetWindow {
+    Q_OBJECT
+public:
+    explicit TForm19(QWidget* parent = nullptr);
+    ~TForm19() override;
+
+    // The menu entry "Табель по сменам": the journal's month, shown modally; afterwards the shift
+    // queries are closed.
+    void OpenFor(const timesheets::SheetMonth& m);
+
+    QTabWidget* PageControl1;
+    QWidget *TabSheet1, *TabSheet2, *TabSheet3;
+    ui::DbGrid *DBGrid1, *DBGrid2, *DBGrid3;  // over the data module's H_Tabel_1 … H_Tabel_3
+    QComboBox* ComboBox2;                     // the year box (the base's cb_year)
+    QPushButton *Button1, *Button2, *Button5, *Button6, *Button4;
+
+    // Handlers
+    void ComboBox1Change() override;
+    void Button1Click();  // Перестроить
+    void Button2Click();  // Excel
+    void Button5Click();  // Обновить
+
+    // The grid's columns: 0 the name, 1 … 31 the days, 32 the hours, 33 the month's money, 34 per hour.
+    static constexpr int kFirstDayColumn = 1, kTotalColumn = 32;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    ui::DbGrid* Grid(int smena) const;
+    timesheets::SheetMonth m_month;  // the month the grids show (the day columns follow it)
+    excel::ExcelRef m_excel;         // this window's workbook, kept between exports
+};
+
+extern TForm19* Form19;
