@@ -58,6 +58,12 @@ WorkbookCell Workbook::cell(const QString& ref) const {
     return c;
 }
 
+QString Workbook::CellRef(int column, int row) {
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26) letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row);
+}
+
 int Workbook::cellCount() const { return int(m_data.value(QStringLiteral("cells")).toObject().size()); }
 
 int Workbook::maxRow() const { return m_data.value(QStringLiteral("maxRow")).toInt(); }

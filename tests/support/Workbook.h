@@ -23,6 +23,10 @@ public:
     QStringList sheetNames() const;
     // A cell of the first sheet by its reference ("A1"); present is false for a cell not in the file.
     WorkbookCell cell(const QString& ref) const;
+    // The same by column and row, counted from 1 as the bridge counts them.
+    WorkbookCell cell(int column, int row) const { return cell(CellRef(column, row)); }
+    // "A1" of column 1, row 1; "AJ3" of column 36, row 3.
+    static QString CellRef(int column, int row);
     int cellCount() const;
     int maxRow() const;
     // Width of a column ("A") or 0 when the file sets none.
