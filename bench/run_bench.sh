@@ -70,8 +70,9 @@ D1="DATE '2024-03-01'"; D2="DATE '2024-04-01'"
 T1="TIMESTAMP '2024-03-01 00:00:00'"; T2="TIMESTAMP '2024-04-01 00:00:00'"
 DAY="TIMESTAMP '2024-03-05 00:00:00'"; DAY6="TIMESTAMP '2024-03-06 00:00:00'"
 
-declare -a names sqls
-add() { names+=("$1"); sqls+=("$2"); }
+declare -a names sqls pres
+# add NAME STATEMENT [PREAMBLE]: the preamble runs first in the same transaction, untimed
+add() { names+=("$1"); sqls+=("$2"); pres+=("${3:-}"); }
 
 add "Smena1 (journal, one day and shift)" "
 select smena.id, smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, smena.cena,
@@ -117,59 +118,73 @@ WHERE OPER.i_id=IZDEL.id and norm.o_id=oper.id and oper.vid=vid_oper.id and i.id
 GROUP BY izdel.MARKA, vid_oper.VID, oper.NAIMEN, oper.id, oper.i_id, oper.VID, i.s_caption
 ORDER BY izdel.marka, vid_oper.vid, oper.naimen"
 
+# The sheet statements as timesheets/MonthSheet.cpp and the data module send them: dates bound as
+# date-times, month and year as integers.
 add "H_Tabel_1 (time sheet by shifts, shift 1)" "
-select person.s_caption fio,
-$coal as summ,
+select person.s_caption fio, $coal as summ,
 case when $coal=0 then 0 else
 (sum(s.cena*(kol_vo-brak))/($coal)) end ::numeric(10,2) as average_price,
 sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all, h_tabel.*
 from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where 
 h_tabel.w_id=person.s_code::integer and h_tabel.smena=1 and month=3 and s.w_id = h_tabel.w_id and
-h_tabel.year=2024 and s.data >=$D1 and s.data <$D2
+h_tabel.year=2024 and s.data >=$T1 and s.data <$T2
 group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id 
 order by fio"
 
-add "H_Tabel (printed month sheet)" "
+# the sheet by shifts' workbook: one line per worker, also for two workers of one name
+add "H_Tabel (month sheet by shifts, workbook)" "
 select person.s_caption fio, $sd
 from accounts_dep.h_tabel, cmn_contractor.person person
 where h_tabel.w_id=person.s_code::t_integer and month=3 and
 year=2024
-group by fio order by fio"
+group by person.id, fio order by fio, person.id"
 
 add "H_Tabel0 (piecework time sheet)" "
 select p.s_caption fio, p.id, h.i_type,
-(select sum(s.time) from accounts_dep.smena s where s.data<$D2 and s.data>=$D1 and s.w_id=p.id) i_time,
-(select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<$D2 and s.data>=$D1 and s.w_id=p.id) f_price,
-(select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(10,2) end from accounts_dep.smena s where s.data<$D2 and s.data>=$D1 and s.w_id=p.id) average_price,
+(select sum(s.time) from accounts_dep.smena s where s.data<$T2 and s.data>=$T1 and s.w_id=p.id) i_time,
+(select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<$T2 and s.data>=$T1 and s.w_id=p.id) f_price,
+(select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(10,2) end from accounts_dep.smena s where s.data<$T2 and s.data>=$T1 and s.w_id=p.id) average_price,
 $dsum
 from  cmn_contractor.person p, accounts_dep.h_tabel h
 where h.year=2024 and h.month=3 and h.w_id=p.id and i_type=0
 group by p.id, p.s_caption, h.i_type
 order by fio"
 
+add "footer price (sheet window)" "
+select sum((s.kol_vo-s.brak)*s.cena)::numeric(100,2) as price from accounts_dep.smena s where s.data<$T2 and s.data>=$T1 and s.cena>0 and s.kol_vo>0"
+add "footer price7 (sheet window)" "
+select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where f.d_date<$T2 and f.d_date>=$T1 and f.cnt>0 and f.price>0 and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783)"
+add "footer price8 (sheet window)" "
+select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where f.d_date<$T2 and f.d_date>=$T1 and f.cnt>0 and f.price>0 and f.id_o=7778"
+# the total of the parts that exist
 add "footer all_price (sheet window)" "
-select(
-((select sum((s.kol_vo-s.brak)*s.cena) from accounts_dep.smena s where s.data<$D2 and s.data>=$D1 and s.cena>0 and s.kol_vo>0)+
-(select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<$D2 and f.d_date>=$D1 and f.cnt>0 and f.price>0))::numeric(20,2)) price"
+select case when t.s is null and t.f is null then null else (coalesce(t.s,0)+coalesce(t.f,0))::numeric(20,2) end as price from (select
+(select sum((s.kol_vo-s.brak)*s.cena) from accounts_dep.smena s where s.data<$T2 and s.data>=$T1 and s.cena>0 and s.kol_vo>0) as s,
+(select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<$T2 and f.d_date>=$T1 and f.cnt>0 and f.price>0) as f) t"
 
-add "H_Tabel7777 (maintenance sheet by people)" "
+# $1 the kind test of the sub-selects, $2 that of the rows listed
+bypeople() {
+  printf '%s' "
 select p.s_caption fio, p.id, h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,
-(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<$D2 and f.d_date>=$D1 and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=h.i_night) i_time,
-(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<$D2 and f.d_date>=$D1 and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=h.i_night) f_price,
+(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<$T2 and f.d_date>=$T1 and f.id_p=p.id and $1 and f.i_night=h.i_night) i_time,
+(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<$T2 and f.d_date>=$T1 and f.id_p=p.id and $1 and f.i_night=h.i_night) f_price,
 (select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end 
-from accounts_dep.fatigue f where f.d_date<$D2 and f.d_date>=$D1 and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=h.i_night) average_price,
+from accounts_dep.fatigue f where f.d_date<$T2 and f.d_date>=$T1 and f.id_p=p.id and $1 and f.i_night=h.i_night) average_price,
 $dsum
 from  cmn_contractor.person p, accounts_dep.h_tabel h
-where h.year=2024 and h.month=3 and h.w_id=p.id and (i_type=7777 or i_type=7782 or i_type=7783)
+where h.year=2024 and h.month=3 and h.w_id=p.id and $2
 group by p.id, p.s_caption, h.i_type, h.i_night
 order by fio"
+}
+add "H_Tabel7777 (maintenance sheet by people)" "$(bypeople '(f.id_o=7777 or f.id_o=7782 or f.id_o=7783)' '(i_type=7777 or i_type=7782 or i_type=7783)')"
+add "H_Tabel7778 (average-piecework sheet by people)" "$(bypeople 'f.id_o=7778' 'i_type=7778 ')"
 
 add "H_Tabel_all (general time sheet)" "
 select p.s_caption fio, p.id,
-coalesce((select sum(s.time) from accounts_dep.smena s where s.data<$D2 and s.data>=$D1 and s.w_id=p.id),0)+
-coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<$D2 and f.d_date>=$D1 and f.id_p=p.id),0) i_time,
-coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<$D2 and s.data>=$D1 and s.w_id=p.id),0)+ 
-coalesce((select sum(f.cnt*f.price)::numeric(10,2)from accounts_dep.fatigue f where f.d_date<$D2 and f.d_date>=$D1 and f.id_p=p.id),0) f_price,
+coalesce((select sum(s.time) from accounts_dep.smena s where s.data<$T2 and s.data>=$T1 and s.w_id=p.id),0)+
+coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<$T2 and f.d_date>=$T1 and f.id_p=p.id),0) i_time,
+coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<$T2 and s.data>=$T1 and s.w_id=p.id),0)+ 
+coalesce((select sum(f.cnt*f.price)::numeric(10,2)from accounts_dep.fatigue f where f.d_date<$T2 and f.d_date>=$T1 and f.id_p=p.id),0) f_price,
 $dsum
 from  cmn_contractor.person p, accounts_dep.h_tabel h
 where h.year=2024 and h.month=3 and h.w_id=p.id
@@ -299,6 +314,28 @@ add "time-sheet day of one saved entry (rolled back)" "$(rewrite "days as (selec
 add "time-sheet days of a deleted product, ~2,600 days (rolled back)" "$(rewrite "days as (select distinct w_id as w, smena::integer as s, data as d from accounts_dep.smena
 where i_id = (select i_id from accounts_dep.smena group by i_id order by count(*) desc limit 1))")"
 
+# The month rebuilds as timesheets/Rebuild.cpp sends them, in one transaction under the month's lock:
+# the month's rows of the family deleted, then written anew from the sums per group and day (timed
+# after the delete; both rolled back).
+lock="select pg_advisory_xact_lock(7012, 202403)"
+dvals=$(join $',\n' 'max(s.tim) filter (where s.d=#)')
+add "rebuild of the shift rows: delete (rolled back)" "delete from accounts_dep.h_tabel where smena>0 and month=3 and year=2024" "$lock"
+add "rebuild of the shift rows: insert (rolled back)" "
+insert into accounts_dep.h_tabel(smena, w_id, month, year, $dcols)
+select s.smena, s.w_id, 3, 2024,
+$dvals
+from (select e.smena, e.w_id, extract(day from e.data)::integer as d, sum(e.time) as tim
+from accounts_dep.smena e where e.data>=$T1 and e.data<$T2 and e.smena>0 group by 1, 2, 3) s
+group by s.smena, s.w_id" "$lock; delete from accounts_dep.h_tabel where smena>0 and month=3 and year=2024"
+add "rebuild of the hour rows: delete (rolled back)" "delete from accounts_dep.h_tabel where smena=0 and month=3 and year=2024" "$lock"
+add "rebuild of the hour rows: insert (rolled back)" "
+insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, id_nom, $dcols)
+select s.id_o, s.id_p, s.i_night, 3, 2024, s.id_nom,
+$dvals
+from (select f.id_p, f.id_o, f.i_night, f.id_nom, extract(day from f.d_date)::integer as d, sum(f.cnt) as tim
+from accounts_dep.fatigue f where f.d_date>=$T1 and f.d_date<$T2 group by 1, 2, 3, 4, 5) s
+group by s.id_p, s.id_o, s.i_night, s.id_nom" "$lock; delete from accounts_dep.h_tabel where smena=0 and month=3 and year=2024"
+
 # three runs each, the best counts; one run without the indexes (slow)
 runs=3
 [ "$without_indexes" = 1 ] && runs=1
@@ -309,6 +346,7 @@ for i in "${!names[@]}"; do
   for run in $(seq 1 "$runs"); do
     out=$(q -At <<SQL
 BEGIN;
+${pres[$i]:+${pres[$i]};}
 EXPLAIN (ANALYZE, COSTS OFF) ${sqls[$i]};
 ROLLBACK;
 SQL

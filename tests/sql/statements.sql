@@ -555,7 +555,7 @@ case when coalesce(d1,0)+coalesce(d2,0)+coalesce(d3,0)+coalesce(d4,0)+coalesce(d
 sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all, h_tabel.*
 from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where 
 h_tabel.w_id=person.s_code::integer and h_tabel.smena=1 and month=3 and s.w_id = h_tabel.w_id and
-h_tabel.year=2024 and s.data >=DATE '2024-03-01' and s.data <DATE '2024-04-01'
+h_tabel.year=2024 and s.data >=TIMESTAMP '2024-03-01 00:00:00' and s.data <TIMESTAMP '2024-04-01 00:00:00'
 group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id 
 order by fio;
 
@@ -571,27 +571,65 @@ case when coalesce(d1,0)+coalesce(d2,0)+coalesce(d3,0)+coalesce(d4,0)+coalesce(d
 sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all, h_tabel.*
 from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where 
 h_tabel.w_id=person.s_code::integer and h_tabel.smena=2 and month=12 and s.w_id = h_tabel.w_id and
-h_tabel.year=2023 and s.data >=DATE '2023-12-01' and s.data <DATE '2024-01-01'
+h_tabel.year=2023 and s.data >=TIMESTAMP '2023-12-01 00:00:00' and s.data <TIMESTAMP '2024-01-01 00:00:00'
 group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id 
 order by fio;
 
--- dt (hours per worker and shift of one day)
- select smena, w_id, sum(time) as tim from accounts_dep.smena where data=DATE '2024-03-05' group by smena,w_id;
-
--- rebuild of the month's shift rows
+-- rebuild of the month's shift rows: under the month's lock the month's rows deleted and written
+-- anew from the entries' sums per worker, shift and day; they are the fixture's rows
 SAVEPOINT w;
+CREATE TEMP TABLE sheet_before AS SELECT w_id, month, year, smena, i_type, i_night, id_nom, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20, d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31 FROM accounts_dep.h_tabel WHERE smena>0 AND month=3 AND year=2024;
+select pg_advisory_xact_lock(7012, 202403);
 delete from accounts_dep.h_tabel where smena>0 and month=3 and year=2024;
-select count(w_id) as cnt from accounts_dep.h_tabel h_tabel where w_id=101 and smena=1 and month=3 and year=2024;
-insert into accounts_dep.h_tabel(smena, w_id, month, year, d5) values(1, 101, 3, 2024, 8);
-update accounts_dep.h_tabel set d5='8' where w_id=101 and smena=1 and month=3 and year=2024;
+insert into accounts_dep.h_tabel(smena, w_id, month, year, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20, d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31)
+select s.smena, s.w_id, 3, 2024,
+max(s.tim) filter (where s.d=1),
+max(s.tim) filter (where s.d=2),
+max(s.tim) filter (where s.d=3),
+max(s.tim) filter (where s.d=4),
+max(s.tim) filter (where s.d=5),
+max(s.tim) filter (where s.d=6),
+max(s.tim) filter (where s.d=7),
+max(s.tim) filter (where s.d=8),
+max(s.tim) filter (where s.d=9),
+max(s.tim) filter (where s.d=10),
+max(s.tim) filter (where s.d=11),
+max(s.tim) filter (where s.d=12),
+max(s.tim) filter (where s.d=13),
+max(s.tim) filter (where s.d=14),
+max(s.tim) filter (where s.d=15),
+max(s.tim) filter (where s.d=16),
+max(s.tim) filter (where s.d=17),
+max(s.tim) filter (where s.d=18),
+max(s.tim) filter (where s.d=19),
+max(s.tim) filter (where s.d=20),
+max(s.tim) filter (where s.d=21),
+max(s.tim) filter (where s.d=22),
+max(s.tim) filter (where s.d=23),
+max(s.tim) filter (where s.d=24),
+max(s.tim) filter (where s.d=25),
+max(s.tim) filter (where s.d=26),
+max(s.tim) filter (where s.d=27),
+max(s.tim) filter (where s.d=28),
+max(s.tim) filter (where s.d=29),
+max(s.tim) filter (where s.d=30),
+max(s.tim) filter (where s.d=31)
+from (select e.smena, e.w_id, extract(day from e.data)::integer as d, sum(e.time) as tim
+from accounts_dep.smena e where e.data>=TIMESTAMP '2024-03-01 00:00:00' and e.data<TIMESTAMP '2024-04-01 00:00:00' and e.smena>0 group by 1, 2, 3) s
+group by s.smena, s.w_id;
+SELECT pg_temp.check(NOT EXISTS ((SELECT w_id, month, year, smena, i_type, i_night, id_nom, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20, d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31 FROM accounts_dep.h_tabel WHERE smena>0 AND month=3 AND year=2024 EXCEPT ALL SELECT * FROM sheet_before)
+                                 UNION ALL (SELECT * FROM sheet_before EXCEPT ALL SELECT w_id, month, year, smena, i_type, i_night, id_nom, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20, d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31 FROM accounts_dep.h_tabel WHERE smena>0 AND month=3 AND year=2024)),
+                     'rebuilt shift rows are the rows of the entries');
+-- when the table refuses the rows: the day whose hours do not fit a cell
+select e.w_id as w, e.smena, e.data, sum(e.time) as tim, (select min(p.s_caption) from cmn_contractor.person p where p.id=e.w_id) as fio from accounts_dep.smena e where e.data>=TIMESTAMP '2024-03-01 00:00:00' and e.data<TIMESTAMP '2024-04-01 00:00:00' and e.smena>0 group by e.w_id, e.smena, e.data having sum(e.time) not between -32768 and 32767 order by e.data, e.w_id, e.smena limit 1;
 ROLLBACK TO SAVEPOINT w;
 
--- H_Tabel (printed month sheet and its Excel export)
+-- H_Tabel of the sheet by shifts' workbook (one line per worker, also for two of one name)
 select person.s_caption fio, sum(d1) as sd1, sum(d2) as sd2, sum(d3) as sd3, sum(d4) as sd4, sum(d5) as sd5, sum(d6) as sd6, sum(d7) as sd7, sum(d8) as sd8, sum(d9) as sd9, sum(d10) as sd10, sum(d11) as sd11, sum(d12) as sd12, sum(d13) as sd13, sum(d14) as sd14, sum(d15) as sd15, sum(d16) as sd16, sum(d17) as sd17, sum(d18) as sd18, sum(d19) as sd19, sum(d20) as sd20, sum(d21) as sd21, sum(d22) as sd22, sum(d23) as sd23, sum(d24) as sd24, sum(d25) as sd25, sum(d26) as sd26, sum(d27) as sd27, sum(d28) as sd28, sum(d29) as sd29, sum(d30) as sd30, sum(d31) as sd31
 from accounts_dep.h_tabel, cmn_contractor.person person
 where h_tabel.w_id=person.s_code::t_integer and month=3 and
 year=2024
-group by fio order by fio;
+group by person.id, fio order by fio, person.id;
 
 --------------------------------------------------------------------------------
 -- Monthly time sheet window: year list, footer, piecework sheet, rebuild
@@ -600,35 +638,80 @@ group by fio order by fio;
 select distinct ht.year from accounts_dep.h_tabel ht order by year;
 
 -- price, price7, price8, all_price (footer)
-select sum((s.kol_vo-s.brak)*s.cena)::numeric(100,2) as price from accounts_dep.smena s where s.data<DATE '2024-04-01' and s.data>=DATE '2024-03-01' and s.cena>0 and s.kol_vo>0;
-select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.cnt>0 and f.price>0 and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783);
-select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.cnt>0 and f.price>0 and f.id_o=7778;
-select(
-((select sum((s.kol_vo-s.brak)*s.cena) from accounts_dep.smena s where s.data<DATE '2024-04-01' and s.data>=DATE '2024-03-01' and s.cena>0 and s.kol_vo>0)+
-(select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.cnt>0 and f.price>0))::numeric(20,2)) price;
+select sum((s.kol_vo-s.brak)*s.cena)::numeric(100,2) as price from accounts_dep.smena s where s.data<TIMESTAMP '2024-04-01 00:00:00' and s.data>=TIMESTAMP '2024-03-01 00:00:00' and s.cena>0 and s.kol_vo>0;
+select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.cnt>0 and f.price>0 and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783);
+select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.cnt>0 and f.price>0 and f.id_o=7778;
+select case when t.s is null and t.f is null then null else (coalesce(t.s,0)+coalesce(t.f,0))::numeric(20,2) end as price from (select
+(select sum((s.kol_vo-s.brak)*s.cena) from accounts_dep.smena s where s.data<TIMESTAMP '2024-04-01 00:00:00' and s.data>=TIMESTAMP '2024-03-01 00:00:00' and s.cena>0 and s.kol_vo>0) as s,
+(select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.cnt>0 and f.price>0) as f) t;
+-- an empty part counts 0: a month of hour records alone has a total
+SELECT pg_temp.check((select case when t.s is null and t.f is null then null else (coalesce(t.s,0)+coalesce(t.f,0))::numeric(20,2) end from (select
+(select sum((s.kol_vo-s.brak)*s.cena) from accounts_dep.smena s where s.data<TIMESTAMP '2024-04-01 00:00:00' and s.data>=TIMESTAMP '2024-03-01 00:00:00' and s.cena>0 and s.kol_vo>0 and false) as s,
+(select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.cnt>0 and f.price>0) as f) t) = 3540.00,
+                     'footer total of the hour records alone');
 
 -- H_Tabel0 (piecework sheet)
 select p.s_caption fio, p.id, h.i_type,
-(select sum(s.time) from accounts_dep.smena s where s.data<DATE '2024-04-01' and s.data>=DATE '2024-03-01' and s.w_id=p.id) i_time,
-(select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<DATE '2024-04-01' and s.data>=DATE '2024-03-01' and s.w_id=p.id) f_price,
-(select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(10,2) end from accounts_dep.smena s where s.data<DATE '2024-04-01' and s.data>=DATE '2024-03-01' and s.w_id=p.id) average_price,
+(select sum(s.time) from accounts_dep.smena s where s.data<TIMESTAMP '2024-04-01 00:00:00' and s.data>=TIMESTAMP '2024-03-01 00:00:00' and s.w_id=p.id) i_time,
+(select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<TIMESTAMP '2024-04-01 00:00:00' and s.data>=TIMESTAMP '2024-03-01 00:00:00' and s.w_id=p.id) f_price,
+(select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(10,2) end from accounts_dep.smena s where s.data<TIMESTAMP '2024-04-01 00:00:00' and s.data>=TIMESTAMP '2024-03-01 00:00:00' and s.w_id=p.id) average_price,
 sum(	h.d1	) as	d1	,	sum(	h.d2	) as	d2	,	sum(	h.d3	) as	d3	,	sum(	h.d4	) as	d4	,	sum(	h.d5	) as	d5	,	sum(	h.d6	) as	d6	,	sum(	h.d7	) as	d7	,	sum(	h.d8	) as	d8	,	sum(	h.d9	) as	d9	,	sum(	h.d10	) as	d10	,	sum(	h.d11	) as	d11	,	sum(	h.d12	) as	d12	,	sum(	h.d13	) as	d13	,	sum(	h.d14	) as	d14	,	sum(	h.d15	) as	d15	,	sum(	h.d16	) as	d16	,	sum(	h.d17	) as	d17	,	sum(	h.d18	) as	d18	,	sum(	h.d19	) as	d19	,	sum(	h.d20	) as	d20	,	sum(	h.d21	) as	d21	,	sum(	h.d22	) as	d22	,	sum(	h.d23	) as	d23	,	sum(	h.d24	) as	d24	,	sum(	h.d25	) as	d25	,	sum(	h.d26	) as	d26	,	sum(	h.d27	) as	d27	,	sum(	h.d28	) as	d28	,	sum(	h.d29	) as	d29	,	sum(	h.d30	) as	d30	,	sum(	h.d31	) as	d31	
 from  cmn_contractor.person p, accounts_dep.h_tabel h
 where h.year=2024 and h.month=3 and h.w_id=p.id and i_type=0
 group by p.id, p.s_caption, h.i_type
 order by fio;
 
--- dt (hour records per worker, kind, night flag and group of one day)
- select f.id_p, f.id_o, f.i_night, sum(f.cnt) as tim, f.id_nom from accounts_dep.fatigue f where f.d_date =DATE '2024-03-06' group by f.id_p, f.id_o, f.i_night, f.id_nom order by id_p;
-
--- rebuild of the month's rows of hour records
+-- rebuild of the month's rows of hour records: under the month's lock the month's rows deleted and
+-- written anew (without smena: the default makes them 0) from the records' sums per worker, kind,
+-- night flag, group and day; they are the fixture's rows
 SAVEPOINT w;
+CREATE TEMP TABLE sheet_before AS SELECT w_id, month, year, smena, i_type, i_night, id_nom, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20, d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31 FROM accounts_dep.h_tabel WHERE smena=0 AND month=3 AND year=2024;
+select pg_advisory_xact_lock(7012, 202403);
 delete from accounts_dep.h_tabel where smena=0 and month=3 and year=2024;
-select count(w_id) as cnt from accounts_dep.h_tabel h_tabel where w_id=101 and i_type=7777 and i_night=1 and month=3 and year=2024 and id_nom=20001;
-insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, d6, id_nom) values(7777, 101, 1, 3, 2024, 8,20001);
-update accounts_dep.h_tabel set d6=8 where w_id=101 and i_type=7777 and i_night=1 and month=3 and year=2024 and id_nom=20001;
-SELECT pg_temp.check((SELECT smena FROM accounts_dep.h_tabel WHERE w_id = 101 AND i_type = 7777 AND month = 3 AND year = 2024) = 0,
-                     'rebuilt hour-record row has smena 0');
+insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, id_nom, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20, d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31)
+select s.id_o, s.id_p, s.i_night, 3, 2024, s.id_nom,
+max(s.tim) filter (where s.d=1),
+max(s.tim) filter (where s.d=2),
+max(s.tim) filter (where s.d=3),
+max(s.tim) filter (where s.d=4),
+max(s.tim) filter (where s.d=5),
+max(s.tim) filter (where s.d=6),
+max(s.tim) filter (where s.d=7),
+max(s.tim) filter (where s.d=8),
+max(s.tim) filter (where s.d=9),
+max(s.tim) filter (where s.d=10),
+max(s.tim) filter (where s.d=11),
+max(s.tim) filter (where s.d=12),
+max(s.tim) filter (where s.d=13),
+max(s.tim) filter (where s.d=14),
+max(s.tim) filter (where s.d=15),
+max(s.tim) filter (where s.d=16),
+max(s.tim) filter (where s.d=17),
+max(s.tim) filter (where s.d=18),
+max(s.tim) filter (where s.d=19),
+max(s.tim) filter (where s.d=20),
+max(s.tim) filter (where s.d=21),
+max(s.tim) filter (where s.d=22),
+max(s.tim) filter (where s.d=23),
+max(s.tim) filter (where s.d=24),
+max(s.tim) filter (where s.d=25),
+max(s.tim) filter (where s.d=26),
+max(s.tim) filter (where s.d=27),
+max(s.tim) filter (where s.d=28),
+max(s.tim) filter (where s.d=29),
+max(s.tim) filter (where s.d=30),
+max(s.tim) filter (where s.d=31)
+from (select f.id_p, f.id_o, f.i_night, f.id_nom, extract(day from f.d_date)::integer as d, sum(f.cnt) as tim
+from accounts_dep.fatigue f where f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.d_date<TIMESTAMP '2024-04-01 00:00:00' group by 1, 2, 3, 4, 5) s
+group by s.id_p, s.id_o, s.i_night, s.id_nom;
+SELECT pg_temp.check(NOT EXISTS ((SELECT w_id, month, year, smena, i_type, i_night, id_nom, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20, d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31 FROM accounts_dep.h_tabel WHERE smena=0 AND month=3 AND year=2024 EXCEPT ALL SELECT * FROM sheet_before)
+                                 UNION ALL (SELECT * FROM sheet_before EXCEPT ALL SELECT w_id, month, year, smena, i_type, i_night, id_nom, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20, d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31 FROM accounts_dep.h_tabel WHERE smena=0 AND month=3 AND year=2024)),
+                     'rebuilt rows of hour records are the rows of the records');
+SELECT pg_temp.check((SELECT count(*) FROM accounts_dep.h_tabel WHERE smena <> 0 AND i_type <> 0) = 0,
+                     'rebuilt hour-record rows have smena 0');
+-- when the table refuses the rows: a record without its keys, the day whose hours do not fit a cell
+select f.id, f.d_date from accounts_dep.fatigue f where f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.d_date<TIMESTAMP '2024-04-01 00:00:00' and (f.id_p is null or f.id_o is null or f.i_night is null) order by f.d_date, f.id limit 1;
+select f.id_p as w, f.d_date, sum(f.cnt) as tim, (select min(p.s_caption) from cmn_contractor.person p where p.id=f.id_p) as fio from accounts_dep.fatigue f where f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.d_date<TIMESTAMP '2024-04-01 00:00:00' group by f.id_p, f.id_o, f.i_night, f.id_nom, f.d_date having sum(f.cnt) not between -32768 and 32767 order by f.d_date, f.id_p limit 1;
 ROLLBACK TO SAVEPOINT w;
 
 --------------------------------------------------------------------------------
@@ -636,10 +719,10 @@ ROLLBACK TO SAVEPOINT w;
 --------------------------------------------------------------------------------
 -- H_Tabel7777
 select p.s_caption fio, p.id, h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,
-(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=h.i_night) i_time,
-(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=h.i_night) f_price,
+(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=h.i_night) i_time,
+(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=h.i_night) f_price,
 (select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end 
-from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=h.i_night) average_price,
+from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=p.id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=h.i_night) average_price,
 sum(	h.d1	) as	d1	,	sum(	h.d2	) as	d2	,	sum(	h.d3	) as	d3	,	sum(	h.d4	) as	d4	,	sum(	h.d5	) as	d5	,	sum(	h.d6	) as	d6	,	sum(	h.d7	) as	d7	,	sum(	h.d8	) as	d8	,	sum(	h.d9	) as	d9	,	sum(	h.d10	) as	d10	,	sum(	h.d11	) as	d11	,	sum(	h.d12	) as	d12	,	sum(	h.d13	) as	d13	,	sum(	h.d14	) as	d14	,	sum(	h.d15	) as	d15	,	sum(	h.d16	) as	d16	,	sum(	h.d17	) as	d17	,	sum(	h.d18	) as	d18	,	sum(	h.d19	) as	d19	,	sum(	h.d20	) as	d20	,	sum(	h.d21	) as	d21	,	sum(	h.d22	) as	d22	,	sum(	h.d23	) as	d23	,	sum(	h.d24	) as	d24	,	sum(	h.d25	) as	d25	,	sum(	h.d26	) as	d26	,	sum(	h.d27	) as	d27	,	sum(	h.d28	) as	d28	,	sum(	h.d29	) as	d29	,	sum(	h.d30	) as	d30	,	sum(	h.d31	) as	d31	
 from  cmn_contractor.person p, accounts_dep.h_tabel h
 where h.year=2024 and h.month=3 and h.w_id=p.id and (i_type=7777 or i_type=7782 or i_type=7783)
@@ -648,10 +731,10 @@ order by fio;
 
 -- H_Tabel7778
 select p.s_caption fio, p.id, h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,
-(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night) i_time,
-(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night) f_price,
+(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night) i_time,
+(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night) f_price,
 (select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end 
-from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night) average_price,
+from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=p.id and f.id_o=7778 and f.i_night=h.i_night) average_price,
 sum(	h.d1	) as	d1	,	sum(	h.d2	) as	d2	,	sum(	h.d3	) as	d3	,	sum(	h.d4	) as	d4	,	sum(	h.d5	) as	d5	,	sum(	h.d6	) as	d6	,	sum(	h.d7	) as	d7	,	sum(	h.d8	) as	d8	,	sum(	h.d9	) as	d9	,	sum(	h.d10	) as	d10	,	sum(	h.d11	) as	d11	,	sum(	h.d12	) as	d12	,	sum(	h.d13	) as	d13	,	sum(	h.d14	) as	d14	,	sum(	h.d15	) as	d15	,	sum(	h.d16	) as	d16	,	sum(	h.d17	) as	d17	,	sum(	h.d18	) as	d18	,	sum(	h.d19	) as	d19	,	sum(	h.d20	) as	d20	,	sum(	h.d21	) as	d21	,	sum(	h.d22	) as	d22	,	sum(	h.d23	) as	d23	,	sum(	h.d24	) as	d24	,	sum(	h.d25	) as	d25	,	sum(	h.d26	) as	d26	,	sum(	h.d27	) as	d27	,	sum(	h.d28	) as	d28	,	sum(	h.d29	) as	d29	,	sum(	h.d30	) as	d30	,	sum(	h.d31	) as	d31	
 from  cmn_contractor.person p, accounts_dep.h_tabel h
 where h.year=2024 and h.month=3 and h.w_id=p.id and i_type=7778 
@@ -663,10 +746,10 @@ order by fio;
 --------------------------------------------------------------------------------
 -- H_Tabel_all (general sheet)
 select p.s_caption fio, p.id,
-coalesce((select sum(s.time) from accounts_dep.smena s where s.data<DATE '2024-04-01' and s.data>=DATE '2024-03-01' and s.w_id=p.id),0)+
-coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id),0) i_time,
-coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<DATE '2024-04-01' and s.data>=DATE '2024-03-01' and s.w_id=p.id),0)+ 
-coalesce((select sum(f.cnt*f.price)::numeric(10,2)from accounts_dep.fatigue f where f.d_date<DATE '2024-04-01' and f.d_date>=DATE '2024-03-01' and f.id_p=p.id),0) f_price,
+coalesce((select sum(s.time) from accounts_dep.smena s where s.data<TIMESTAMP '2024-04-01 00:00:00' and s.data>=TIMESTAMP '2024-03-01 00:00:00' and s.w_id=p.id),0)+
+coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=p.id),0) i_time,
+coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<TIMESTAMP '2024-04-01 00:00:00' and s.data>=TIMESTAMP '2024-03-01 00:00:00' and s.w_id=p.id),0)+ 
+coalesce((select sum(f.cnt*f.price)::numeric(10,2)from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=p.id),0) f_price,
 sum(	h.d1	) as	d1	,	sum(	h.d2	) as	d2	,	sum(	h.d3	) as	d3	,	sum(	h.d4	) as	d4	,	sum(	h.d5	) as	d5	,	sum(	h.d6	) as	d6	,	sum(	h.d7	) as	d7	,	sum(	h.d8	) as	d8	,	sum(	h.d9	) as	d9	,	sum(	h.d10	) as	d10	,	sum(	h.d11	) as	d11	,	sum(	h.d12	) as	d12	,	sum(	h.d13	) as	d13	,	sum(	h.d14	) as	d14	,	sum(	h.d15	) as	d15	,	sum(	h.d16	) as	d16	,	sum(	h.d17	) as	d17	,	sum(	h.d18	) as	d18	,	sum(	h.d19	) as	d19	,	sum(	h.d20	) as	d20	,	sum(	h.d21	) as	d21	,	sum(	h.d22	) as	d22	,	sum(	h.d23	) as	d23	,	sum(	h.d24	) as	d24	,	sum(	h.d25	) as	d25	,	sum(	h.d26	) as	d26	,	sum(	h.d27	) as	d27	,	sum(	h.d28	) as	d28	,	sum(	h.d29	) as	d29	,	sum(	h.d30	) as	d30	,	sum(	h.d31	) as	d31	
 from  cmn_contractor.person p, accounts_dep.h_tabel h
 where h.year=2024 and h.month=3 and h.w_id=p.id
