@@ -304,8 +304,9 @@ private slots:
         m_prevHook = excel::SetOpenFileHook([](const QString&) { return true; });
         m_db = std::make_unique<TestDb>();
         m_fx = Fixture::Create(*m_db);
+        // two workers of one name: every sheet keeps a line for each
         m_db->exec("insert into accounts_dep.person(fio, s_staffpos_hl) values ('Андреев А.А.', ''), ('Борисов Б.Б.', ''), "
-                   "('Васильев В.В.', ''), ('Григорьев Г.Г.', ''), ('Дмитриев Д.Д.', ''), ('Егоров Е.Е.', '');"
+                   "('Васильев В.В.', ''), ('Григорьев Г.Г.', ''), ('Дмитриев Д.Д.', ''), ('Егоров Е.Е.', ''), ('Андреев А.А.', '');"
                    "insert into cmn_classifier.item(s_caption, b_excluded) values ('Поддоны', 0), ('Ящики', 0);");
         m_workers = {m_fx.ivanov, m_fx.petrov};
         for (const QString& id : Q("select string_agg(id::text, ',' order by id) from accounts_dep.person where fio not in "
