@@ -164,7 +164,7 @@ const DayRowFamily& HourRows() {
          {QStringLiteral("i_night"), QStringLiteral("n")},
          {QStringLiteral("id_nom"), QStringLiteral("g")}},
         QStringLiteral("h.smena = 0"),  // inserted without smena: the column's default makes it 0
-        QStringLiteral("select coalesce(sum(f.cnt), 0) from accounts_dep.fatigue f where f.id_p = days.w and f.id_o = days.o "
+        QStringLiteral("select sum(f.cnt) from accounts_dep.fatigue f where f.id_p = days.w and f.id_o = days.o "
                        "and f.i_night = days.n and f.id_nom = days.g and f.d_date = days.d"),
         [](const db::Dataset& over) {
             return QStringLiteral("Сумма часов рабочего за %1 по хоз. работам/среднесдельной (%2 ч.) не помещается в табель. "

@@ -47,7 +47,8 @@ const DayRowFamily& ShiftRows() {
     static const DayRowFamily family{
         {{QStringLiteral("smena"), QStringLiteral("s")}},
         QString(),
-        QStringLiteral("select coalesce(sum(e.time), 0) from accounts_dep.smena e "
+        // no entries: no total (an empty cell); entries of 0 hours: 0, as a month's rebuild writes it
+        QStringLiteral("select sum(e.time) from accounts_dep.smena e "
                        "where e.w_id = days.w and e.smena = days.s and e.data = days.d"),
         [](const db::Dataset& over) {
             return QStringLiteral("Сумма часов рабочего за %1 в смене %2 (%3 ч.) не помещается в табель. "
@@ -59,13 +60,13 @@ const DayRowFamily& ShiftRows() {
     return family;
 }
 
-// Per month row, the touched days get their total (null for none), the other days stay; rows that do
-// not exist yet are inserted when they get any hours.
+// Per month row, the touched days get their total (null when the day has nothing left), the other days
+// stay; rows that do not exist yet are inserted when a day has something.
 QString RewriteDaysSql(const DayRowFamily& family) {
     QStringList flags, sets, values, any, days;
     for (int n = 1; n <= 31; ++n) {
         flags << QStringLiteral("bool_or(extract(day from d) = %1) as t%1, "
-                                "max(case when extract(day from d) = %1 then nullif(tim, 0) end)::smallint as v%1").arg(n);
+                                "max(case when extract(day from d) = %1 then tim end)::smallint as v%1").arg(n);
         sets << QStringLiteral("d%1 = case when r.t%1 then r.v%1 else h.d%1 end").arg(n);
         values << QStringLiteral("r.v%1").arg(n);
         any << QStringLiteral("r.v%1 is not null").arg(n);
@@ -95,6 +96,24 @@ QString RewriteDaysSql(const DayRowFamily& family) {
            QStringLiteral(" from r where (") + any.join(QStringLiteral(" or ")) +
            QStringLiteral(") and not exists (select 1 from upd where upd.w_id = r.w") + matchUpd.join(QString()) +
            QStringLiteral(" and upd.month = r.m and upd.year = r.y)");
+}
+
+// Removes the touched month rows that hold nothing on any day any more, as a month's rebuild would
+// not write them.
+QString DeleteEmptyRowsSql(const DayRowFamily& family) {
+    QStringList aliases, matchH, days;
+    for (const DayRowFamily::Key& k : family.keys) {
+        aliases << k.alias;
+        matchH << QStringLiteral(" and h.%1 = r.%2").arg(k.column, k.alias);
+    }
+    for (int n = 1; n <= 31; ++n) days << QStringLiteral("h.d%1").arg(n);
+    const QString rowCondition = family.rowCondition.isEmpty() ? QString() : QStringLiteral(" and ") + family.rowCondition;
+    return DayTotalsSql(family) +
+           QStringLiteral(" delete from accounts_dep.h_tabel h using (select distinct w, %1, extract(year from d)::integer as y, "
+                          "extract(month from d)::integer as m from days) r where h.w_id = r.w")
+               .arg(aliases.join(QStringLiteral(", "))) +
+           matchH.join(QString()) + rowCondition + QStringLiteral(" and h.month = r.m and h.year = r.y and coalesce(") +
+           days.join(QStringLiteral(", ")) + QStringLiteral(") is null");
 }
 
 void LockMonthsShared(db::Connection& conn, const std::vector<QDate>& daysInMonths) {
@@ -150,6 +169,9 @@ void RewriteDays(db::Connection& conn, const DayRowFamily& family, const std::ve
     db::Command upsert(conn, RewriteDaysSql(family));
     upsert.params() = arrays;
     upsert.execute();
+    db::Command empty(conn, DeleteEmptyRowsSql(family));
+    empty.params() = arrays;
+    empty.execute();
     tx.commit();
 }
 

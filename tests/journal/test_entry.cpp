@@ -47,7 +47,9 @@ class TestEntry : public QObject {
     }
     QString Q(const QString& sql) const { return m_db->scalar(sql); }
     QString Day(int worker, int smena, int day) const {
-        return Q(QStringLiteral("select coalesce(d%1::text, '-') from accounts_dep.h_tabel where w_id=%2 and smena=%3 and month=4 and year=2026")
+        // "-": no hours that day, whether the row keeps other days or went with its last one
+        return Q(QStringLiteral("select coalesce((select d%1::text from accounts_dep.h_tabel where w_id=%2 and smena=%3 and month=4 "
+                                "and year=2026), '-')")
                      .arg(day).arg(worker).arg(smena));
     }
     // Another client of the program on its own connection.

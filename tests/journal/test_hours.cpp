@@ -434,9 +434,9 @@ private slots:
             QVERIFY(WaitedFor(hold, save));
         }
         QCOMPARE(Cell(m_fx.ivanov, 7782, 0, m_fx.group, 7), QStringLiteral("8"));
-        QCOMPARE(Cell(m_fx.ivanov, 7777, 0, m_fx.group, 7), QStringLiteral("-"));
+        QCOMPARE(Cell(m_fx.ivanov, 7777, 0, m_fx.group, 7), QStringLiteral("no row"));  // its only day went
         QCOMPARE(Cell(m_fx.petrov, 7777, 0, m_fx.group, 7), QStringLiteral("8"));
-        QCOMPARE(Cell(m_fx.ivanov, 7783, 0, m_fx.group, 7), QStringLiteral("-"));
+        QCOMPARE(Cell(m_fx.ivanov, 7783, 0, m_fx.group, 7), QStringLiteral("no row"));
     }
 
     // A record another user changed or deleted while the dialog was open is not overwritten; a worker
@@ -576,7 +576,7 @@ private slots:
             m_list->DBGrid1->rowDoubleClicked();
             QCOMPARE(list->field("s_caption").asString(), QStringLiteral("Поддоны"));
             QCOMPARE(list->field("cnt").asInt64(), qint64(6));
-            QCOMPARE(Cell(m_fx.ivanov, 7782, 1, m_fx.group, 7), QStringLiteral("-"));
+            QCOMPARE(Cell(m_fx.ivanov, 7782, 1, m_fx.group, 7), QStringLiteral("no row"));  // its only day moved
             QCOMPARE(Cell(m_fx.ivanov, 7782, 1, m_group2, 7), QStringLiteral("6"));
 
             m_list->Button7Click();  // answered No
@@ -586,7 +586,7 @@ private slots:
             QCOMPARE(msgs.shown().back().text, QStringLiteral("Удалить позицию из списка?"));
             QCOMPARE(msgs.shown().back().flags, 36);
             QCOMPARE(list->recordCount(), 0);
-            QCOMPARE(Cell(m_fx.ivanov, 7782, 1, m_group2, 7), QStringLiteral("-"));
+            QCOMPARE(Cell(m_fx.ivanov, 7782, 1, m_group2, 7), QStringLiteral("no row"));
         };
         m_list->OpenFor(kTuesday);
         QCOMPARE(Count("fatigue"), QStringLiteral("0"));

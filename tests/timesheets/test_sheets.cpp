@@ -594,17 +594,16 @@ private slots:
         QCOMPARE(Rows(*m_db), kept);
     }
 
-    void editGaps_data() {
+    void editsOfEmptyDaysAgreeWithRebuild_data() {
         QTest::addColumn<QString>("edit");
         QTest::newRow("an entry without hours") << "entry without hours";
         QTest::newRow("the last entry of a row deleted") << "last entry";
         QTest::newRow("the last hour record of a row deleted") << "last record";
     }
-    // Where the journal's day writes still differ from a rebuild: a day whose entries have no hours is
-    // left empty (a rebuild writes 0, and a worker whose month has only such entries gets no row, so the
-    // piecework sheet leaves out his money), and a row whose last day was emptied stays as an empty row
-    // (a rebuild removes it). The day writes belong to the journal (journal/ShiftDay).
-    void editGaps() {
+    // The journal's day writes where they once differed from a rebuild: a day whose entries have no
+    // hours holds 0 (so a worker whose month has only such entries keeps his row, and the piecework
+    // sheet his money), and a row whose last day was emptied goes, as a rebuild leaves it.
+    void editsOfEmptyDaysAgreeWithRebuild() {
         QFETCH(QString, edit);
         const SheetMonth m{3, 2024};
         Rebuild(m);
@@ -634,7 +633,6 @@ private slots:
         }
         const QStringList kept = Rows(*m_db);
         Rebuild(m);
-        QEXPECT_FAIL("", "the journal's day writes empty a day of entries without hours and keep emptied rows", Continue);
         QCOMPARE(Rows(*m_db), kept);
     }
 
