@@ -1,4 +1,5 @@
 // The program's entry: the journal window creates the data module, the connection and the login window.
+#include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "app/Unit23.h"
 #include "journal/Unit1.h"
@@ -7,6 +8,16 @@
 #include <QLocale>
 
 int main(int argc, char** argv) {
+    QStringList raw;
+    for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+    const app::CommandLine cl = app::ParseCommandLine(raw);
+    if (cl.mode != app::CommandLine::Mode::Window) {
+        // month-end scripts: no window, no message box, no display needed
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("tabel"));
+        QCoreApplication::setApplicationName(QStringLiteral("tabel"));
+        return app::RunCommandLine(cl);
+    }
     app::Application a(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("tabel"));
     QApplication::setApplicationName(QStringLiteral("tabel"));

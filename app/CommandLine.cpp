@@ -1,0 +1,207 @@
+#include "app/CommandLine.h"
+#include "app/ConnectionString.h"
+#include "app/Version.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/ErrorText.h"
+#include "timesheets/ExcelBridge.h"
+#include "timesheets/GroupSheets.h"
+#include "timesheets/MonthSheet.h"
+#include "timesheets/Rebuild.h"
+#include "timesheets/SheetMonth.h"
+#include "app/Messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace app {
+
+namespace {
+const QStringList kSheets{QStringLiteral("shifts"),  QStringLiteral("piecework"), QStringLiteral("maintenance"),
+                          QStringLiteral("average"), QStringLiteral("general"),   QStringLiteral("salary"),
+                          QStringLiteral("groups-maintenance"), QStringLiteral("groups-average")};
+const QStringList kRebuilds{QStringLiteral("shifts"), QStringLiteral("hours")};
+
+void Err(const QString& text) {
+    std::fprintf(stderr, "tabel: %s\n", text.simplified().toUtf8().constData());
+}
+
+// Exports the sheet into a folder of its own beside the target and moves the finished workbook onto
+// the target, so that a failed export never leaves a half-written file where the script expects one.
+int ExportTo(db::Connection& conn, const QString& sheet, const timesheets::SheetMonth& m, const QString& out) {
+    const QFileInfo target(out);
+    if (!QFileInfo(target.absolutePath()).isDir()) {
+        Err(QStringLiteral("нет папки %1").arg(target.absolutePath()));
+        return ExitFailed;
+    }
+    QTemporaryDir work(target.absolutePath() + QStringLiteral("/.tabel-export-XXXXXX"));
+    if (!work.isValid()) {
+        Err(QStringLiteral("в папку %1 нельзя записать: %2").arg(target.absolutePath(), work.errorString()));
+        return ExitFailed;
+    }
+    excel::SetExportDir(work.path());
+    excel::SetOpenFileHook([](const QString&) { return true; });  // nothing is opened for anyone
+    excel::ExcelRef xl;
+    const timesheets::ExportProgress quiet = [](int, int) {};
+    int r = -1;
+    if (sheet == QLatin1String("shifts")) r = timesheets::ExportShiftSheet(conn, m, xl, quiet);
+    else if (sheet == QLatin1String("piecework")) r = timesheets::ExportMonthSheet(conn, 9, m, xl, quiet);
+    else if (sheet == QLatin1String("maintenance")) r = timesheets::ExportMonthSheet(conn, 14, m, xl, quiet);
+    else if (sheet == QLatin1String("average")) r = timesheets::ExportMonthSheet(conn, 15, m, xl, quiet);
+    else if (sheet == QLatin1String("general")) r = timesheets::ExportMonthSheet(conn, 17, m, xl, quiet);
+    else if (sheet == QLatin1String("salary")) r = timesheets::ExportSalarySheet(conn, m, xl, quiet);
+    else if (sheet == QLatin1String("groups-maintenance")) r = timesheets::ExportGroupSheet(conn, 7777, m, xl, quiet);
+    else if (sheet == QLatin1String("groups-average")) r = timesheets::ExportGroupSheet(conn, 7778, m, xl, quiet);
+    if (r != 1 || !xl.saved()) {
+        Err(QStringLiteral("книга не записана"));
+        return ExitFailed;
+    }
+    if (target.exists() && !QFile::remove(out)) {
+        Err(QStringLiteral("файл %1 занят или защищён от записи").arg(out));
+        return ExitFailed;
+    }
+    if (!QFile::rename(xl.filePath(), out)) {
+        Err(QStringLiteral("не удалось записать файл %1").arg(out));
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+CommandLine Invalid(const QString& why) {
+    CommandLine cl;
+    cl.mode = CommandLine::Mode::Invalid;
+    cl.error = why;
+    return cl;
+}
+}  // namespace
+
+CommandLine ParseCommandLine(const QStringList& args) {
+    CommandLine cl;
+    bool monthSeen = false, yearSeen = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const auto value = [&](QString* to) {
+            if (i + 1 >= args.size()) return false;
+            *to = args[++i];
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            cl.mode = CommandLine::Mode::Help;
+            return cl;
+        } else if (a == QLatin1String("--export") || a == QLatin1String("--rebuild")) {
+            if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим: --export или --rebuild"));
+            cl.mode = a == QLatin1String("--export") ? CommandLine::Mode::Export : CommandLine::Mode::Rebuild;
+            if (!value(&cl.what)) return Invalid(a + QStringLiteral(": не указано, что именно"));
+        } else if (a == QLatin1String("--month") || a == QLatin1String("--year")) {
+            bool ok = false;
+            if (!value(&v)) return Invalid(a + QStringLiteral(": не указано значение"));
+            const int n = v.toInt(&ok);
+            if (!ok) return Invalid(a + QStringLiteral(": не число: ") + v);
+            if (a == QLatin1String("--month")) {
+                cl.month = n;
+                monthSeen = true;
+            } else {
+                cl.year = n;
+                yearSeen = true;
+            }
+        } else if (a == QLatin1String("--out")) {
+            if (!value(&cl.out)) return Invalid(QStringLiteral("--out: не указан файл"));
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return Invalid(QStringLiteral("неизвестный параметр ") + a);
+        } else {
+            cl.positional << a;
+        }
+    }
+    if (cl.mode == CommandLine::Mode::Window) {
+        if (monthSeen || yearSeen || !cl.out.isEmpty()) return Invalid(QStringLiteral("--month, --year и --out нужны вместе с --export или --rebuild"));
+        return cl;
+    }
+    const QStringList& kinds = cl.mode == CommandLine::Mode::Export ? kSheets : kRebuilds;
+    if (!kinds.contains(cl.what))
+        return Invalid(QStringLiteral("неизвестный табель «%1», возможно: %2").arg(cl.what, kinds.join(QStringLiteral(", "))));
+    if (!monthSeen || !yearSeen) return Invalid(QStringLiteral("укажите --month и --year"));
+    if (!timesheets::SheetMonth{cl.month, cl.year}.isValid())
+        return Invalid(QStringLiteral("неверный месяц %1.%2: месяц от 1 до 12, год четырьмя цифрами").arg(cl.month).arg(cl.year));
+    if (cl.mode == CommandLine::Mode::Export && cl.out.isEmpty()) return Invalid(QStringLiteral("укажите --out ФАЙЛ.xlsx"));
+    if (cl.mode == CommandLine::Mode::Rebuild && !cl.out.isEmpty()) return Invalid(QStringLiteral("--out не нужен при --rebuild"));
+    if (cl.positional.size() > 2) return Invalid(QStringLiteral("лишние аргументы: ") + cl.positional.mid(2).join(QLatin1Char(' ')));
+    return cl;
+}
+
+QString HelpText() {
+    return QStringLiteral(
+        "Табель: учёт выработки и сдельной оплаты.\n"
+        "\n"
+        "  tabel [<база> <сервер>]\n"
+        "      окно программы (без аргументов: база vemra_erp на localhost)\n"
+        "  tabel --export <табель> --month M --year Y --out ФАЙЛ.xlsx [<база> <сервер>]\n"
+        "      табель за месяц в книгу Excel; <табель>: shifts (по сменам), piecework (сделка),\n"
+        "      maintenance (хоз. работы), average (ср. сдельная), general (общий), salary (общий ЗП),\n"
+        "      groups-maintenance, groups-average (по номенклатурным группам)\n"
+        "  tabel --rebuild shifts|hours --month M --year Y [<база> <сервер>]\n"
+        "      перестроить строки табеля за месяц: по сменам из журнала или по часам хоз. работ и ср. сдельной\n"
+        "  tabel --help\n"
+        "\n"
+        "Exit code 0 on success; 1 when the export or rebuild failed, 2 for wrong arguments, 3 when the\n"
+        "database cannot be reached or the program's version does not match it. Errors go to stderr.\n");
+}
+
+int RunCommandLine(const CommandLine& cl) {
+    switch (cl.mode) {
+    case CommandLine::Mode::Help:
+        std::fputs(HelpText().toUtf8().constData(), stdout);
+        return ExitOk;
+    case CommandLine::Mode::Invalid:
+        Err(cl.error + QStringLiteral(" (tabel --help)"));
+        return ExitUsage;
+    case CommandLine::Mode::Window:
+        return ExitUsage;
+    default:
+        break;
+    }
+    if (const QString bad = ConnectionArgumentsError(cl.positional); !bad.isEmpty()) {
+        Err(bad);
+        return ExitUsage;
+    }
+    // messages of the shared code (the workbook bridge) go to standard error as one line each
+    SetMessageHandler([](const QString& text, const QString&, int flags) {
+        Err(text);
+        return (flags & 0x0F) == MB_YESNO ? int(IDNO) : int(IDOK);
+    });
+    const ConnectionTarget target = TargetOf(cl.positional);
+    db::Connection conn;
+    try {
+        conn.open(BuildConnectionString(cl.positional));
+    } catch (const db::DbError& e) {
+        Err(QStringLiteral("нет подключения к базе «%1» на сервере «%2»: %3").arg(target.database, target.server, e.serverText()));
+        return ExitNoDatabase;
+    }
+    const VersionResult v = CheckVersion(conn, ProgramBuildStamp());
+    if (v.failed || v.refused) {
+        Err(v.failed ? QStringLiteral("не удалось проверить версию программы: ") + v.reason
+                     : QStringLiteral("версия программы не соответствует базе данных (в базе записана более новая)"));
+        return ExitNoDatabase;
+    }
+    conn.setApplicationName(QStringLiteral("tabel (command line)"));
+    const timesheets::SheetMonth month{cl.month, cl.year};
+    try {
+        if (cl.mode == CommandLine::Mode::Rebuild) {
+            db::LongStatements longer(conn);
+            if (cl.what == QLatin1String("shifts")) timesheets::RebuildShiftRows(conn, month);
+            else timesheets::RebuildHourRows(conn, month);
+            return ExitOk;
+        }
+        return ExportTo(conn, cl.what, month, cl.out);
+    } catch (const std::exception& e) {
+        Err(db::DescribeError(e).full());
+        return ExitFailed;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,142 @@
+// The command line for month-end scripts, run as the built program: exports of every sheet, rebuilds,
+// and the refusals, with no window and no display.
+#include "../support/Fixture.h"
+#include "../support/TestDb.h"
+#include "../support/Workbook.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using testsupport::Fixture;
+using testsupport::TestDb;
+using testsupport::Workbook;
+
+namespace {
+struct Run {
+    int code = -1;
+    QString out, err;
+};
+
+// Runs the program without any display: no platform plugin, no X server.
+Run Program(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TABEL_PROGRAM), args);
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+}  // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> m_db;
+    Fixture m_fx;
+    QTemporaryDir m_dir;
+
+    QStringList Db() const { return m_db->args(); }
+    QString Q(const QString& sql) const { return m_db->scalar(sql); }
+
+private slots:
+    void initTestCase() {
+        m_db = std::make_unique<TestDb>();
+        m_fx = Fixture::Create(*m_db);
+        const QDate day(2026, 4, 7);
+        m_fx.addEntry(*m_db, m_fx.ivanov, day, 1, 10, 2, 1.255, 8);
+        m_fx.addEntry(*m_db, m_fx.petrov, day.addDays(1), 2, 20, 0, 1.5, 9);
+        m_db->exec(QStringLiteral("insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, i_holiday, i_night) "
+                                  "values (%1, 7777, %2, '2026-04-09', 4, 2026, 1, 3, 150, 0, 0), (%1, 7778, %3, '2026-04-10', 4, 2026, 1, 5, 210.5, 0, 1)")
+                       .arg(m_fx.group).arg(m_fx.ivanov).arg(m_fx.petrov));
+    }
+    void cleanupTestCase() { m_db.reset(); }
+
+    void help() {
+        const Run r = Program({QStringLiteral("--help")});
+        QCOMPARE(r.code, 0);
+        for (const char* mode : {"--export", "--rebuild", "--month", "--year", "--out", "groups-average"})
+            QVERIFY2(r.out.contains(QLatin1String(mode)), mode);
+    }
+
+    // The rebuilds write the month's rows from the entries and the hour records, in the chosen year.
+    void rebuild() {
+        m_db->exec(QStringLiteral("delete from accounts_dep.h_tabel"));
+        Run r = Program(QStringList{QStringLiteral("--rebuild"), QStringLiteral("shifts"), QStringLiteral("--month"), QStringLiteral("4"),
+                                    QStringLiteral("--year"), QStringLiteral("2026")} + Db());
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(Q("select string_agg(w_id||':'||smena||':'||coalesce(d7,0)||':'||coalesce(d8,0), ',' order by w_id) from accounts_dep.h_tabel"),
+                 QStringLiteral("%1:1:8:0,%2:2:0:9").arg(m_fx.ivanov).arg(m_fx.petrov));
+        r = Program(QStringList{QStringLiteral("--rebuild"), QStringLiteral("hours"), QStringLiteral("--month"), QStringLiteral("4"),
+                                QStringLiteral("--year"), QStringLiteral("2026")} + Db());
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(Q("select string_agg(i_type||':'||i_night||':'||coalesce(d9,0)||':'||coalesce(d10,0), ',' order by i_type) "
+                   "from accounts_dep.h_tabel where smena=0"),
+                 QStringLiteral("7777:0:3:0,7778:1:0:5"));
+    }
+
+    // Every sheet exports to the file named, titled with its month; the workbook opens.
+    void exportEverySheet_data() {
+        QTest::addColumn<QString>("sheet");
+        for (const char* s : {"shifts", "piecework", "maintenance", "average", "general", "salary", "groups-maintenance", "groups-average"})
+            QTest::newRow(s) << QString::fromLatin1(s);
+    }
+    void exportEverySheet() {
+        QFETCH(QString, sheet);
+        const QString out = m_dir.filePath(sheet + QStringLiteral(".xlsx"));
+        QFile::remove(out);
+        const Run r = Program(QStringList{QStringLiteral("--export"), sheet, QStringLiteral("--month"), QStringLiteral("4"),
+                                          QStringLiteral("--year"), QStringLiteral("2026"), QStringLiteral("--out"), out} + Db());
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.err.isEmpty());
+        const Workbook wb(out);
+        QVERIFY2(wb.ok(), qPrintable(wb.error()));
+        QCOMPARE(wb.cell(QStringLiteral("A1")).value.toString(), QStringLiteral("Апрель 2026"));
+        QVERIFY(wb.maxRow() >= 3);
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".tabel*")}, QDir::AllEntries | QDir::Hidden).size(), 0);
+    }
+
+    // Wrong arguments, a folder that cannot be written, a database out of reach: a one-line reason on
+    // standard error, a non-zero exit code, and no file.
+    void refusals_data() {
+        QTest::addColumn<QStringList>("args");  // the test database is added unless a server is named
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        const QStringList month{QStringLiteral("--month"), QStringLiteral("4"), QStringLiteral("--year"), QStringLiteral("2026")};
+        const QString out = QStringLiteral("--out");
+        QTest::newRow("unknown sheet") << (QStringList{"--export", "wages"} + month + QStringList{out, "/tmp/x.xlsx"}) << 2 << "wages";
+        QTest::newRow("month 13") << QStringList{"--rebuild", "shifts", "--month", "13", "--year", "2026"} << 2 << "13";
+        QTest::newRow("no month") << QStringList{"--rebuild", "hours", "--year", "2026"} << 2 << "--month";
+        QTest::newRow("no file") << (QStringList{"--export", "salary"} + month) << 2 << "--out";
+        QTest::newRow("unknown option") << QStringList{"--exprot", "salary"} << 2 << "--exprot";
+        QTest::newRow("folder not writable") << (QStringList{"--export", "piecework"} + month + QStringList{out, "/proc/tabel.xlsx"}) << 1
+                                             << "/proc";
+        QTest::newRow("no database") << (QStringList{"--export", "piecework"} + month +
+                                         QStringList{out, "/tmp/never.xlsx", "vemra_erp", "/nonexistent-socket"})
+                                     << 3 << "/nonexistent-socket";
+    }
+    void refusals() {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        if (!args.contains(QStringLiteral("/nonexistent-socket"))) args += Db();
+        const Run r = Program(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(says), qPrintable(r.err));
+        QCOMPARE(r.err.trimmed().count(QLatin1Char('\n')), 0);  // one line
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!QFile::exists(QStringLiteral("/tmp/never.xlsx")));
+    }
+};
+
+QTEST_MAIN(TestCli)
+#include "test_cli.moc"
