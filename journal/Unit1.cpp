@@ -26,6 +26,10 @@
 #include "refbooks/Unit8.h"
 #include "refbooks/Unit9.h"
 #include "timesheets/ExcelBridge.h"
+#include "timesheets/Unit19.h"
+#include "timesheets/Unit27.h"
+#include "timesheets/Unit30.h"
+#include "timesheets/Unit31.h"
 #include "ui/DbGrid.h"
 #include "ui/Modal.h"
 #include "ui/WaitCursor.h"
@@ -123,6 +127,16 @@ void TForm1::BuildWindow() {
     connect(N4, &QAction::triggered, this, [] { Form4->OpenFromMenu(); });
     connect(N6, &QAction::triggered, this, [] { Form8->OpenFromMenu(); });
     connect(N8, &QAction::triggered, this, [] { Form26->OpenReference(); });
+    // the time sheets open on the current month; the sheet by shifts on the journal's month
+    const auto thisMonth = [] { return timesheets::SheetMonth::Of(QDate::currentDate()); };
+    connect(N9, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(9, thisMonth()); });
+    connect(N13, &QAction::triggered, this, [this] { Form19->OpenFor(timesheets::SheetMonth::Of(DateT->date())); });
+    connect(N20, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(14, thisMonth()); });
+    connect(N22, &QAction::triggered, this, [thisMonth] { Form31->OpenMode(7777, thisMonth()); });
+    connect(N18, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(15, thisMonth()); });
+    connect(N19, &QAction::triggered, this, [thisMonth] { Form31->OpenMode(7778, thisMonth()); });
+    connect(N17, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(17, thisMonth()); });
+    connect(N23, &QAction::triggered, this, [thisMonth] { Form30->OpenFor(thisMonth()); });
 
     auto* top = new QHBoxLayout;
     RadioButton1 = new QRadioButton(QStringLiteral("Смена №1"), this);
@@ -220,7 +234,7 @@ void TForm1::BuildWindow() {
     connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
 
     // windows that later versions bring: shown, but not usable yet
-    m_unavailable = {N9, N13, N14, N20, N22, N15, N18, N19, N17, N23, N10};
+    m_unavailable = {N10};
     ApplyAvailability();
     setFixedSize(1120, 640);
 }
@@ -387,11 +401,15 @@ void TForm1::CreateWindows() {
     new TForm9(this);
     new TForm10(this);
     new TForm11(this);
+    new TForm19(this);
     new TForm22(this);
     new TForm24(this);
     new TForm25(this);
     new TForm26(this);
+    new TForm27(this);
     new TForm29(this);
+    new TForm31(this);
+    new TForm30(this);
     new TForm132(this);
     new TForm33(this);
     new TForm134(this);

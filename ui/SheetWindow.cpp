@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -30,7 +32,13 @@ timesheets::SheetMonth SheetWindow::Month() const {
 
 void SheetWindow::SetMonth(db::Connection& conn, const timesheets::SheetMonth& m) {
     cb_year->clear();
-    for (const int y : timesheets::SheetYears(conn, m.year)) cb_year->addItem(QString::number(y), y);
+    // the years with rows and the current one; the month's own year too when it is neither
+    QList<int> years = timesheets::SheetYears(conn, QDate::currentDate().year());
+    if (!years.contains(m.year)) {
+        years << m.year;
+        std::sort(years.begin(), years.end());
+    }
+    for (const int y : years) cb_year->addItem(QString::number(y), y);
     cb_year->setCurrentIndex(cb_year->findData(m.year));
     ComboBox1->setCurrentIndex(m.month - 1);
 }

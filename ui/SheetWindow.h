@@ -23,8 +23,8 @@ public:
     QComboBox* cb_year;    // the years that have rows, and the current one
 
     timesheets::SheetMonth Month() const;
-    // Fills the years (those with rows, and the month's own) and selects the month and the year,
-    // without running the month change.
+    // Fills the years (those with rows, the current one, and the month's own) and selects the month
+    // and the year, without running the month change.
     void SetMonth(db::Connection& conn, const timesheets::SheetMonth& m);
 
     // The month change: run when the user picks another month or year.

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -162,6 +163,36 @@ private slots:
         Form23->Button1Click();
         QCOMPARE(modal.shownCount, 4);
         QVERIFY(msgs.shown().empty());
+    }
+
+    // The "Табель" menu opens each time sheet on the current month; the sheet by shifts on the
+    // journal's month.
+    void timeSheetMenu() {
+        auto f = OpenJournal();
+        ModalScript modal;
+        QStringList opened;
+        modal.onShow = [&](QDialog* d) {
+            if (d == f.get()) {
+                f->DateT->setDate(QDate(2025, 11, 20));
+                for (QAction* item : {f->N9, f->N13, f->N20, f->N22, f->N18, f->N19, f->N17, f->N23}) {
+                    QVERIFY(item->isEnabled());
+                    item->trigger();
+                }
+                return;
+            }
+            const auto* months = d->findChild<QComboBox*>();
+            opened << QString::fromLatin1(d->metaObject()->className()) + QLatin1Char(' ') + d->windowTitle() + QLatin1Char(' ') +
+                          QString::number(months ? months->currentIndex() + 1 : 0);
+        };
+        Form23->Edit1->setText(QStringLiteral("5836"));
+        Form23->Button1Click();
+        const QString now = QString::number(QDate::currentDate().month());
+        QCOMPARE(opened, (QStringList{QStringLiteral("TForm27 Табель сделка (27) ") + now, QStringLiteral("TForm19 Табель по времени 11"),
+                                      QStringLiteral("TForm27 Табель хоз. работы (27) ") + now,
+                                      QStringLiteral("TForm31 Табель по ном. гр. хоз. работы (31) ") + now,
+                                      QStringLiteral("TForm27 Табель ср. сдельная (27) ") + now,
+                                      QStringLiteral("TForm31 Табель по ном. гр. ср. сдельная (31) ") + now,
+                                      QStringLiteral("TForm27 Общий табель (27) ") + now, QStringLiteral("TForm30 Общий табель ЗП (30) ") + now}));
     }
 
     // No database: the message, and neither the login nor any other window.
