@@ -358,3 +358,12 @@ SQL
   printf '%-58s %12s %12s\n' "${names[$i]}" "$best" "$plan"
   if [ "$plans" = 1 ]; then sed 's/^/    /' <<<"$out"; echo; fi
 done
+
+# The month sheets through the program's own code: each rebuild beside the day-by-day loop it replaces,
+# each sheet's opening and each full month's workbook export (bench_sheets, built here on demand).
+if [ -z "$only" ]; then
+  build=${TABEL_BUILD_DIR:-$root/build}
+  "$root/scripts/build.sh" >/dev/null
+  cmake --build "$build" --target bench_sheets >/dev/null
+  "$build/bench/bench_sheets" "$db" "$dir/sock" 3 2024
+fi

@@ -3,6 +3,7 @@
 // against what a rebuild writes; the footer sums; every export read back cell by cell against sums
 // computed from the entries and hour records.
 #include "../support/Fixture.h"
+#include "../support/DayByDay.h"
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
 #include "app/Startup.h"
@@ -41,66 +42,6 @@ namespace {
 const SheetMonth kLeapFebruary{2, 2024}, kCommonFebruary{2, 2023}, kDecember{12, 2023}, kSaturdayStart{6, 2024};
 
 QString Iso(const QDate& d) { return d.toString(Qt::ISODate); }
-
-// ---- The day-by-day algorithms the rebuilds replace, as they were first written: the month's rows
-// deleted, then per day one query and, per group of that day, a count and an update or an insert, the
-// values spliced into the text.
-
-void DayByDayShiftRows(db::Connection& c, const SheetMonth& m) {
-    const QString M = QString::number(m.month), Y = QString::number(m.year);
-    db::Command(c, "delete from accounts_dep.h_tabel where smena>0 and month=" + M + " and year=" + Y).execute();
-    db::Dataset dt(c);
-    dt.setSql(" select smena, w_id, sum(time) as tim from accounts_dep.smena where data=:data group by smena,w_id;");
-    for (int i = 1; i <= m.days(); ++i) {
-        const QString I = QString::number(i);
-        dt.close();
-        dt.setParam("data", QDate(m.year, m.month, i));
-        dt.open();
-        for (dt.first(); !dt.eof(); dt.next()) {
-            const QString w = dt.field("w_id").asString(), s = dt.field("smena").asString(), tim = dt.field("tim").asString();
-            const QString where = " where w_id=" + w + " and smena=" + s + " and month=" + M + " and year=" + Y;
-            db::Dataset cnt(c);
-            cnt.setSql("select count(w_id) as cnt from accounts_dep.h_tabel h_tabel" + where);
-            cnt.open();
-            if (cnt.field("cnt").asInt64() != 0)
-                db::Command(c, "update accounts_dep.h_tabel set d" + I + "='" + tim + "'" + where).execute();
-            else
-                db::Command(c, "insert into accounts_dep.h_tabel(smena, w_id, month, year, d" + I + ") values(" + s + ", " + w + ", " +
-                                   M + ", " + Y + ", " + tim + ")")
-                    .execute();
-        }
-    }
-}
-
-void DayByDayHourRows(db::Connection& c, const SheetMonth& m) {
-    const QString M = QString::number(m.month), Y = QString::number(m.year);
-    db::Command(c, "delete from accounts_dep.h_tabel where smena=0 and month=" + M + " and year=" + Y).execute();
-    db::Dataset dt(c);
-    dt.setSql(" select f.id_p, f.id_o, f.i_night, sum(f.cnt) as tim, f.id_nom from accounts_dep.fatigue f where f.d_date =:data "
-              "group by f.id_p, f.id_o, f.i_night, f.id_nom order by id_p;");
-    for (int i = 1; i <= m.days(); ++i) {
-        const QString I = QString::number(i);
-        dt.close();
-        dt.setParam("data", QDate(m.year, m.month, i));
-        dt.open();
-        for (dt.first(); !dt.eof(); dt.next()) {
-            const QString p = dt.field("id_p").asString(), o = dt.field("id_o").asString(), n = dt.field("i_night").asString(),
-                          g = dt.field("id_nom").asString(), tim = dt.field("tim").asString();
-            db::Dataset cnt(c);
-            cnt.setSql("select count(w_id) as cnt from accounts_dep.h_tabel h_tabel where w_id=" + p + " and i_type=" + o +
-                       " and i_night=" + n + " and month=" + M + " and year=" + Y + " and id_nom=" + g);
-            cnt.open();
-            if (cnt.field("cnt").asInt64() != 0)
-                db::Command(c, "update accounts_dep.h_tabel set d" + I + "=" + tim + " where w_id=" + p + " and i_type=" + o +
-                                   " and i_night=" + n + " and month=" + M + " and year=" + Y + " and id_nom=" + g)
-                    .execute();
-            else
-                db::Command(c, "insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, d" + I + ", id_nom) values(" + o +
-                                   ", " + p + ", " + n + ", " + M + ", " + Y + ", " + tim + "," + g + ")")
-                    .execute();
-        }
-    }
-}
 
 // Every row of the time-sheet table (all months and both families) as text, sorted: the keys and the
 // 31 days, "-" for an empty day.
@@ -349,7 +290,7 @@ private slots:
         Generate(month, 300, 200);
         StaleRows(month);
         const QStringList before = Rows(*m_db);
-        hours ? DayByDayHourRows(Conn(), month) : DayByDayShiftRows(Conn(), month);
+        hours ? testsupport::DayByDayHourRows(Conn(), month) : testsupport::DayByDayShiftRows(Conn(), month);
         const QStringList dayByDay = Rows(*m_db);
         QVERIFY(dayByDay != before);
         m_db->exec("delete from accounts_dep.h_tabel");
@@ -505,7 +446,7 @@ private slots:
             QVERIFY(msgs.shown().empty());
         }
         const QStringList rows = Rows(*m_db);
-        hours ? DayByDayHourRows(Conn(), m) : DayByDayShiftRows(Conn(), m);
+        hours ? testsupport::DayByDayHourRows(Conn(), m) : testsupport::DayByDayShiftRows(Conn(), m);
         QCOMPARE(rows, Rows(*m_db));
         if (!otherRebuilds) {
             const QString row = hours ? QStringLiteral("smena=0 and i_type=7777 and id_nom=%1").arg(m_fx.group) : QStringLiteral("smena=2");
