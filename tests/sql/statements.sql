@@ -756,10 +756,10 @@ where h.year=2024 and h.month=3 and h.w_id=p.id
 group by p.id, p.s_caption
 order by fio;
 
--- H_Tabel (salary sheet by nomenclature group)
+-- H_Tabel (salary sheet by nomenclature group): both sources kept, per worker
 select slct.fio, slct.s_caption s_nom, slct.id id_nom, sum(slct.sum)::numeric(15,2) sum_all, (sum(slct.sum)/1.2)::numeric(15,2) sum_all_12 from 
 (
-    SELECT p.fio,
+    SELECT p.fio, p.id as id_p,
     i.s_caption,
     i.id,
     sum(nf.f_sum)::numeric(15,2) AS sum,
@@ -768,9 +768,9 @@ select slct.fio, slct.s_caption s_nom, slct.id id_nom, sum(slct.sum)::numeric(15
     cmn_classifier.item i,
     accounts_dep.person p
     WHERE i.id = nf.id_nom AND p.id::numeric = nf.id_p::numeric and nf.d_date<TIMESTAMP '2024-04-01 00:00:00' and nf.d_date>=TIMESTAMP '2024-03-01 00:00:00' 
-    GROUP BY i.id, i.s_caption, p.fio, nf.d_date
-UNION
-    SELECT p.fio,
+    GROUP BY i.id, i.s_caption, p.id, p.fio, nf.d_date
+UNION ALL
+    SELECT p.fio, p.id as id_p,
     i.s_caption,
     i.id,
     sum(ns.f_sum)::numeric(15,2) AS sum,
@@ -779,8 +779,8 @@ UNION
     cmn_classifier.item i,
     accounts_dep.person p
     WHERE i.id::numeric = ns.id_nom::numeric AND p.id = ns.id_p and ns.d_date<TIMESTAMP '2024-04-01 00:00:00' and ns.d_date>=TIMESTAMP '2024-03-01 00:00:00' 
-    GROUP BY i.id, i.s_caption, p.fio, ns.d_date
-) slct  group by slct.fio, slct.s_caption, slct.id order by slct.s_caption, slct.fio;
+    GROUP BY i.id, i.s_caption, p.id, p.fio, ns.d_date
+) slct  group by slct.fio, slct.id_p, slct.s_caption, slct.id order by slct.s_caption, slct.fio;
 
 -- what the views carry: money per worker, group and day (every status counts,
 -- as in all sheets: 8 x 1.255 + 5 x 1.255)
