@@ -1,0 +1,284 @@
+// The band engine on small tables of rows: exact decimals and display masks, nested groups with
+// their footers and the report footer, a report over several pages, an empty report, definitions
+// that cannot be laid out, and the PDF read back against the page model.
+#include "Reference.h"
+#include "reports/Band.h"
+#include "reports/ReportPainter.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+using namespace reports;
+
+using Breaker = std::function<void(ReportDefinition&)>;
+Q_DECLARE_METATYPE(Breaker)
+
+namespace {
+Decimal D(const char* text) { return Decimal::Parse(QString::fromLatin1(text)).value(); }
+Value N(const char* text) { return text ? Value(D(text)) : Value(); }
+Value T(const char* text) { return Value(QString::fromUtf8(text)); }
+const Decimal kFactor(12, 1);  // the 1.2 of the amounts "с р/к"
+
+// Workers, their products and amounts, sorted by worker and product, as a worker report reads them.
+Table Workers(bool withRows = true) {
+    Table t({"fio", "nom", "naimen", "vid", "kolvo", "summa", "f_sum7", "sum_time"});
+    if (!withRows) return t;
+    t.addRow({T("Иванов И.И."), T("Радиаторы"), 0, T("Сварка"), 8, N("28.80"), N("1.50"), 4});
+    t.addRow({T("Иванов И.И."), T("Радиаторы"), 1, T("Покраска"), 4, N("12.00"), N("1.50"), 2});
+    t.addRow({T("Иванов И.И."), T("Тэны"), 0, T("Сварка"), 3, N("0.01"), N("0.00"), 1});
+    t.addRow({T("Петров П.П."), T("Радиаторы"), 0, T("Сварка"), 1, N("0.10"), N("0.00"), 0});
+    t.addRow({T("Сидоров С.С."), T("Тэны"), 1, T("Покраска"), 2, N(nullptr), N("3.35"), 3});
+    return t;
+}
+
+// Per worker and product: the rows, the product's totals with the worker's hour money, the worker's
+// totals with his money per hour, the report's totals in a box.
+ReportDefinition WorkerReport() {
+    ReportDefinition def(QPageLayout::Portrait);
+    def.title = "Отчет по рабочим";
+    def.reportHeader().setHeight(10).label(0, 0, 190, 8, def.title).bold().size(12);
+
+    Group& worker = def.group("fio");
+    worker.header.setHeight(6).field(0, 0, 120, 6, "fio").bold();
+    worker.header.label(150, 0, 40, 6, "Сумма без Р/К").right();
+    Group& product = def.group("nom");
+    product.header.setHeight(5).field(5, 0, 100, 5, "nom").bold();
+
+    Band& detail = def.detail();
+    detail.setHeight(5);
+    detail.expr(10, 0, 50, 5, [](const Context& c) {
+        return c.num("naimen").isZero() ? T("Готовая продукция") : T("Заготовки");
+    });
+    detail.field(60, 0, 40, 5, "vid").center();
+    detail.field(100, 0, 20, 5, "kolvo").center();
+    detail.field(120, 0, 30, 5, "summa").right().mask("#0.000");
+
+    Band& pf = product.footer;
+    pf.setHeight(10).sum("kolvo").sum("summa").sum("summa_bez", [](const Context& c) { return c.num("summa") / kFactor; });
+    pf.label(10, 0, 15, 5, "Хоз.р.:");
+    pf.field(25, 0, 20, 5, "f_sum7");
+    pf.expr(100, 0, 20, 5, [](const Context& c) { return c.sum("kolvo"); }).center();
+    pf.expr(120, 0, 30, 5, [](const Context& c) { return c.sum("summa"); }).right().mask("#0.000");
+    pf.expr(150, 0, 40, 5, [](const Context& c) { return c.sum("summa_bez"); }).right().mask("#0.000");
+    pf.label(60, 5, 40, 5, "Итого:");
+    pf.expr(120, 5, 30, 5, [](const Context& c) { return c.sum("summa") + c.num("f_sum7"); }).right().mask("#0.000");
+    pf.expr(150, 5, 40, 5, [](const Context& c) { return (c.sum("summa") + c.num("f_sum7")) / kFactor; }).right().mask("#0.000");
+
+    Band& wf = worker.footer;
+    wf.setHeight(12).sum("summa").sum("sum_time");
+    wf.expr(120, 0, 30, 5, [](const Context& c) { return c.sum("summa"); }).right().mask("#0.00");
+    wf.expr(150, 0, 40, 5, [](const Context& c) { return c.sum("summa") / kFactor; }).right().mask("#0.00");
+    wf.label(60, 5, 60, 5, "Цена за 1 ч.:");
+    wf.expr(120, 5, 30, 5, [](const Context& c) { return Divide(c.sum("summa"), c.sum("sum_time")); }).right().mask("#0.00");
+    wf.hline(0, 11, 190);
+
+    Band& rf = def.reportFooter();
+    rf.setHeight(12).sum("kolvo").sum("summa");
+    rf.box(0, 1, 190, 10);
+    rf.label(2, 1, 30, 5, "Итого:").bold();
+    rf.expr(100, 1, 20, 5, [](const Context& c) { return c.sum("kolvo"); }).center().bold();
+    rf.expr(120, 1, 30, 5, [](const Context& c) { return c.sum("summa"); }).right().bold().mask("#0.00");
+    rf.expr(150, 1, 40, 5, [](const Context& c) { return c.sum("summa") / kFactor; }).right().bold().mask("#0.00");
+    rf.label(2, 6, 60, 5, "Хоз.р. последней строки:");
+    rf.field(120, 6, 30, 5, "f_sum7").right();
+    return def;
+}
+
+// Groups of lines: one group header, its lines and its footer, a report over several pages. The
+// first two groups leave 14 mm on the first page: room for the third group's header (8 mm), not
+// for the header with its first line (17 mm).
+const int kGroupSizes[] = {11, 12, 10, 9, 14, 8};
+constexpr int kFooterTop = 2970 - 100 - 60;  // where the page footer starts, tenths of a millimetre
+
+Table Lines() {
+    Table t({"grp", "line", "n"});
+    int line = 0;
+    for (int g = 0; g < int(std::size(kGroupSizes)); ++g)
+        for (int i = 0; i < kGroupSizes[g]; ++i, ++line)
+            t.addRow({QStringLiteral("Группа %1").arg(QChar(u'А' + g)), QStringLiteral("Строка %1").arg(line + 1), Value(Decimal(line + 1, 1))});
+    return t;
+}
+
+ReportDefinition LinesReport() {
+    ReportDefinition def;
+    def.title = "Строки";
+    def.reportHeader().setHeight(10).label(0, 0, 190, 10, def.title).bold().size(12);
+    Group& g = def.group("grp");
+    g.header.setHeight(8).field(0, 0, 100, 8, "grp").bold();
+    def.detail().setHeight(9).field(5, 0, 100, 9, "line");
+    def.detail().field(150, 0, 40, 9, "n").right().mask("#0.00");
+    g.footer.setHeight(12).sum("n").label(5, 0, 60, 6, "Итого по группе:");
+    g.footer.expr(150, 0, 40, 6, [](const Context& c) { return c.sum("n"); }).right().bold().mask("#0.00");
+    g.footer.hline(0, 6, 190).dotted().grey().width(0.1);
+    def.reportFooter().setHeight(10).sum("n").box(0, 0, 190, 8);
+    def.reportFooter().expr(150, 0, 40, 8, [](const Context& c) { return c.sum("n"); }).right().bold().mask("#0.00");
+    return def;
+}
+}  // namespace
+
+class TestBand : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    // Figures through the masks: exact decimals (what binary floating point gets wrong), the division
+    // by 1.2, halves rounded away from zero, no negative zero, the plain form.
+    void masks_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("divideBy12");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, const char* v, bool div, const char* mask, const char* expected) {
+            QTest::newRow(name) << QString::fromLatin1(v) << div << QString::fromLatin1(mask) << QString::fromUtf8(expected);
+        };
+        row("28.80/1.2 three decimals", "28.80", true, "#0.000", "24,000");
+        row("0.10/1.2 three decimals", "0.10", true, "#0.000", "0,083");
+        row("10/1.2 three decimals", "10", true, "#0.000", "8,333");
+        row("10/1.2 two decimals", "10", true, "#0.00", "8,33");
+        row("10/1.2 plain", "10", true, "", "8,333333333333");
+        row("0.01/1.2 three decimals", "0.01", true, "#0.000", "0,008");
+        row("40.81/1.2 two decimals", "40.81", true, "#0.00", "34,01");
+        row("2.675 two decimals (a double holds 2.67499…)", "2.675", false, "#0.00", "2,68");
+        row("1.005 two decimals (a double holds 1.00499…)", "1.005", false, "#0.00", "1,01");
+        row("half up", "0.125", false, "#0.00", "0,13");
+        row("half away from zero below zero", "-0.125", false, "#0.00", "-0,13");
+        row("just under a half", "0.1249999", false, "#0.00", "0,12");
+        row("no negative zero", "-0.004", false, "#0.00", "0,00");
+        row("whole half up", "12.5", false, "#0", "13");
+        row("whole below a half", "0.49", false, "#0", "0");
+        row("whole negative half", "-12.5", false, "#0", "-13");
+        row("at least one whole digit", ".5", false, "#0.00", "0,50");
+        row("padded decimals", "0.3", false, "#0.000", "0,300");
+        row("large, no grouping", "1234567890123.45", false, "#0.00", "1234567890123,45");
+        row("plain drops trailing zeros", "1234.500", false, "", "1234,5");
+        row("plain whole", "10.000", false, "", "10");
+        row("plain zero", "-0.000", false, "", "0");
+    }
+    void masks() {
+        QFETCH(QString, value);
+        QFETCH(bool, divideBy12);
+        QFETCH(QString, mask);
+        QFETCH(QString, expected);
+        const std::optional<Decimal> d = Decimal::Parse(value);
+        QVERIFY(d);
+        const Decimal v = divideBy12 ? *d / kFactor : *d;
+        QCOMPARE(Mask::Parse(mask).format(v, ","), expected);
+    }
+
+    // Exactness, parsing, the range and the zero divisor.
+    void decimals() {
+        Decimal tenth = D("0.1"), sum;
+        for (int i = 0; i < 10; ++i) sum += tenth;
+        QCOMPARE(sum, Decimal(1));  // ten times 0.1 is exactly 1
+        QCOMPARE(D("1.2") * D("24"), D("28.8"));
+        QCOMPARE(D("28.80") / kFactor * kFactor, D("28.8"));
+        QCOMPARE(D("-7.5") / D("2.5"), Decimal(-3));
+        QCOMPARE(D("0.0000000000005"), D("0.000000000001"));  // the 13th decimal rounds into the 12th
+        QCOMPARE(Decimal::FromDouble(0.1).value(), D("0.1"));  // the shortest text of the double
+        for (const char* bad : {"", "-", ".", "1,5", "1e3", " 1", "abc", "1.2.3", "1234567890123456789012345678"})
+            QVERIFY2(!Decimal::Parse(QString::fromLatin1(bad)), bad);
+        for (const char* good : {"+7", ".25", "10.", "-0", "00012"}) QVERIFY2(Decimal::Parse(QString::fromLatin1(good)), good);
+        QVERIFY_THROWS_EXCEPTION(std::domain_error, D("1") / Decimal());
+        QVERIFY(Divide(D("1"), Decimal()).isNull());
+        QCOMPARE(Divide(D("1"), D("4")), Value(D("0.25")));
+        const Decimal big = D("100000000000000000000000000");  // 10^26, near the top of the range
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, big * big);
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, big + big);
+        QCOMPARE((big / big), Decimal(1));
+    }
+
+    // Two products of one worker, then two workers of one product each: the product footers and the
+    // worker footers each cover their own rows (reset after printing), the report footer all rows;
+    // a footer's column is the group's last row; the money per hour of a worker without hours prints
+    // blank; the IF of the detail line; a null amount prints blank and counts 0.
+    void groupsAndTotals() { COMPARE_WITH_REFERENCE(Dump(Prepare(WorkerReport(), Workers())), "band-groups"); }
+
+    // Without rows: the report header, the report footer with its sums at 0 and its column blank,
+    // the page number; no group bands.
+    void emptyReport() {
+        const PreparedReport r = Prepare(WorkerReport(), Workers(false));
+        QCOMPARE(r.pageCount(), 1);
+        COMPARE_WITH_REFERENCE(Dump(r), "band-empty");
+    }
+
+    // A report over several pages: no band split or pushed into the page footer, a group header never
+    // left alone at the bottom of a page, every row once and in order, the page number on every page.
+    void pages() {
+        const Table rows = Lines();
+        const PreparedReport r = Prepare(LinesReport(), rows);
+        QCOMPARE(r.pageCount(), 3);
+        QStringList lines;
+        for (const Page& page : r.pages) {
+            QVERIFY(!page.items.empty());
+            const PageItem& number = page.items.back();
+            QCOMPARE(number.band, QStringLiteral("page-footer"));
+            QCOMPARE(number.text, QString::number(page.number));
+            QCOMPARE(number.y, kFooterTop);
+            QVERIFY(number.align & Qt::AlignRight);
+            QString lastBand;
+            for (const PageItem& it : page.items) {
+                if (it.band == QLatin1String("page-footer")) continue;
+                QVERIFY2(it.y + it.h <= kFooterTop, qPrintable(QStringLiteral("page %1: %2 reaches %3").arg(page.number).arg(it.text).arg(it.y + it.h)));
+                if (it.band == QLatin1String("detail") && it.text.startsWith(QStringLiteral("Строка"))) lines << it.text;
+                lastBand = it.band;
+            }
+            QVERIFY2(lastBand != QLatin1String("group-header:grp"), qPrintable(QStringLiteral("page %1 ends with a group header").arg(page.number)));
+        }
+        QCOMPARE(lines.size(), rows.rowCount());
+        for (int i = 0; i < lines.size(); ++i) QCOMPARE(lines[i], QStringLiteral("Строка %1").arg(i + 1));
+        COMPARE_WITH_REFERENCE(Dump(r), "band-pages");
+    }
+
+    // Definitions that cannot give a right report are refused, not printed wrong.
+    void refusedDefinitions_data() {
+        QTest::addColumn<Breaker>("breaker");
+        QTest::newRow("unknown column of a field") << Breaker([](ReportDefinition& d) { d.detail().field(0, 0, 10, 5, "nosuch"); });
+        QTest::newRow("unknown sum") << Breaker([](ReportDefinition& d) {
+            d.detail().expr(0, 0, 10, 5, [](const Context& c) { return c.sum("summa"); });
+        });
+        QTest::newRow("sum of a text") << Breaker([](ReportDefinition& d) { d.reportFooter().sum("fio"); });
+        QTest::newRow("band higher than a page") << Breaker([](ReportDefinition& d) { d.detail().setHeight(280); });
+        QTest::newRow("unknown mask") << Breaker([](ReportDefinition& d) { d.detail().field(0, 0, 10, 5, "summa").mask("#,##0.00"); });
+    }
+    void refusedDefinitions() {
+        QFETCH(Breaker, breaker);
+        QVERIFY_THROWS_EXCEPTION(ReportError, {
+            ReportDefinition def = WorkerReport();
+            breaker(def);
+            Prepare(def, Workers());
+        });
+    }
+
+    // The PDF holds on each page the words of the page model, on A4 upright; an unwritable file is
+    // reported and nothing is left behind.
+    void pdf() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.pdf");
+        const PreparedReport r = Prepare(LinesReport(), Lines());
+        QString error;
+        QVERIFY2(WritePdf(r, path, &error), qPrintable(error));
+        QCOMPARE(reftest::PdfInfo(path, "Pages"), QString::number(r.pageCount()));
+        QCOMPARE(reftest::PdfInfo(path, "Page size"), QStringLiteral("595 x 842 pts (A4)"));
+        QCOMPARE(reftest::PdfWords(path), reftest::ModelWords(r));
+
+        const PreparedReport workers = Prepare(WorkerReport(), Workers());
+        QVERIFY(WritePdf(workers, path, &error));  // replaces the file
+        QCOMPARE(reftest::PdfWords(path), reftest::ModelWords(workers));
+
+        const QString nowhere = dir.filePath("no-such-folder/lines.pdf");
+        QVERIFY(!WritePdf(r, nowhere, &error));
+        QVERIFY(error.contains(nowhere));
+        QVERIFY(!QFile::exists(nowhere));
+    }
+
+    // A missing reference fails and is not created by the comparison.
+    void missingReferenceFails() {
+        const QString name = "band-no-such-reference";
+        QVERIFY(!reftest::Mismatch("1 detail text", name).isEmpty());
+        QVERIFY(!QFile::exists(reftest::ReferencePath(name)));
+    }
+};
+
+QTEST_MAIN(TestBand)
+#include "test_band.moc"
