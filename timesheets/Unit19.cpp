@@ -4,10 +4,12 @@
 #include "app/Startup.h"
 #include "app/Unit6.h"
 #include "db/Dataset.h"
+#include "reports/TimesheetReport.h"
 #include "timesheets/MonthSheet.h"
 #include "timesheets/Rebuild.h"
 #include "ui/DbGrid.h"
 #include "ui/Modal.h"
+#include "ui/ReportPreview.h"
 #include "ui/WaitCursor.h"
 
 #include <QComboBox>
@@ -77,7 +79,6 @@ TForm19::TForm19(QWidget* parent) : ui::SheetWindow(parent) {
     auto* bottom = new QHBoxLayout;
     Button5 = new QPushButton(QStringLiteral("Обновить"), this);
     Button6 = new QPushButton(QStringLiteral("Печать"), this);
-    Button6->setEnabled(false);  // the printed month sheet is not there yet
     Button4 = new QPushButton(QStringLiteral("Выход"), this);
     for (QPushButton* b : {Button1, Button2, Button5, Button6, Button4}) b->setAutoDefault(false);
     bottom->addWidget(ComboBox1);
@@ -92,6 +93,7 @@ TForm19::TForm19(QWidget* parent) : ui::SheetWindow(parent) {
     connect(Button1, &QPushButton::clicked, this, &TForm19::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm19::Button2Click);
     connect(Button5, &QPushButton::clicked, this, &TForm19::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm19::Button6Click);
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);  // Esc does the same
     setFixedSize(1240, 600);
 }
@@ -173,4 +175,20 @@ void TForm19::Button2Click() {
     } catch (const std::exception& e) {
         app::ShowUnhandled(&e);
     }
+}
+
+void TForm19::Button6Click() {
+    // the month chosen in the boxes, summed over all shifts, as the printed sheet shows it
+    reports::PreparedReport pages;
+    {
+        ui::WaitCursor wait;
+        try {
+            pages = reports::PrepareTimesheet(DataModule6->ADO_DB, Month());
+        } catch (const std::exception& e) {
+            wait.restore();
+            app::ShowUnhandled(&e);
+            return;
+        }
+    }
+    ui::ShowReportPreview(pages, this);
 }

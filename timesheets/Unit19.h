@@ -32,6 +32,7 @@ public:
     void Button1Click();  // Перестроить
     void Button2Click();  // Excel
     void Button5Click();  // Обновить
+    void Button6Click();  // Печать: the preview of the printed month sheet
 
     // The grid's columns: 0 the name, 1 … 31 the days, 32 the hours, 33 the month's money, 34 per hour.
     static constexpr int kFirstDayColumn = 1, kTotalColumn = 32;

@@ -288,7 +288,7 @@ private slots:
 
     // The sheet by shifts: a tab per shift, the worker's hours of the shift with the month's money and
     // that money per hour of the shift; "Обновить" re-reads, "Перестроить" rebuilds from the entries,
-    // "Excel" counts its lines in the caption, "Печать" is there but not yet usable.
+    // "Excel" counts its lines in the caption, "Печать" is there and usable (its preview: tests/reports).
     void shiftWindow() {
         const SheetMonth m{3, 2024};
         Entry(m_fx.ivanov, {2024, 3, 1}, 1, 8);   // 60
@@ -304,7 +304,7 @@ private slots:
             QCOMPARE(f->PageControl1->count(), 3);
             QCOMPARE(f->PageControl1->tabText(2), "Смена №3");
             QVERIFY(f->Button6->isVisible());
-            QVERIFY(!f->Button6->isEnabled());
+            QVERIFY(f->Button6->isEnabled());
             QCOMPARE(f->Button2->text(), "Excel");
             ui::DbGrid* g1 = f->DBGrid1;
             QCOMPARE(g1->model()->rowCount(), 1);

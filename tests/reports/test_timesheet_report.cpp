@@ -1,0 +1,249 @@
+// The printed month time sheet from the database: the page model of a small fixture month, of a short
+// month and of a month without rows against reviewed references; a month of many workers over several
+// pages; the PDF read back; the preview from the sheet by shifts' "Печать". Also the rows of a dataset
+// as a report reads them.
+#include "../support/Fixture.h"
+#include "../support/TestDb.h"
+#include "Reference.h"
+#include "app/Startup.h"
+#include "app/Unit6.h"
+#include "db/Dataset.h"
+#include "reports/TimesheetReport.h"
+#include "timesheets/Unit19.h"
+#include "ui/Modal.h"
+
+#include <QComboBox>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using namespace reports;
+using testsupport::Fixture;
+using testsupport::TestDb;
+using timesheets::SheetMonth;
+
+Q_DECLARE_METATYPE(timesheets::SheetMonth)
+
+namespace {
+constexpr int kManyWorkers = 80;
+const SheetMonth kMarch{3, 2024}, kShortMonth{2, 2023}, kEmptyMonth{6, 2024}, kManyMonth{5, 2024};
+constexpr int kFooterTop = 2100 - 100 - 60;  // where the page footer starts on A4 landscape
+
+// Plays the user's part while a window is shown modally.
+struct WhileShown {
+    ui::ModalHandler prev;
+    explicit WhileShown(std::function<void(QDialog*)> script) {
+        prev = ui::SetModalHandler([script](QDialog* d) {
+            d->setResult(QDialog::Rejected);
+            d->show();
+            script(d);
+            d->hide();
+            return d->result();
+        });
+    }
+    ~WhileShown() { ui::SetModalHandler(std::move(prev)); }
+};
+}  // namespace
+
+class TestTimesheetReport : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> m_db;
+    Fixture m_fx;
+    std::unique_ptr<TDataModule6> m_dm;
+    std::unique_ptr<TForm19> m_shifts;
+
+    // A time-sheet row of a worker: shift (0 with a kind for the rows of hour records) and days.
+    void Row(int w, const SheetMonth& m, int smena, int type, const QList<QPair<int, int>>& days) const {
+        QStringList cols{"w_id", "month", "year", "smena", "i_type"};
+        QStringList vals{QString::number(w), QString::number(m.month), QString::number(m.year), QString::number(smena), QString::number(type)};
+        if (type) {
+            cols << "id_nom";
+            vals << QString::number(m_fx.group);
+        }
+        for (const auto& [day, hours] : days) {
+            cols << QStringLiteral("d%1").arg(day);
+            vals << QString::number(hours);
+        }
+        m_db->exec(QStringLiteral("insert into accounts_dep.h_tabel(%1) values (%2)").arg(cols.join(','), vals.join(',')));
+    }
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        m_db = std::make_unique<TestDb>();
+        m_fx = Fixture::Create(*m_db);
+        // a second worker of the same name as Иванов, and many workers for a month of several pages
+        m_db->exec("insert into accounts_dep.person(fio, s_staffpos_hl) values ('Иванов И.И.', 'Токарь');"
+                   "insert into accounts_dep.person(fio, s_staffpos_hl) select 'Работник ' || lpad(i::text, 3, '0'), 'Слесарь' "
+                   "from generate_series(1, 80) i;");
+        const int namesake = m_db->scalar("select max(id) from accounts_dep.person where fio='Иванов И.И.'").toInt();
+        QVERIFY(namesake != m_fx.ivanov);
+
+        // March 2024: Иванов in two shifts and in a row of hour records, summed into one line; his
+        // namesake on a line of his own; Петров with a 0 (printed) beside blank days; Сидоров, whose
+        // rows name him by his ERP code; Петров's April row stays out.
+        Row(m_fx.ivanov, kMarch, 1, 0, {{1, 8}, {2, 8}, {15, 8}});
+        Row(m_fx.ivanov, kMarch, 2, 0, {{1, 4}, {31, 8}});
+        Row(m_fx.ivanov, kMarch, 0, 7777, {{3, 5}});
+        Row(namesake, kMarch, 1, 0, {{1, 6}});
+        Row(m_fx.petrov, kMarch, 3, 0, {{5, 0}, {6, 11}});
+        Row(Fixture::kErpPersonCode, kMarch, 1, 0, {{10, 8}});
+        Row(m_fx.petrov, {4, 2024}, 1, 0, {{1, 8}});
+        // February 2023: days 29 to 31 print what the row holds
+        Row(m_fx.petrov, kShortMonth, 1, 0, {{28, 8}, {29, 7}, {30, 6}, {31, 5}});
+        m_db->exec("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1, d2) "
+                   "select id, 5, 2024, 1, 8, 8 from accounts_dep.person where fio like 'Работник%'");
+
+        m_dm = std::make_unique<TDataModule6>();
+        QVERIFY(app::ConnectDataModule(*m_dm, m_db->args()));
+        m_shifts = std::make_unique<TForm19>();
+    }
+    void cleanupTestCase() {
+        m_shifts.reset();
+        m_dm.reset();
+        m_db.reset();
+    }
+
+    // A dataset's rows as a report reads them: decimals exact from the server's text, floating point
+    // through its shortest text, nulls null, and only the rows the client-side filter lets through (a
+    // report's kind filter removes rows before anything is summed).
+    void tableFromDataset() {
+        db::Dataset q(m_dm->ADO_DB);
+        q.setSql("select * from (values (0, 28.80::numeric(10,2), 0.1::float8, 'Сварка'::text, date '2024-03-01', 3::bigint),"
+                 " (1, 123456789012345678.125::numeric(21,3), 2.675::float8, null, null, null),"
+                 " (0, null, null, 'Покраска', null, 7)) t(naimen, summa, f, vid, d, n)");
+        q.open();
+        q.setFilter("naimen=0");
+        q.setFiltered(true);
+        const Table t = Table::FromDataset(q);
+        QCOMPARE(t.rowCount(), 2);
+        QCOMPARE(t.columnIndex("SUMMA"), 1);
+        QCOMPARE(t.at(0, 1), Value(Decimal(2880, 2)));
+        QCOMPARE(t.at(0, 2), Value(Decimal(1, 1)));
+        QCOMPARE(t.at(0, 3), Value(QStringLiteral("Сварка")));
+        QCOMPARE(t.at(0, 4), Value(QStringLiteral("01.03.2024")));
+        QCOMPARE(t.at(0, 5), Value(3));
+        QVERIFY(t.at(1, 1).isNull());
+        QVERIFY(t.at(1, 2).isNull());
+        q.setFiltered(false);
+        const Table all = Table::FromDataset(q);
+        QCOMPARE(all.rowCount(), 3);
+        QCOMPARE(all.at(1, 1).number().toString(3), QStringLiteral("123456789012345678.125"));  // beyond a double
+        QCOMPARE(all.at(1, 2), Value(Decimal(2675, 3)));
+    }
+
+    // The page model of a month against its reviewed reference.
+    void monthSheet_data() {
+        QTest::addColumn<SheetMonth>("month");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<int>("lines");
+        // two shifts and hour records of one worker in one line, namesakes apart, 0 and blank days
+        QTest::newRow("March 2024") << kMarch << "timesheet-2024-03" << 4;
+        QTest::newRow("February 2023, days 29 to 31 held by the row") << kShortMonth << "timesheet-2023-02" << 1;
+        // the header and the page number, no line
+        QTest::newRow("a month without rows") << kEmptyMonth << "timesheet-2024-06-empty" << 0;
+    }
+    void monthSheet() {
+        QFETCH(SheetMonth, month);
+        QFETCH(QString, reference);
+        QFETCH(int, lines);
+        const PreparedReport r = PrepareTimesheet(m_dm->ADO_DB, month);
+        QCOMPARE(r.orientation, QPageLayout::Landscape);
+        int names = 0;
+        for (const PageItem& it : r.pages.front().items) names += it.band == QLatin1String("detail") && it.bold;  // the totals
+        QCOMPARE(names, lines);
+        COMPARE_WITH_REFERENCE(Dump(r), reference);
+    }
+
+    // Eighty workers: three pages, the header on the first only, every worker once and in order, no
+    // line pushed into the page footer, the page number on every page.
+    void manyWorkers() {
+        const PreparedReport r = PrepareTimesheet(m_dm->ADO_DB, kManyMonth);
+        QCOMPARE(r.pageCount(), 3);
+        QStringList names;
+        for (const Page& page : r.pages) {
+            bool header = false;
+            for (const PageItem& it : page.items) {
+                if (it.band == QLatin1String("page-footer")) {
+                    QCOMPARE(it.text, QString::number(page.number));
+                    QCOMPARE(it.y, kFooterTop);
+                    continue;
+                }
+                QVERIFY(it.y + it.h <= kFooterTop);
+                header |= it.band == QLatin1String("report-header");
+                if (it.band == QLatin1String("detail") && it.text.startsWith(QStringLiteral("Работник"))) names << it.text;
+                if (it.band == QLatin1String("detail") && it.bold) QCOMPARE(it.text, QStringLiteral("16"));  // the total
+            }
+            QCOMPARE(header, page.number == 1);
+            QCOMPARE(page.items.back().band, QStringLiteral("page-footer"));
+        }
+        QCOMPARE(names.size(), kManyWorkers);
+        for (int i = 0; i < kManyWorkers; ++i) QCOMPARE(names[i], QStringLiteral("Работник %1").arg(i + 1, 3, 10, QLatin1Char('0')));
+    }
+
+    // The PDF: A4 landscape, a page per page of the model with the same words; an unwritable file is
+    // reported, not thrown.
+    void pdf_data() {
+        QTest::addColumn<SheetMonth>("month");
+        QTest::newRow("March 2024") << kMarch;
+        QTest::newRow("many workers") << kManyMonth;
+        QTest::newRow("a month without rows") << kEmptyMonth;
+    }
+    void pdf() {
+        QFETCH(SheetMonth, month);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tabel.pdf");
+        QString error;
+        QVERIFY2(PrintTimesheetPdf(m_dm->ADO_DB, month, path, &error), qPrintable(error));
+        const PreparedReport r = PrepareTimesheet(m_dm->ADO_DB, month);
+        QCOMPARE(reftest::PdfInfo(path, "Pages"), QString::number(r.pageCount()));
+        QCOMPARE(reftest::PdfInfo(path, "Page size"), QStringLiteral("842 x 595 pts (A4)"));
+        QCOMPARE(reftest::PdfWords(path), reftest::ModelWords(r));
+        QVERIFY(!PrintTimesheetPdf(m_dm->ADO_DB, month, dir.filePath("missing/tabel.pdf"), &error));
+        QVERIFY(error.contains("missing/tabel.pdf"));
+    }
+
+    // "Печать" of the sheet by shifts previews the month chosen in the boxes, zoomed to the page
+    // width, on A4 landscape.
+    void previewFromSheetWindow() {
+        int previews = 0, pages = 0;
+        QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        QString title;
+        WhileShown script([&](QDialog* d) {
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(d)) {
+                ++previews;
+                QPrintPreviewWidget* w = preview->findChild<QPrintPreviewWidget*>();
+                QVERIFY(w);
+                pages = w->pageCount();
+                zoom = w->zoomMode();
+                orientation = preview->printer()->pageLayout().orientation();
+                title = preview->windowTitle();
+                if (!qEnvironmentVariableIsEmpty("TABEL_SHOT_DIR"))
+                    preview->grab().save(qEnvironmentVariable("TABEL_SHOT_DIR") + "/timesheet-preview.png");
+                return;
+            }
+            auto* f = qobject_cast<TForm19*>(d);
+            QVERIFY(f);
+            QVERIFY(f->Button6->isEnabled());
+            // the boxes, not the month the window opened with
+            f->ComboBox1->setCurrentIndex(kManyMonth.month - 1);
+            f->ComboBox2->setCurrentIndex(f->ComboBox2->findData(kManyMonth.year));
+            f->Button6->click();
+        });
+        m_shifts->OpenFor(kMarch);
+        QCOMPARE(previews, 1);
+        QCOMPARE(pages, 3);
+        QCOMPARE(zoom, QPrintPreviewWidget::FitToWidth);
+        QCOMPARE(orientation, QPageLayout::Landscape);
+        QVERIFY(title.contains("Май 2024 г."));
+    }
+};
+
+QTEST_MAIN(TestTimesheetReport)
+#include "test_timesheet_report.moc"
