@@ -367,3 +367,10 @@ if [ -z "$only" ]; then
   cmake --build "$build" --target bench_sheets >/dev/null
   "$build/bench/bench_sheets" "$db" "$dir/sock" 3 2024
 fi
+
+# The printed month sheet through the program's own code: statement, layout and PDF (bench_reports).
+if [ -z "$only" ]; then
+  build=${TABEL_BUILD_DIR:-$root/build}
+  cmake --build "$build" --target bench_reports >/dev/null
+  "$build/bench/bench_reports" "$db" "$dir/sock" 3 2024
+fi
