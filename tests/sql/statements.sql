@@ -835,22 +835,21 @@ and oper.id=smena.o_id and smena.data<TIMESTAMP '2024-04-01 00:00:00' and smena.
 group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom;
 
 --------------------------------------------------------------------------------
--- Worker reports
+-- Worker reports (reports/PeriodReports.cpp)
 --------------------------------------------------------------------------------
 -- t_Report of "Отчет по рабочим"
-select person.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo, vid_oper.vid, sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa, izdel.nom, oper.naimen, color,
+select person.s_caption fio, smena.w_id, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo, vid_oper.vid, sum((smena.kol_vo-smena.brak)*smena.cena::numeric)::numeric(10,2) as summa, izdel.nom, izdel.id_nom, oper.naimen, smena.color,
 (select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7777),
 (select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7778),
-(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum78 from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id),
-(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783)),
-(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_o=7778)
+(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum78 from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id)
 from cmn_contractor.person person, accounts_dep.smena, accounts_dep.izdel, accounts_dep.vid_oper, accounts_dep.oper
-where w_id=s_code::integer and izdel.id=smena.i_id and vid_oper.id=oper.vid
+where smena.w_id=(case when person.s_code ~ '^-?[0-9]{1,9}$' then person.s_code::integer end) and izdel.id=smena.i_id and vid_oper.id=oper.vid
 and oper.id=smena.o_id and smena.data<TIMESTAMP '2024-04-01 00:00:00' and smena.data>=TIMESTAMP '2024-03-01 00:00:00'
-group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, color order by fio, izdel.nom;
+group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, smena.color
+order by fio, smena.w_id, izdel.nom, izdel.id_nom, oper.naimen, vid_oper.vid, smena.color;
 
 -- w_Report of "Детальный отчет по рабочим"
-select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time, sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)* smena.cena)::numeric(10,2) as summa, color, sum(prize*(kol_vo-brak)*cena/100)::numeric(10,2) as s_prize,
+select person.s_caption fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, sum(smena.time) as sum_time, sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((smena.kol_vo-smena.brak)*smena.cena::numeric)::numeric(10,2) as summa, smena.color, sum(smena.prize::numeric*(smena.kol_vo-smena.brak)*smena.cena::numeric/100)::numeric(10,2) as s_prize,
 (select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=0),
 (select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_n from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=1),
 (select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),
@@ -858,32 +857,35 @@ select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_t
 (select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=0),
 (select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h_n from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=1),
 (select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),
-(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h_n from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),
-(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783)),
-(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_o=7778)
+(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h_n from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1)
 from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper
-where smena.o_id=oper.id and smena.w_id=s_code::integer and smena.i_id=izdel.id
-and smena.o_id=oper.id and w_id=s_code::integer and oper.vid=vid_oper.id
+where smena.o_id=oper.id and smena.w_id=(case when person.s_code ~ '^-?[0-9]{1,9}$' then person.s_code::integer end) and smena.i_id=izdel.id and oper.vid=vid_oper.id
 and smena.data<TIMESTAMP '2024-04-01 00:00:00' and smena.data>=TIMESTAMP '2024-03-01 00:00:00'
-group by fio, marka,vid_oper.vid, oper.naimen, color, w_id order by fio, marka, vid_oper.vid, oper.naimen;
+group by fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color
+order by fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color;
+
+-- the report footers' hour money of every worker
+select (select coalesce(sum(f.cnt*f.price),0)::numeric(15,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and (f.id_o=7777 or f.id_o=7782 or f.id_o=7783)),
+(select coalesce(sum(f.cnt*f.price),0)::numeric(15,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_o=7778);
 
 --------------------------------------------------------------------------------
--- Product reports
+-- Product reports (reports/PeriodReports.cpp)
 --------------------------------------------------------------------------------
 -- t_Report of "Отчет по продукции"
-select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, oper.naimen, color, round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass
+select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, oper.naimen, smena.color, round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass
 from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper
 where izdel.id=smena.i_id and vid_oper.id=oper.vid
 and oper.id=smena.o_id and smena.data<TIMESTAMP '2024-04-01 00:00:00' and smena.data>=TIMESTAMP '2024-03-01 00:00:00'
-group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom;
+group by izdel.nom, smena.color, oper.naimen, vid_oper.vid, izdel.massa
+order by izdel.nom, oper.naimen, vid_oper.vid, smena.color, izdel.massa;
 
 -- i_Report of "Детальный отчет по продукции"
-select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(smena.kol_vo)::numeric as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*smena.cena) as summa, color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass
+select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(smena.kol_vo)::numeric as kolvo, sum(smena.brak) as brk, sum((smena.kol_vo-smena.brak)*smena.cena::numeric) as summa, smena.color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass
 from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper
-where smena.o_id=oper.id and smena.i_id=izdel.id
-and smena.o_id=oper.id and oper.vid=vid_oper.id and smena.data<TIMESTAMP '2024-04-01 00:00:00' and
-smena.data>=TIMESTAMP '2024-03-01 00:00:00'
-group by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa order by izdel.nom,marka, vid_oper.vid, oper.naimen;
+where smena.o_id=oper.id and smena.i_id=izdel.id and oper.vid=vid_oper.id
+and smena.data<TIMESTAMP '2024-04-01 00:00:00' and smena.data>=TIMESTAMP '2024-03-01 00:00:00'
+group by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, smena.color, izdel.massa
+order by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, smena.color, izdel.massa;
 
 --------------------------------------------------------------------------------
 -- Shape of the products view the statements rely on
