@@ -241,20 +241,22 @@ fsub() { # name sum condition
   printf "(select coalesce(sum(%s),0)::numeric(10,2) %s from accounts_dep.fatigue f where f.d_date<%s and f.d_date>=%s and %s)" "$2" "$1" "$T2" "$T1" "$3"
 }
 K7="(f.id_o=7777 or f.id_o=7782 or f.id_o=7783)"
+# the period reports as reports/PeriodReports.cpp sends them: the person matched through a numeric
+# code only, money summed as numeric, the footers' hour totals of every worker on their own
+P="smena.w_id=(case when person.s_code ~ '^-?[0-9]{1,9}$' then person.s_code::integer end)"
 add "t_Report (report by workers)" "
-select person.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo, vid_oper.vid, sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa, izdel.nom, oper.naimen, color,
+select person.s_caption fio, smena.w_id, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo, vid_oper.vid, sum((smena.kol_vo-smena.brak)*smena.cena::numeric)::numeric(10,2) as summa, izdel.nom, izdel.id_nom, oper.naimen, smena.color,
 $(fsub f_sum7 'f.cnt*f.price' 'f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7777'),
 $(fsub f_sum8 'f.cnt*f.price' 'f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7778'),
-$(fsub f_sum78 'f.cnt*f.price' 'f.id_p=smena.w_id'),
-$(fsub f_sum7_all 'f.cnt*f.price' "$K7"),
-$(fsub f_sum8_all 'f.cnt*f.price' 'f.id_o=7778')
+$(fsub f_sum78 'f.cnt*f.price' 'f.id_p=smena.w_id')
 from cmn_contractor.person person, accounts_dep.smena, accounts_dep.izdel, accounts_dep.vid_oper, accounts_dep.oper
-where w_id=s_code::integer and izdel.id=smena.i_id and vid_oper.id=oper.vid
+where $P and izdel.id=smena.i_id and vid_oper.id=oper.vid
 and oper.id=smena.o_id and smena.data<$T2 and smena.data>=$T1
-group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, color order by fio, izdel.nom"
+group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, smena.color
+order by fio, smena.w_id, izdel.nom, izdel.id_nom, oper.naimen, vid_oper.vid, smena.color"
 
 add "w_Report (detailed report by workers)" "
-select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time, sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)* smena.cena)::numeric(10,2) as summa, color, sum(prize*(kol_vo-brak)*cena/100)::numeric(10,2) as s_prize,
+select person.s_caption fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, sum(smena.time) as sum_time, sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((smena.kol_vo-smena.brak)*smena.cena::numeric)::numeric(10,2) as summa, smena.color, sum(smena.prize::numeric*(smena.kol_vo-smena.brak)*smena.cena::numeric/100)::numeric(10,2) as s_prize,
 $(fsub f_sum7 'f.cnt*f.price' "f.id_p=smena.w_id and $K7 and f.i_night=0"),
 $(fsub f_sum7_n 'f.cnt*f.price' "f.id_p=smena.w_id and $K7 and f.i_night=1"),
 $(fsub f_sum8 'f.cnt*f.price' 'f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0'),
@@ -262,22 +264,32 @@ $(fsub f_sum8_n 'f.cnt*f.price' 'f.id_p=smena.w_id and f.id_o=7778 and f.i_night
 $(fsub f_sum7h 'f.cnt' "f.id_p=smena.w_id and $K7 and f.i_night=0"),
 $(fsub f_sum7h_n 'f.cnt' "f.id_p=smena.w_id and $K7 and f.i_night=1"),
 $(fsub f_sum8h 'f.cnt' 'f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0'),
-$(fsub f_sum8h_n 'f.cnt' 'f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1'),
-$(fsub f_sum7_all 'f.cnt*f.price' "$K7"),
-$(fsub f_sum8_all 'f.cnt*f.price' 'f.id_o=7778')
+$(fsub f_sum8h_n 'f.cnt' 'f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1')
 from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper
-where smena.o_id=oper.id and smena.w_id=s_code::integer and smena.i_id=izdel.id
-and smena.o_id=oper.id and w_id=s_code::integer and oper.vid=vid_oper.id
+where smena.o_id=oper.id and $P and smena.i_id=izdel.id and oper.vid=vid_oper.id
 and smena.data<$T2 and smena.data>=$T1
-group by fio, marka,vid_oper.vid, oper.naimen, color, w_id order by fio, marka, vid_oper.vid, oper.naimen"
+group by fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color
+order by fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color"
+
+add "hour totals of the worker reports' footers" "
+select $(fsub f_sum7_all 'f.cnt*f.price' "$K7" | sed 's/numeric(10,2)/numeric(15,2)/'),
+$(fsub f_sum8_all 'f.cnt*f.price' 'f.id_o=7778' | sed 's/numeric(10,2)/numeric(15,2)/')"
+
+add "t_Report (report by products)" "
+select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, oper.naimen, smena.color, round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass
+from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper
+where izdel.id=smena.i_id and vid_oper.id=oper.vid
+and oper.id=smena.o_id and smena.data<$T2 and smena.data>=$T1
+group by izdel.nom, smena.color, oper.naimen, vid_oper.vid, izdel.massa
+order by izdel.nom, oper.naimen, vid_oper.vid, smena.color, izdel.massa"
 
 add "i_Report (detailed report by products)" "
-select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(smena.kol_vo)::numeric as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*smena.cena) as summa, color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass
+select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(smena.kol_vo)::numeric as kolvo, sum(smena.brak) as brk, sum((smena.kol_vo-smena.brak)*smena.cena::numeric) as summa, smena.color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass
 from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper
-where smena.o_id=oper.id and smena.i_id=izdel.id
-and smena.o_id=oper.id and oper.vid=vid_oper.id and smena.data<$T2 and
-smena.data>=$T1
-group by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa order by izdel.nom,marka, vid_oper.vid, oper.naimen"
+where smena.o_id=oper.id and smena.i_id=izdel.id and oper.vid=vid_oper.id
+and smena.data<$T2 and smena.data>=$T1
+group by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, smena.color, izdel.massa
+order by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, smena.color, izdel.massa"
 
 add "average-piecework rate of the month (UPDATE, rolled back)" "
 UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else  coalesce(sum((s.kol_vo-s.brak)*((s.cena+s.cena*f.i_night*0.2)*(case when f.i_holiday = 0 then 1 else 2 end)))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena s, accounts_dep.izdel gas, accounts_dep.person p where  s.data<'01.4.2024' and s.data>='01.3.2024' and p.id=s.w_id and p.id=f.id_p group by p.id order by fio),0) where i_mnth = 3 and i_year = 2024 and id_o =7778"
@@ -373,4 +385,12 @@ if [ -z "$only" ]; then
   build=${TABEL_BUILD_DIR:-$root/build}
   cmake --build "$build" --target bench_reports >/dev/null
   "$build/bench/bench_reports" "$db" "$dir/sock" 3 2024
+fi
+
+# The four period reports of one month through the program's own code: statement, layout, both as the
+# reports window runs them, and the PDF of 50 pages and of the whole report (bench_period_reports).
+if [ -z "$only" ]; then
+  build=${TABEL_BUILD_DIR:-$root/build}
+  cmake --build "$build" --target bench_period_reports >/dev/null
+  "$build/bench/bench_period_reports" "$db" "$dir/sock" 3 2024
 fi

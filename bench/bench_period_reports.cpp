@@ -1,0 +1,95 @@
+// Timings of the four period reports at factory scale: for one month, the statement (sent and read
+// whole), the layout of its rows into pages, both together as the reports window runs them, and the
+// painting of the pages to PDF (the first 50 pages, and the whole report).
+//   bench_period_reports <database> <server> [month year]
+#include "app/ConnectionString.h"
+#include "db/Connection.h"
+#include "db/Dataset.h"
+#include "reports/PeriodReports.h"
+#include "reports/ReportPainter.h"
+
+#include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+namespace {
+using reports::PeriodReport;
+
+double Ms(const std::function<void()>& f, int runs) {
+    double best = -1;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (best < 0 || ms < best) best = ms;
+    }
+    return best;
+}
+
+void Line(const QString& what, double ms, const QString& note = QString()) {
+    std::printf("%s %10.1f %s\n", what.leftJustified(58).toUtf8().constData(), ms, note.toUtf8().constData());
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_period_reports <database> <server> [month year]\n");
+        return 2;
+    }
+    const int month = argc > 4 ? std::atoi(argv[3]) : 3, year = argc > 4 ? std::atoi(argv[4]) : 2024;
+    const QDate from(year, month, 1), to = from.addMonths(1);
+    db::Connection conn;
+    conn.open(app::BuildConnectionString(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])));
+    QTemporaryDir dir;
+    std::printf("\nperiod reports of %02d.%d                                     ms (best of 3)\n", month, year);
+
+    const struct {
+        PeriodReport which;
+        const char* name;
+    } all[] = {
+        {PeriodReport::Workers, "Отчет по рабочим"},
+        {PeriodReport::WorkersDetail, "Детальный отчет по рабочим"},
+        {PeriodReport::Products, "Отчет по продукции"},
+        {PeriodReport::ProductsDetail, "Детальный отчет по продукции"},
+    };
+    for (const auto& r : all) {
+        const QString name = QString::fromUtf8(r.name);
+        // the statement alone: sent, run and read whole
+        int rows = 0;
+        reports::Table table;
+        const double statement = Ms([&] {
+            db::Dataset q(conn);
+            q.setSql(reports::PeriodReportSql(r.which));
+            reports::BindPeriod(q, r.which, from, to);
+            q.open();
+            rows = q.recordCount();
+            table = reports::Table::FromDataset(q);
+        }, 3);
+        const reports::HourTotals totals = reports::ReadHourTotals(conn, from, to);
+        const reports::ReportDefinition def =
+            reports::PeriodReportDefinition(r.which, reports::PeriodReportTitle(r.which, from, to), totals);
+        const double layout = Ms([&] { reports::Prepare(def, table); }, 3);
+        // as the window runs it: statement, footers' totals and layout
+        reports::PreparedReport pages;
+        const double prepared = Ms([&] { pages = reports::PreparePeriodReport(conn, r.which, from, to, reports::ProductKind::All); }, 3);
+        Line(name + QStringLiteral(": statement"), statement, QStringLiteral("(%1 rows)").arg(rows));
+        Line(name + QStringLiteral(": layout"), layout, QStringLiteral("(%1 pages)").arg(pages.pageCount()));
+        Line(name + QStringLiteral(": prepared (statement + layout)"), prepared, prepared < 250 ? QStringLiteral("(under 250)") : QStringLiteral("(OVER 250)"));
+
+        const QString path = dir.filePath(QStringLiteral("report.pdf"));
+        if (pages.pageCount() >= 50) {
+            reports::PreparedReport first50 = pages;
+            first50.pages.resize(50);
+            const double pdf50 = Ms([&] { reports::WritePdf(first50, path); }, 3);
+            Line(name + QStringLiteral(": 50 pages to PDF"), pdf50, pdf50 < 2000 ? QStringLiteral("(under 2000)") : QStringLiteral("(OVER 2000)"));
+        }
+        const double pdf = Ms([&] { reports::WritePdf(pages, path); }, 1);
+        Line(name + QStringLiteral(": whole report to PDF"), pdf, QStringLiteral("(%1 pages)").arg(pages.pageCount()));
+    }
+    return 0;
+}
