@@ -254,8 +254,8 @@ ReportDefinition WorkersDefinition(const QString& title, const HourTotals& total
 // "Детальный отчет по рабочим": per worker and product the hours, defects, all pieces and the money
 // of the good ones, then a small table of his hour records, piecework and money per hour.
 ReportDefinition WorkersDetailDefinition(const QString& title, const HourTotals& totals) {
-    constexpr double kMarka = 0, kVid = 48, kKind = 88, kTime = 116, kBrk = 130, kKol = 144, kSum = 164;
-    constexpr double wMarka = 48, wVid = 40, wKind = 28, wTime = 14, wBrk = 14, wKol = 20, wSum = 26;
+    constexpr double kMarka = 0, kVid = 38, kKind = 86, kTime = 116, kBrk = 130, kKol = 144, kSum = 164;
+    constexpr double wMarka = 38, wVid = 48, wKind = 30, wTime = 14, wBrk = 14, wKol = 20, wSum = 26;
     // the footer's table: a label, hours (or pieces), money with and without the coefficient
     constexpr double tLabel = 66, tHours = 116, tWith = 134, tWithout = 162;
     constexpr double wtLabel = 50, wtHours = 18, wtWith = 28, wtWithout = 28;
@@ -347,7 +347,7 @@ ReportDefinition WorkersDetailDefinition(const QString& title, const HourTotals&
     y = 2;
     rf.label(tHours, y, wtHours, kLine, QStringLiteral("Кол-во")).center().bold();
     rf.label(tWith, y, wtWith, kLine, QStringLiteral("Сумма с р/к (р.)")).center().bold();
-    rf.label(tWithout, y, wtWithout, kLine, QStringLiteral("Сумма без р/к (р.)")).center().bold();
+    rf.label(tWithout, y, wtWithout - 2, kLine, QStringLiteral("Сумма без р/к (р.)")).center().bold();
     y += kLine;
     rf.label(tLabel, y, wtLabel, kLine, QStringLiteral("Сдел.:")).bold();
     rf.expr(tHours, y, wtHours, kLine, Sum(QStringLiteral("kolvo"))).center().bold();
@@ -366,7 +366,7 @@ ReportDefinition WorkersDetailDefinition(const QString& title, const HourTotals&
         const Expr with = l.with;
         rf.label(tLabel, y, wtLabel, kLine, QString::fromUtf8(l.label)).bold();
         rf.expr(tWith, y, wtWith, kLine, with).center().bold().mask(QStringLiteral("#0.00"));
-        rf.expr(tWithout, y, wtWithout, kLine, [with](const Context& c) { return Value(WithoutFactor(with(c).number())); })
+        rf.expr(tWithout, y, wtWithout - 2, kLine, [with](const Context& c) { return Value(WithoutFactor(with(c).number())); })
             .center()
             .bold()
             .mask(QStringLiteral("#0.00"));
@@ -383,8 +383,8 @@ Group& NomGroup(ReportDefinition& def) {
 
 // "Отчет по продукции": good pieces and their boxes per nomenclature, product kind, operation kind and colour.
 ReportDefinition ProductsDefinition(const QString& title) {
-    constexpr double kKind = 10, kVid = 45, kNote = 85, kMass = 130, kKol = 160;
-    constexpr double wKind = 35, wVid = 40, wNote = 45, wMass = 30, wKol = 30;
+    constexpr double kKind = 10, kVid = 45, kNote = 95, kMass = 130, kKol = 160;
+    constexpr double wKind = 35, wVid = 50, wNote = 35, wMass = 30, wKol = 30;
     ReportDefinition def;
     Title(def, title);
     Band& h = def.reportHeader();
@@ -418,8 +418,8 @@ ReportDefinition ProductsDefinition(const QString& title) {
 
 // "Детальный отчет по продукции": per product name all pieces, defects, boxes and the money of the good pieces.
 ReportDefinition ProductsDetailDefinition(const QString& title) {
-    constexpr double kMarka = 0, kVid = 45, kColour = 82, kKind = 92, kBrk = 120, kMass = 135, kKol = 153, kSum = 170;
-    constexpr double wMarka = 45, wVid = 37, wColour = 10, wKind = 28, wBrk = 15, wMass = 18, wKol = 17, wSum = 20;
+    constexpr double kMarka = 0, kVid = 36, kColour = 82, kKind = 92, kBrk = 120, kMass = 135, kKol = 153, kSum = 170;
+    constexpr double wMarka = 36, wVid = 46, wColour = 10, wKind = 28, wBrk = 15, wMass = 18, wKol = 17, wSum = 20;
     ReportDefinition def;
     Title(def, title);
     Band& h = def.reportHeader();
@@ -447,7 +447,8 @@ ReportDefinition ProductsDetailDefinition(const QString& title) {
         Item& mass = b.expr(kMass, y, wMass, kLine, Sum(QStringLiteral("mass"))).center().bold(bold);
         if (!bold) mass.mask(QStringLiteral("#0.00"));
         b.expr(kKol, y, wKol, kLine, Sum(QStringLiteral("kolvo"))).center().bold(bold);
-        b.expr(kSum, y, wSum, kLine, Sum(QStringLiteral("summa"))).center().bold(bold).mask(QStringLiteral("#0.00"));
+        // inside the report footer's box the last column keeps clear of its frame
+        b.expr(kSum, y, bold ? wSum - 2 : wSum, kLine, Sum(QStringLiteral("summa"))).center().bold(bold).mask(QStringLiteral("#0.00"));
     };
     Band& nf = nom.footer;
     nf.setHeight(kLine + 1);
