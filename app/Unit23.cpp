@@ -3,12 +3,14 @@
 #include "app/Messages.h"
 #include "app/Unit6.h"
 #include "journal/Unit1.h"
+#include "reports/Unit18.h"
 #include "ui/DbGrid.h"
 #include "ui/Modal.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,6 +131,16 @@ void TForm23::ApplyRole(app::Role role) {
         break;
     default:
         break;
+    }
+    // the reports window: foremen and warehouse start only the detailed product report; warehouse
+    // sees finished products and cannot choose another kind
+    if (TForm18* r = Form18) {
+        if (role == app::Role::Foremen || role == app::Role::Warehouse)
+            disable({r->Button1, r->Button2, r->Button4, r->Button6});
+        if (role == app::Role::Warehouse) {
+            r->SetKind(reports::ProductKind::Finished);
+            r->RadioGroup1->setEnabled(false);
+        }
     }
     // "Копия" belongs to "Добавить"
     f->N21->setEnabled(f->Button1->isEnabled());

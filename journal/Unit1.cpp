@@ -14,6 +14,7 @@
 #include "journal/Unit25.h"
 #include "journal/Unit33.h"
 #include "refbooks/Unit10.h"
+#include "reports/Unit18.h"
 #include "refbooks/Unit132.h"
 #include "refbooks/Unit2.h"
 #include "refbooks/Unit22.h"
@@ -137,6 +138,7 @@ void TForm1::BuildWindow() {
     connect(N19, &QAction::triggered, this, [thisMonth] { Form31->OpenMode(7778, thisMonth()); });
     connect(N17, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(17, thisMonth()); });
     connect(N23, &QAction::triggered, this, [thisMonth] { Form30->OpenFor(thisMonth()); });
+    connect(N10, &QAction::triggered, this, [] { Form18->OpenFor(QDate::currentDate()); });
 
     auto* top = new QHBoxLayout;
     RadioButton1 = new QRadioButton(QStringLiteral("Смена №1"), this);
@@ -234,7 +236,7 @@ void TForm1::BuildWindow() {
     connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
 
     // windows that later versions bring: shown, but not usable yet
-    m_unavailable = {N10};
+    m_unavailable = {};
     ApplyAvailability();
     setFixedSize(1120, 640);
 }
@@ -401,6 +403,7 @@ void TForm1::CreateWindows() {
     new TForm9(this);
     new TForm10(this);
     new TForm11(this);
+    new TForm18(this);
     new TForm19(this);
     new TForm22(this);
     new TForm24(this);
