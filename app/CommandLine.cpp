@@ -10,6 +10,9 @@
 #include "timesheets/Rebuild.h"
 #include "timesheets/SheetMonth.h"
 #include "app/Messages.h"
+#include "reports/PeriodReports.h"
+#include "reports/ReportPainter.h"
+#include "reports/TimesheetReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,9 +29,39 @@ const QStringList kSheets{QStringLiteral("shifts"),  QStringLiteral("piecework")
                           QStringLiteral("average"), QStringLiteral("general"),   QStringLiteral("salary"),
                           QStringLiteral("groups-maintenance"), QStringLiteral("groups-average")};
 const QStringList kRebuilds{QStringLiteral("shifts"), QStringLiteral("hours")};
+const QStringList kReports{QStringLiteral("workers"), QStringLiteral("workers-detail"), QStringLiteral("products"),
+                           QStringLiteral("products-detail")};
+const QStringList kKinds{QStringLiteral("all"), QStringLiteral("finished"), QStringLiteral("blanks")};
+
+
 
 void Err(const QString& text) {
     std::fprintf(stderr, "tabel: %s\n", text.simplified().toUtf8().constData());
+}
+
+// The finished PDF goes onto the target only once it is whole.
+int WritePdfTo(const QString& out, const std::function<bool(const QString& path, QString* error)>& write) {
+    const QFileInfo target(out);
+    if (!QFileInfo(target.absolutePath()).isDir()) {
+        Err(QStringLiteral("нет папки %1").arg(target.absolutePath()));
+        return ExitFailed;
+    }
+    QTemporaryDir work(target.absolutePath() + QStringLiteral("/.tabel-print-XXXXXX"));
+    if (!work.isValid()) {
+        Err(QStringLiteral("в папку %1 нельзя записать: %2").arg(target.absolutePath(), work.errorString()));
+        return ExitFailed;
+    }
+    const QString tmp = work.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    if (!write(tmp, &error)) {
+        Err(QStringLiteral("PDF не записан: ") + error);
+        return ExitFailed;
+    }
+    if ((target.exists() && !QFile::remove(out)) || !QFile::rename(tmp, out)) {
+        Err(QStringLiteral("не удалось записать файл %1").arg(out));
+        return ExitFailed;
+    }
+    return ExitOk;
 }
 
 // Exports the sheet into a folder of its own beside the target and moves the finished workbook onto
@@ -94,10 +127,23 @@ CommandLine ParseCommandLine(const QStringList& args) {
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             cl.mode = CommandLine::Mode::Help;
             return cl;
-        } else if (a == QLatin1String("--export") || a == QLatin1String("--rebuild")) {
-            if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим: --export или --rebuild"));
-            cl.mode = a == QLatin1String("--export") ? CommandLine::Mode::Export : CommandLine::Mode::Rebuild;
+        } else if (a == QLatin1String("--export") || a == QLatin1String("--rebuild") || a == QLatin1String("--report")) {
+            if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
+            cl.mode = a == QLatin1String("--export")    ? CommandLine::Mode::Export
+                      : a == QLatin1String("--rebuild") ? CommandLine::Mode::Rebuild
+                                                        : CommandLine::Mode::Report;
             if (!value(&cl.what)) return Invalid(a + QStringLiteral(": не указано, что именно"));
+        } else if (a == QLatin1String("--print-timesheet")) {
+            if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
+            cl.mode = CommandLine::Mode::PrintTimesheet;
+        } else if (a == QLatin1String("--from") || a == QLatin1String("--to")) {
+            if (!value(&v)) return Invalid(a + QStringLiteral(": не указана дата"));
+            const QDate d = QDate::fromString(v, QStringLiteral("dd.MM.yyyy"));
+            if (!d.isValid()) return Invalid(a + QStringLiteral(": неверная дата «%1», нужна ДД.ММ.ГГГГ").arg(v));
+            (a == QLatin1String("--from") ? cl.from : cl.to) = d;
+        } else if (a == QLatin1String("--kind")) {
+            if (!value(&cl.kind)) return Invalid(QStringLiteral("--kind: не указан вид продукции"));
+            if (!kKinds.contains(cl.kind)) return Invalid(QStringLiteral("--kind: %1, возможно: %2").arg(cl.kind, kKinds.join(QStringLiteral(", "))));
         } else if (a == QLatin1String("--month") || a == QLatin1String("--year")) {
             bool ok = false;
             if (!value(&v)) return Invalid(a + QStringLiteral(": не указано значение"));
@@ -119,7 +165,24 @@ CommandLine ParseCommandLine(const QStringList& args) {
         }
     }
     if (cl.mode == CommandLine::Mode::Window) {
-        if (monthSeen || yearSeen || !cl.out.isEmpty()) return Invalid(QStringLiteral("--month, --year и --out нужны вместе с --export или --rebuild"));
+        if (monthSeen || yearSeen || !cl.out.isEmpty() || cl.from.isValid() || cl.to.isValid())
+            return Invalid(QStringLiteral("--month, --year, --from, --to и --out нужны вместе с режимом (--export, --rebuild, "
+                                          "--report, --print-timesheet)"));
+        return cl;
+    }
+    if (cl.positional.size() > 2) return Invalid(QStringLiteral("лишние аргументы: ") + cl.positional.mid(2).join(QLatin1Char(' ')));
+    if (cl.mode == CommandLine::Mode::Report) {
+        if (!kReports.contains(cl.what))
+            return Invalid(QStringLiteral("неизвестный отчёт «%1», возможно: %2").arg(cl.what, kReports.join(QStringLiteral(", "))));
+        if (!cl.from.isValid() || !cl.to.isValid()) return Invalid(QStringLiteral("укажите --from и --to (ДД.ММ.ГГГГ)"));
+        if (cl.out.isEmpty()) return Invalid(QStringLiteral("укажите --out ФАЙЛ.pdf"));
+        return cl;
+    }
+    if (cl.mode == CommandLine::Mode::PrintTimesheet) {
+        if (!monthSeen || !yearSeen) return Invalid(QStringLiteral("укажите --month и --year"));
+        if (!timesheets::SheetMonth{cl.month, cl.year}.isValid())
+            return Invalid(QStringLiteral("неверный месяц %1.%2: месяц от 1 до 12, год четырьмя цифрами").arg(cl.month).arg(cl.year));
+        if (cl.out.isEmpty()) return Invalid(QStringLiteral("укажите --out ФАЙЛ.pdf"));
         return cl;
     }
     const QStringList& kinds = cl.mode == CommandLine::Mode::Export ? kSheets : kRebuilds;
@@ -146,6 +209,11 @@ QString HelpText() {
         "      groups-maintenance, groups-average (по номенклатурным группам)\n"
         "  tabel --rebuild shifts|hours --month M --year Y [<база> <сервер>]\n"
         "      перестроить строки табеля за месяц: по сменам из журнала или по часам хоз. работ и ср. сдельной\n"
+        "  tabel --report workers|workers-detail|products|products-detail --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ\n"
+        "        [--kind all|finished|blanks] --out ФАЙЛ.pdf [<база> <сервер>]\n"
+        "      отчёт за период (с первого дня по день после последнего) в PDF\n"
+        "  tabel --print-timesheet --month M --year Y --out ФАЙЛ.pdf [<база> <сервер>]\n"
+        "      печатный табель за месяц в PDF\n"
         "  tabel --help\n"
         "\n"
         "Exit code 0 on success; 1 when the export or rebuild failed, 2 for wrong arguments, 3 when the\n"
@@ -196,6 +264,21 @@ int RunCommandLine(const CommandLine& cl) {
             if (cl.what == QLatin1String("shifts")) timesheets::RebuildShiftRows(conn, month);
             else timesheets::RebuildHourRows(conn, month);
             return ExitOk;
+        }
+        if (cl.mode == CommandLine::Mode::PrintTimesheet)
+            return WritePdfTo(cl.out, [&](const QString& path, QString* error) {
+                return reports::PrintTimesheetPdf(conn, month, path, error);
+            });
+        if (cl.mode == CommandLine::Mode::Report) {
+            const reports::PeriodReport which = cl.what == QLatin1String("workers")          ? reports::PeriodReport::Workers
+                                                : cl.what == QLatin1String("workers-detail") ? reports::PeriodReport::WorkersDetail
+                                                : cl.what == QLatin1String("products")       ? reports::PeriodReport::Products
+                                                                                             : reports::PeriodReport::ProductsDetail;
+            const reports::ProductKind kind = cl.kind == QLatin1String("finished") ? reports::ProductKind::Finished
+                                              : cl.kind == QLatin1String("blanks") ? reports::ProductKind::Blanks
+                                                                                   : reports::ProductKind::All;
+            const reports::PreparedReport pages = reports::PreparePeriodReport(conn, which, cl.from, cl.to, kind);
+            return WritePdfTo(cl.out, [&](const QString& path, QString* error) { return reports::WritePdf(pages, path, error); });
         }
         return ExportTo(conn, cl.what, month, cl.out);
     } catch (const std::exception& e) {

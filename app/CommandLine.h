@@ -1,16 +1,20 @@
 #pragma once
-// The program's command-line modes for month-end scripts: a sheet exported to a workbook and a month's
-// time-sheet rows rebuilt, without any window or message box, through the code the windows use.
+// The program's command-line modes for month-end scripts: a sheet exported to a workbook, a month's
+// time-sheet rows rebuilt, a period report or the month sheet printed to PDF, without any window or
+// message box, through the code the windows use.
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
 namespace app {
 
 struct CommandLine {
-    enum class Mode { Window, Help, Export, Rebuild, Invalid };
+    enum class Mode { Window, Help, Export, Rebuild, Report, PrintTimesheet, Invalid };
     Mode mode = Mode::Window;
-    QString what;            // the sheet to export, or what to rebuild
+    QString what;            // the sheet to export, what to rebuild, or the report
     int month = 0, year = 0;
+    QDate from, to;          // a report's period: the first day, and the day after the last
+    QString kind = QStringLiteral("all");  // a report's product kind: all, finished, blanks
     QString out;             // the workbook to write
     QStringList positional;  // database and server, as the window mode takes them
     QString error;           // why the arguments were refused (Mode::Invalid)

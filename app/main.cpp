@@ -5,17 +5,26 @@
 #include "journal/Unit1.h"
 #include "ui/MessageBox.h"
 
+#include <QGuiApplication>
 #include <QLocale>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QStringList raw;
     for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
     const app::CommandLine cl = app::ParseCommandLine(raw);
     if (cl.mode != app::CommandLine::Mode::Window) {
-        // month-end scripts: no window, no message box, no display needed
-        QCoreApplication core(argc, argv);
-        QCoreApplication::setOrganizationName(QStringLiteral("tabel"));
-        QCoreApplication::setApplicationName(QStringLiteral("tabel"));
+        // month-end scripts: no window, no message box, no display needed; the fonts of the printed
+        // reports come from the offscreen platform
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // a script reads one line of error from standard error: the toolkit's notes are not for it
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "tabel: %s\n", qPrintable(text));
+        });
+        QGuiApplication core(argc, argv);
+        QGuiApplication::setOrganizationName(QStringLiteral("tabel"));
+        QGuiApplication::setApplicationName(QStringLiteral("tabel"));
+        if (QLocale::system().language() == QLocale::C) QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         return app::RunCommandLine(cl);
     }
     app::Application a(argc, argv);

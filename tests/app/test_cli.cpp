@@ -64,7 +64,8 @@ private slots:
     void help() {
         const Run r = Program({QStringLiteral("--help")});
         QCOMPARE(r.code, 0);
-        for (const char* mode : {"--export", "--rebuild", "--month", "--year", "--out", "groups-average"})
+        for (const char* mode : {"--export", "--rebuild", "--report", "--print-timesheet", "--from", "--kind", "--month", "--year", "--out",
+                                 "groups-average", "products-detail"})
             QVERIFY2(r.out.contains(QLatin1String(mode)), mode);
     }
 
@@ -105,6 +106,33 @@ private slots:
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".tabel*")}, QDir::AllEntries | QDir::Hidden).size(), 0);
     }
 
+    // The period reports and the printed month sheet go to PDF files that read back with their titles.
+    void printToPdf_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("title");
+        const QStringList period{QStringLiteral("--from"), QStringLiteral("01.04.2026"), QStringLiteral("--to"), QStringLiteral("01.05.2026")};
+        QTest::newRow("workers") << (QStringList{"--report", "workers"} + period) << "Отчет по рабочим за период с 01.04.2026 по 01.05.2026";
+        QTest::newRow("workers in detail") << (QStringList{"--report", "workers-detail"} + period) << "Детальный отчет по рабочим";
+        QTest::newRow("products, finished") << (QStringList{"--report", "products", "--kind", "finished"} + period) << "Отчет по продукции";
+        QTest::newRow("products in detail, blanks") << (QStringList{"--report", "products-detail", "--kind", "blanks"} + period)
+                                                    << "Детальный отчет по продукции";
+        QTest::newRow("month sheet") << QStringList{"--print-timesheet", "--month", "4", "--year", "2026"} << "Апрель 2026 г.";
+    }
+    void printToPdf() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, title);
+        const QString out = m_dir.filePath(QStringLiteral("report.pdf"));
+        QFile::remove(out);
+        const Run r = Program(args + QStringList{QStringLiteral("--out"), out} + Db());
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), out, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString body = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(body.contains(title), qPrintable(body.left(300)));
+    }
+
     // Wrong arguments, a folder that cannot be written, a database out of reach: a one-line reason on
     // standard error, a non-zero exit code, and no file.
     void refusals_data() {
@@ -118,6 +146,13 @@ private slots:
         QTest::newRow("no month") << QStringList{"--rebuild", "hours", "--year", "2026"} << 2 << "--month";
         QTest::newRow("no file") << (QStringList{"--export", "salary"} + month) << 2 << "--out";
         QTest::newRow("unknown option") << QStringList{"--exprot", "salary"} << 2 << "--exprot";
+        QTest::newRow("unknown report") << QStringList{"--report", "wages", "--from", "01.04.2026", "--to", "01.05.2026", "--out", "/tmp/x.pdf"}
+                                        << 2 << "wages";
+        QTest::newRow("a day that is not") << QStringList{"--report", "workers", "--from", "31.04.2026", "--to", "01.05.2026", "--out", "/tmp/x.pdf"}
+                                           << 2 << "31.04.2026";
+        QTest::newRow("unknown kind") << QStringList{"--report", "products", "--kind", "paint", "--from", "01.04.2026", "--to", "01.05.2026",
+                                                    "--out", "/tmp/x.pdf"}
+                                      << 2 << "paint";
         QTest::newRow("folder not writable") << (QStringList{"--export", "piecework"} + month + QStringList{out, "/proc/tabel.xlsx"}) << 1
                                              << "/proc";
         QTest::newRow("no database") << (QStringList{"--export", "piecework"} + month +
