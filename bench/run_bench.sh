@@ -255,7 +255,7 @@ and oper.id=smena.o_id and smena.data<$T2 and smena.data>=$T1
 group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, smena.color
 order by fio, smena.w_id, izdel.nom, izdel.id_nom, oper.naimen, vid_oper.vid, smena.color"
 
-add "w_Report (detailed report by workers)" "
+add "w_Report (detailed report by workers), sub-selects per row (first form)" "
 select person.s_caption fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, sum(smena.time) as sum_time, sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((smena.kol_vo-smena.brak)*smena.cena::numeric)::numeric(10,2) as summa, smena.color, sum(smena.prize::numeric*(smena.kol_vo-smena.brak)*smena.cena::numeric/100)::numeric(10,2) as s_prize,
 $(fsub f_sum7 'f.cnt*f.price' "f.id_p=smena.w_id and $K7 and f.i_night=0"),
 $(fsub f_sum7_n 'f.cnt*f.price' "f.id_p=smena.w_id and $K7 and f.i_night=1"),
@@ -266,6 +266,18 @@ $(fsub f_sum7h_n 'f.cnt' "f.id_p=smena.w_id and $K7 and f.i_night=1"),
 $(fsub f_sum8h 'f.cnt' 'f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0'),
 $(fsub f_sum8h_n 'f.cnt' 'f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1')
 from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper
+where smena.o_id=oper.id and $P and smena.i_id=izdel.id and oper.vid=vid_oper.id
+and smena.data<$T2 and smena.data>=$T1
+group by fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color
+order by fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color"
+
+# as the program sends it: the hour records summed once per worker and joined
+add "w_Report (detailed report by workers)" "
+select person.s_caption fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, sum(smena.time) as sum_time, sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((smena.kol_vo-smena.brak)*smena.cena::numeric)::numeric(10,2) as summa, smena.color, sum(smena.prize::numeric*(smena.kol_vo-smena.brak)*smena.cena::numeric/100)::numeric(10,2) as s_prize,
+coalesce(min(fw.f_sum7),0)::numeric(10,2) f_sum7, coalesce(min(fw.f_sum7_n),0)::numeric(10,2) f_sum7_n, coalesce(min(fw.f_sum8),0)::numeric(10,2) f_sum8, coalesce(min(fw.f_sum8_n),0)::numeric(10,2) f_sum8_n, coalesce(min(fw.f_sum7h),0)::numeric(10,2) f_sum7h, coalesce(min(fw.f_sum7h_n),0)::numeric(10,2) f_sum7h_n, coalesce(min(fw.f_sum8h),0)::numeric(10,2) f_sum8h, coalesce(min(fw.f_sum8h_n),0)::numeric(10,2) f_sum8h_n
+from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.vid_oper,accounts_dep.smena
+left join (select f.id_p, sum(f.cnt*f.price) filter (where (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=0) f_sum7, sum(f.cnt*f.price) filter (where (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=1) f_sum7_n, sum(f.cnt*f.price) filter (where f.id_o=7778 and f.i_night=0) f_sum8, sum(f.cnt*f.price) filter (where f.id_o=7778 and f.i_night=1) f_sum8_n, sum(f.cnt) filter (where (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=0) f_sum7h, sum(f.cnt) filter (where (f.id_o=7777 or f.id_o=7782 or f.id_o=7783) and f.i_night=1) f_sum7h_n, sum(f.cnt) filter (where f.id_o=7778 and f.i_night=0) f_sum8h, sum(f.cnt) filter (where f.id_o=7778 and f.i_night=1) f_sum8h_n
+  from accounts_dep.fatigue f where f.d_date<$T2 and f.d_date>=$T1 group by f.id_p) fw on fw.id_p=smena.w_id
 where smena.o_id=oper.id and $P and smena.i_id=izdel.id and oper.vid=vid_oper.id
 and smena.data<$T2 and smena.data>=$T1
 group by fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color

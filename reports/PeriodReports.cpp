@@ -33,9 +33,6 @@ QString HourSum(const QString& column, const QString& what, int even, const QStr
 QString HourMoney(const QString& column, int even, const QString& condition) {
     return HourSum(column, QStringLiteral("f.cnt*f.price"), even, condition);
 }
-QString HourCount(const QString& column, int even, const QString& condition) {
-    return HourSum(column, QStringLiteral("f.cnt"), even, condition);
-}
 
 // One row per worker, nomenclature, operation kind, product kind and colour; the worker's hour
 // money per nomenclature group (7777 and 7778) and in all. Sorted by the worker and the
@@ -58,28 +55,39 @@ QString WorkersSql() {
 }
 
 // One row per worker, product, operation kind, product kind and colour, with the worker's hour
-// records by kind and day or night: money (data1 … data8) and hours (data11 … data18); the entries
-// of the period are bracketed by data9 and data10.
+// records by kind and day or night, money and hours. The hour records of the period (data1, data2)
+// are summed once per worker and joined, instead of eight sub-selects on every row: the same figures
+// at a fraction of the cost. The entries of the period are bracketed by data3 and data4.
 QString WorkersDetailSql() {
-    const QString own = QStringLiteral("f.id_p=smena.w_id and ");
     const QString day = QStringLiteral(" and f.i_night=0"), night = QStringLiteral(" and f.i_night=1");
     const QString average = QStringLiteral("f.id_o=7778");
+    const struct {
+        const char* column;
+        const char* what;
+        QString condition;
+    } hours[] = {
+        {"f_sum7", "f.cnt*f.price", kMaintenance + day},  {"f_sum7_n", "f.cnt*f.price", kMaintenance + night},
+        {"f_sum8", "f.cnt*f.price", average + day},       {"f_sum8_n", "f.cnt*f.price", average + night},
+        {"f_sum7h", "f.cnt", kMaintenance + day},         {"f_sum7h_n", "f.cnt", kMaintenance + night},
+        {"f_sum8h", "f.cnt", average + day},              {"f_sum8h_n", "f.cnt", average + night},
+    };
+    QStringList perWorker, columns;
+    for (const auto& h : hours) {
+        const QString column = QString::fromLatin1(h.column);
+        perWorker << QStringLiteral("sum(%1) filter (where %2) %3").arg(QString::fromLatin1(h.what), h.condition, column);
+        columns << QStringLiteral("coalesce(min(fw.%1),0)::numeric(10,2) %1").arg(column);
+    }
     return Lines({
         QStringLiteral("select person.s_caption fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, sum(smena.time) as sum_time, "
                        "sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, ") +
             kMoney + QStringLiteral("::numeric(10,2) as summa, smena.color, "
                                     "sum(smena.prize::numeric*(smena.kol_vo-smena.brak)*smena.cena::numeric/100)::numeric(10,2) as s_prize,"),
-        HourMoney(QStringLiteral("f_sum7"), 2, own + kMaintenance + day) + QLatin1Char(','),
-        HourMoney(QStringLiteral("f_sum7_n"), 4, own + kMaintenance + night) + QLatin1Char(','),
-        HourMoney(QStringLiteral("f_sum8"), 6, own + average + day) + QLatin1Char(','),
-        HourMoney(QStringLiteral("f_sum8_n"), 8, own + average + night) + QLatin1Char(','),
-        HourCount(QStringLiteral("f_sum7h"), 12, own + kMaintenance + day) + QLatin1Char(','),
-        HourCount(QStringLiteral("f_sum7h_n"), 14, own + kMaintenance + night) + QLatin1Char(','),
-        HourCount(QStringLiteral("f_sum8h"), 16, own + average + day) + QLatin1Char(','),
-        HourCount(QStringLiteral("f_sum8h_n"), 18, own + average + night),
-        QStringLiteral("from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper"),
+        columns.join(QStringLiteral(", ")),
+        QStringLiteral("from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.vid_oper,accounts_dep.smena"),
+        QStringLiteral("left join (select f.id_p, ") + perWorker.join(QStringLiteral(", ")),
+        QStringLiteral("  from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 group by f.id_p) fw on fw.id_p=smena.w_id"),
         QStringLiteral("where smena.o_id=oper.id and ") + kPersonOfEntry + QStringLiteral(" and smena.i_id=izdel.id and oper.vid=vid_oper.id"),
-        QStringLiteral("and smena.data<:data10 and smena.data>=:data9"),
+        QStringLiteral("and smena.data<:data4 and smena.data>=:data3"),
         QStringLiteral("group by fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color"),
         QStringLiteral("order by fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color"),
     });
@@ -490,7 +498,7 @@ QString PeriodReportSql(PeriodReport which) {
 int PeriodReportParamCount(PeriodReport which) {
     switch (which) {
     case PeriodReport::Workers: return 8;
-    case PeriodReport::WorkersDetail: return 18;
+    case PeriodReport::WorkersDetail: return 4;
     default: return 2;
     }
 }
