@@ -30,25 +30,29 @@ QString HourSum(const QString& column, const QString& what, int even, const QStr
                           "f.d_date>=:data%5 and %6)")
         .arg(what, type, column, QString::number(even), QString::number(even - 1), condition);
 }
-QString HourMoney(const QString& column, int even, const QString& condition) {
-    return HourSum(column, QStringLiteral("f.cnt*f.price"), even, condition);
-}
 
 // One row per worker, nomenclature, operation kind, product kind and colour; the worker's hour
-// money per nomenclature group (7777 and 7778) and in all. Sorted by the worker and the
-// nomenclature first, then fully, so that the same data always prints the same way; the worker's id
-// keeps two workers of one name apart.
+// money per nomenclature group (7777 and 7778) and in all. The hour records of the period (data1,
+// data2) are summed once per worker and group and once per worker, and joined, instead of three
+// sub-selects on every row; the entries of the period are bracketed by data3 and data4. Sorted by the
+// worker and the nomenclature first, then fully, so that the same data always prints the same way;
+// the worker's id keeps two workers of one name apart.
 QString WorkersSql() {
-    const QString own = QStringLiteral("f.id_p=smena.w_id");
+    const QString period = QStringLiteral("from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1");
     return Lines({
         QStringLiteral("select person.s_caption fio, smena.w_id, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo, vid_oper.vid, ") +
             kMoney + QStringLiteral("::numeric(10,2) as summa, izdel.nom, izdel.id_nom, oper.naimen, smena.color,"),
-        HourMoney(QStringLiteral("f_sum7"), 4, own + QStringLiteral(" and f.id_nom=izdel.id_nom and f.id_o=7777")) + QLatin1Char(','),
-        HourMoney(QStringLiteral("f_sum8"), 6, own + QStringLiteral(" and f.id_nom=izdel.id_nom and f.id_o=7778")) + QLatin1Char(','),
-        HourMoney(QStringLiteral("f_sum78"), 8, own),
-        QStringLiteral("from cmn_contractor.person person, accounts_dep.smena, accounts_dep.izdel, accounts_dep.vid_oper, accounts_dep.oper"),
-        QStringLiteral("where ") + kPersonOfEntry + QStringLiteral(" and izdel.id=smena.i_id and vid_oper.id=oper.vid"),
-        QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1"),
+        QStringLiteral("coalesce(min(fg.f_sum7),0)::numeric(10,2) f_sum7, coalesce(min(fg.f_sum8),0)::numeric(10,2) f_sum8, "
+                       "coalesce(min(fw.f_sum78),0)::numeric(10,2) f_sum78"),
+        QStringLiteral("from cmn_contractor.person person, accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.smena "
+                       "join accounts_dep.izdel on izdel.id=smena.i_id"),
+        QStringLiteral("left join (select f.id_p, f.id_nom, sum(f.cnt*f.price) filter (where f.id_o=7777) f_sum7, "
+                       "sum(f.cnt*f.price) filter (where f.id_o=7778) f_sum8"),
+        QStringLiteral("  ") + period + QStringLiteral(" group by f.id_p, f.id_nom) fg on fg.id_p=smena.w_id and fg.id_nom=izdel.id_nom"),
+        QStringLiteral("left join (select f.id_p, sum(f.cnt*f.price) f_sum78 ") + period +
+            QStringLiteral(" group by f.id_p) fw on fw.id_p=smena.w_id"),
+        QStringLiteral("where ") + kPersonOfEntry + QStringLiteral(" and vid_oper.id=oper.vid"),
+        QStringLiteral("and oper.id=smena.o_id and smena.data<:data4 and smena.data>=:data3"),
         QStringLiteral("group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, smena.color"),
         QStringLiteral("order by fio, smena.w_id, izdel.nom, izdel.id_nom, oper.naimen, vid_oper.vid, smena.color"),
     });
@@ -497,7 +501,7 @@ QString PeriodReportSql(PeriodReport which) {
 
 int PeriodReportParamCount(PeriodReport which) {
     switch (which) {
-    case PeriodReport::Workers: return 8;
+    case PeriodReport::Workers: return 4;
     case PeriodReport::WorkersDetail: return 4;
     default: return 2;
     }

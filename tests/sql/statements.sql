@@ -839,11 +839,12 @@ group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.
 --------------------------------------------------------------------------------
 -- t_Report of "Отчет по рабочим"
 select person.s_caption fio, smena.w_id, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo, vid_oper.vid, sum((smena.kol_vo-smena.brak)*smena.cena::numeric)::numeric(10,2) as summa, izdel.nom, izdel.id_nom, oper.naimen, smena.color,
-(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7777),
-(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7778),
-(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum78 from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' and f.id_p=smena.w_id)
-from cmn_contractor.person person, accounts_dep.smena, accounts_dep.izdel, accounts_dep.vid_oper, accounts_dep.oper
-where smena.w_id=(case when person.s_code ~ '^-?[0-9]{1,9}$' then person.s_code::integer end) and izdel.id=smena.i_id and vid_oper.id=oper.vid
+coalesce(min(fg.f_sum7),0)::numeric(10,2) f_sum7, coalesce(min(fg.f_sum8),0)::numeric(10,2) f_sum8, coalesce(min(fw.f_sum78),0)::numeric(10,2) f_sum78
+from cmn_contractor.person person, accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.smena join accounts_dep.izdel on izdel.id=smena.i_id
+left join (select f.id_p, f.id_nom, sum(f.cnt*f.price) filter (where f.id_o=7777) f_sum7, sum(f.cnt*f.price) filter (where f.id_o=7778) f_sum8
+  from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' group by f.id_p, f.id_nom) fg on fg.id_p=smena.w_id and fg.id_nom=izdel.id_nom
+left join (select f.id_p, sum(f.cnt*f.price) f_sum78 from accounts_dep.fatigue f where f.d_date<TIMESTAMP '2024-04-01 00:00:00' and f.d_date>=TIMESTAMP '2024-03-01 00:00:00' group by f.id_p) fw on fw.id_p=smena.w_id
+where smena.w_id=(case when person.s_code ~ '^-?[0-9]{1,9}$' then person.s_code::integer end) and vid_oper.id=oper.vid
 and oper.id=smena.o_id and smena.data<TIMESTAMP '2024-04-01 00:00:00' and smena.data>=TIMESTAMP '2024-03-01 00:00:00'
 group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, smena.color
 order by fio, smena.w_id, izdel.nom, izdel.id_nom, oper.naimen, vid_oper.vid, smena.color;
