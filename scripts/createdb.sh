@@ -21,6 +21,8 @@ ALTER DATABASE "$db" SET datestyle = 'ISO, DMY';
 SQL
 # the schema and its data are owned by the program's role, as on the enterprise server
 PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/schema.sql" >/dev/null
+# closed months and the change history
+PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/month_close.sql" >/dev/null
 if [ "${3:-}" = demo ]; then
   PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/demo.sql" >/dev/null
 fi
