@@ -73,7 +73,12 @@ ErrorText DescribeError(const std::exception& e) {
                                "Повторите его: программа подключится к серверу заново."),
                 lost->serverText()};
     }
-    if (const auto* de = dynamic_cast<const DbError*>(&e)) return {ForState(*de), de->serverText()};
+    if (const auto* de = dynamic_cast<const DbError*>(&e)) {
+        // a closed month: the database's own Russian sentence names the month and says what to do
+        if (de->sqlState() == QLatin1String("TB001") || de->serverText().startsWith(QStringLiteral("Месяц закрыт")))
+            return {de->serverText(), QString()};
+        return {ForState(*de), de->serverText()};
+    }
     return {QString::fromUtf8(e.what()), QString()};
 }
 

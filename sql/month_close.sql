@@ -1,6 +1,8 @@
 -- Closed months and the change history. Applies to a database made from schema.sql, or to an
 -- existing enterprise database with the program's tables; running it again changes nothing.
 
+SET client_min_messages = warning;
+
 -- A closed month: the year and month, when and by whom it was closed.
 CREATE TABLE IF NOT EXISTS accounts_dep.month_lock (
   i_year    integer     NOT NULL,
@@ -9,3 +11,161 @@ CREATE TABLE IF NOT EXISTS accounts_dep.month_lock (
   closed_by text        NOT NULL DEFAULT (session_user || ' / ' || coalesce(current_setting('application_name', true), '')),
   CONSTRAINT month_lock_pkey PRIMARY KEY (i_year, i_mnth)
 );
+
+-- Month names for the refusal, in the nominative case.
+CREATE OR REPLACE FUNCTION accounts_dep.month_lock_refuse(months integer[]) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  y integer;
+  m integer;
+BEGIN
+  -- months holds year * 100 + month of every month a statement touched
+  SELECT l.i_year, l.i_mnth INTO y, m
+    FROM accounts_dep.month_lock l
+   WHERE l.i_year * 100 + l.i_mnth = ANY (months)
+   ORDER BY 1, 2 LIMIT 1;
+  IF FOUND THEN
+    RAISE EXCEPTION USING ERRCODE = 'TB001',
+      MESSAGE = format('Месяц закрыт: %s %s. Изменения за закрытый месяц не принимаются; откройте месяц, если нужно исправить.',
+                       (ARRAY['январь','февраль','март','апрель','май','июнь','июль','август','сентябрь',
+                              'октябрь','ноябрь','декабрь'])[m], y);
+  END IF;
+END $$;
+
+-- Refuses a statement on entries, hour records or time-sheet rows that touches a closed month; for an
+-- update both the old and the new rows count. Runs once per statement over the statement's rows (a
+-- month rebuild writes thousands of time-sheet rows) and returns at once while no month is closed.
+CREATE OR REPLACE FUNCTION accounts_dep.month_lock_check() RETURNS trigger
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  months integer[] := '{}';
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM accounts_dep.month_lock) THEN
+    RETURN NULL;
+  END IF;
+  IF TG_TABLE_NAME = 'smena' THEN
+    IF TG_OP <> 'DELETE' THEN
+      months := months || (SELECT array_agg(DISTINCT (extract(year FROM r.data) * 100 + extract(month FROM r.data))::integer) FROM new_rows r);
+    END IF;
+    IF TG_OP <> 'INSERT' THEN
+      months := months || (SELECT array_agg(DISTINCT (extract(year FROM r.data) * 100 + extract(month FROM r.data))::integer) FROM old_rows r);
+    END IF;
+  ELSIF TG_TABLE_NAME = 'fatigue' THEN
+    -- the record's day, and the month it is counted in where that is filled
+    IF TG_OP <> 'DELETE' THEN
+      months := months || (SELECT array_agg(DISTINCT (extract(year FROM r.d_date) * 100 + extract(month FROM r.d_date))::integer) FROM new_rows r)
+                       || (SELECT array_agg(DISTINCT r.i_year * 100 + r.i_mnth) FROM new_rows r WHERE r.i_year IS NOT NULL AND r.i_mnth IS NOT NULL);
+    END IF;
+    IF TG_OP <> 'INSERT' THEN
+      months := months || (SELECT array_agg(DISTINCT (extract(year FROM r.d_date) * 100 + extract(month FROM r.d_date))::integer) FROM old_rows r)
+                       || (SELECT array_agg(DISTINCT r.i_year * 100 + r.i_mnth) FROM old_rows r WHERE r.i_year IS NOT NULL AND r.i_mnth IS NOT NULL);
+    END IF;
+  ELSE  -- h_tabel
+    IF TG_OP <> 'DELETE' THEN
+      months := months || (SELECT array_agg(DISTINCT r.year * 100 + r.month) FROM new_rows r);
+    END IF;
+    IF TG_OP <> 'INSERT' THEN
+      months := months || (SELECT array_agg(DISTINCT r.year * 100 + r.month) FROM old_rows r);
+    END IF;
+  END IF;
+  IF months IS NOT NULL AND cardinality(months) > 0 THEN
+    PERFORM accounts_dep.month_lock_refuse(months);
+  END IF;
+  RETURN NULL;
+END $$;
+
+DO $$
+DECLARE
+  t text;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['smena', 'fatigue', 'h_tabel'] LOOP
+    EXECUTE format('DROP TRIGGER IF EXISTS month_lock_ins ON accounts_dep.%I', t);
+    EXECUTE format('DROP TRIGGER IF EXISTS month_lock_upd ON accounts_dep.%I', t);
+    EXECUTE format('DROP TRIGGER IF EXISTS month_lock_del ON accounts_dep.%I', t);
+    EXECUTE format('CREATE TRIGGER month_lock_ins AFTER INSERT ON accounts_dep.%I REFERENCING NEW TABLE AS new_rows '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.month_lock_check()', t);
+    EXECUTE format('CREATE TRIGGER month_lock_upd AFTER UPDATE ON accounts_dep.%I REFERENCING OLD TABLE AS old_rows '
+                   'NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.month_lock_check()', t);
+    EXECUTE format('CREATE TRIGGER month_lock_del AFTER DELETE ON accounts_dep.%I REFERENCING OLD TABLE AS old_rows '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.month_lock_check()', t);
+  END LOOP;
+END $$;
+
+-- The change history of entries, hour records, norms, operations, products and workers: one row per
+-- inserted, changed or deleted row, whoever wrote it. app_role is the session's application_name (the
+-- program puts its login role there); for a change the old and new values hold only the changed columns.
+CREATE TABLE IF NOT EXISTS accounts_dep.change_log (
+  id         bigserial   NOT NULL,
+  changed_at timestamptz NOT NULL DEFAULT clock_timestamp(),
+  db_user    text        NOT NULL DEFAULT session_user,
+  app_role   text        NOT NULL DEFAULT '',
+  table_name text        NOT NULL,
+  op         char(1)     NOT NULL CHECK (op IN ('I', 'U', 'D')),
+  row_id     bigint,
+  worker_id  bigint,
+  old_values jsonb,
+  new_values jsonb,
+  CONSTRAINT change_log_pkey PRIMARY KEY (id)
+);
+-- the window's period, the period of one worker, the history of one row
+CREATE INDEX IF NOT EXISTS change_log_changed_at ON accounts_dep.change_log (changed_at);
+CREATE INDEX IF NOT EXISTS change_log_worker ON accounts_dep.change_log (worker_id, changed_at);
+CREATE INDEX IF NOT EXISTS change_log_row ON accounts_dep.change_log (table_name, row_id, id);
+
+-- TG_ARGV[0]: the column that names the row's worker, if the table has one.
+CREATE OR REPLACE FUNCTION accounts_dep.change_log_row() RETURNS trigger
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  o jsonb;
+  n jsonb;
+  cur jsonb;
+  worker bigint;
+BEGIN
+  IF TG_OP = 'INSERT' THEN
+    n := to_jsonb(NEW);
+    cur := n;
+  ELSIF TG_OP = 'DELETE' THEN
+    o := to_jsonb(OLD);
+    cur := o;
+  ELSE
+    IF OLD IS NOT DISTINCT FROM NEW THEN
+      RETURN NULL;
+    END IF;
+    cur := to_jsonb(NEW);
+    SELECT jsonb_object_agg(a.key, a.value), jsonb_object_agg(a.key, cur -> a.key)
+      INTO o, n
+      FROM jsonb_each(to_jsonb(OLD)) a
+     WHERE a.value IS DISTINCT FROM cur -> a.key;
+    IF o IS NULL THEN
+      RETURN NULL;
+    END IF;
+  END IF;
+  IF TG_NARGS > 0 THEN
+    worker := (cur ->> TG_ARGV[0])::numeric::bigint;
+  END IF;
+  INSERT INTO accounts_dep.change_log (app_role, table_name, op, row_id, worker_id, old_values, new_values)
+  VALUES (coalesce(current_setting('application_name', true), ''), TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME,
+          left(TG_OP, 1), (cur ->> 'id')::numeric::bigint, worker, o, n);
+  RETURN NULL;
+END $$;
+
+DROP TRIGGER IF EXISTS change_log ON accounts_dep.smena;
+CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.smena
+  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row('w_id');
+DROP TRIGGER IF EXISTS change_log ON accounts_dep.fatigue;
+CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.fatigue
+  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row('id_p');
+DROP TRIGGER IF EXISTS change_log ON accounts_dep.norm;
+CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.norm
+  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row();
+DROP TRIGGER IF EXISTS change_log ON accounts_dep.oper;
+CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.oper
+  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row();
+-- products are written here; accounts_dep.izdel is a view over it
+DROP TRIGGER IF EXISTS change_log ON cmn_gds_and_srv.gds_and_srv;
+CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON cmn_gds_and_srv.gds_and_srv
+  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row();
+-- the workers' reference book writes accounts_dep.person (cmn_contractor.person follows it by trigger)
+DROP TRIGGER IF EXISTS change_log ON accounts_dep.person;
+CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.person
+  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row('id');
