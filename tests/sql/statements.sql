@@ -884,6 +884,47 @@ group by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, smena.color, izdel.m
 order by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, smena.color, izdel.massa;
 
 --------------------------------------------------------------------------------
+-- Change history (monthclose/History.cpp, monthclose/Unit43.cpp)
+--------------------------------------------------------------------------------
+SAVEPOINT history;
+DELETE FROM accounts_dep.change_log;
+SET LOCAL application_name = 'tabel (administrators)';
+UPDATE accounts_dep.smena SET kol_vo = kol_vo + 1 WHERE id = (SELECT min(id) FROM accounts_dep.smena);
+UPDATE accounts_dep.smena SET kol_vo = kol_vo WHERE id = (SELECT min(id) FROM accounts_dep.smena);
+SELECT pg_temp.check((SELECT count(*) FROM accounts_dep.change_log) = 1
+                     AND (SELECT app_role FROM accounts_dep.change_log) = 'tabel (administrators)'
+                     AND (SELECT old_values ? 'kol_vo' AND NOT old_values ? 'w_id' FROM accounts_dep.change_log),
+                     'one history row per change, only the changed columns, none for a change of nothing');
+
+-- the window's list: period, worker and table
+select c.id, c.changed_at::timestamp(0) as changed_at, to_char(c.changed_at, 'DD.MM.YYYY HH24:MI:SS') as changed_text,
+c.db_user, c.app_role, c.table_name, c.op::text as op, c.row_id, c.worker_id,
+coalesce(p.fio, cp.s_caption, case when c.table_name = 'accounts_dep.person' then coalesce(c.new_values->>'fio', c.old_values->>'fio') end) as worker_name,
+c.old_values::text as old_values, c.new_values::text as new_values
+from accounts_dep.change_log c
+left join accounts_dep.person p on p.id = c.worker_id
+left join cmn_contractor.person cp on cp.id = c.worker_id and p.id is null
+where c.changed_at >= DATE '2024-03-01'::date and c.changed_at < DATE '2099-01-01'::date
+and c.worker_id = 101
+and c.table_name = 'accounts_dep.smena'
+order by c.id desc;
+
+-- one entry's history
+select c.id, c.changed_at::timestamp(0) as changed_at, to_char(c.changed_at, 'DD.MM.YYYY HH24:MI:SS') as changed_text,
+c.db_user, c.app_role, c.table_name, c.op::text as op, c.row_id, c.worker_id,
+coalesce(p.fio, cp.s_caption, case when c.table_name = 'accounts_dep.person' then coalesce(c.new_values->>'fio', c.old_values->>'fio') end) as worker_name,
+c.old_values::text as old_values, c.new_values::text as new_values
+from accounts_dep.change_log c
+left join accounts_dep.person p on p.id = c.worker_id
+left join cmn_contractor.person cp on cp.id = c.worker_id and p.id is null
+where c.table_name = 'accounts_dep.smena' and c.row_id = 1
+order by c.id;
+
+-- the window's workers
+select id, fio from accounts_dep.person order by fio, id;
+ROLLBACK TO SAVEPOINT history;
+
+--------------------------------------------------------------------------------
 -- Shape of the products view the statements rely on
 --------------------------------------------------------------------------------
 SELECT pg_temp.check(NOT EXISTS (
