@@ -43,7 +43,19 @@ q() { PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U
 if [ "$reuse" = 0 ]; then
   echo "creating $db and generating data ..."
   "$root/scripts/createdb.sh" "$dir" "$db" >/dev/null 2>&1
+  # generated rows are no users' changes: the change history stays empty while they are written
+  for t in accounts_dep.smena accounts_dep.fatigue accounts_dep.norm accounts_dep.oper \
+           cmn_gds_and_srv.gds_and_srv accounts_dep.person; do
+    q -c "ALTER TABLE $t DISABLE TRIGGER change_log"
+  done
   q -f "$here/gen_factory.sql"
+  for t in accounts_dep.smena accounts_dep.fatigue accounts_dep.norm accounts_dep.oper \
+           cmn_gds_and_srv.gds_and_srv accounts_dep.person; do
+    q -c "ALTER TABLE $t ENABLE TRIGGER change_log"
+  done
+else
+  # closed months and the change history on data of an earlier run (applies again without harm)
+  q -f "$root/sql/month_close.sql"
 fi
 
 if [ "$without_indexes" = 1 ] && [ "$reuse" = 0 ]; then
@@ -418,4 +430,12 @@ if [ -z "$only" ]; then
   build=${TABEL_BUILD_DIR:-$root/build}
   cmake --build "$build" --target bench_period_reports >/dev/null
   "$build/bench/bench_period_reports" "$db" "$dir/sock" 3 2024
+fi
+
+# The change history's cost on the entry save (history trigger on and off) and the month lock's on a
+# month rebuild, through the program's own code (bench_history).
+if [ -z "$only" ]; then
+  build=${TABEL_BUILD_DIR:-$root/build}
+  cmake --build "$build" --target bench_history >/dev/null
+  "$build/bench/bench_history" "$db" "$dir/sock" 3 2024
 fi
