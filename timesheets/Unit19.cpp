@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "app/Unit6.h"
 #include "db/Dataset.h"
+#include "monthclose/Unit40.h"
 #include "reports/TimesheetReport.h"
 #include "timesheets/MonthSheet.h"
 #include "timesheets/Rebuild.h"
@@ -58,6 +59,7 @@ TForm19::TForm19(QWidget* parent) : ui::SheetWindow(parent) {
             }
         });
         grid->setDataset(DataModule6->HTabelQuery(smena));
+        HookExplain(grid, [this, smena](const QModelIndex& i) { return ExplainRequestAt(smena, i.row() + 1, i.column()); });
         lay->addWidget(grid, 1);
         PageControl1->addTab(sheet, QStringLiteral("Смена №%1").arg(smena));
         return lay;
@@ -191,4 +193,26 @@ void TForm19::Button6Click() {
         }
     }
     ui::ShowReportPreview(pages, this);
+}
+
+std::optional<monthclose::Request> TForm19::ExplainRequestAt(int smena, int recNo, int column) const {
+    const db::Dataset* q = DataModule6->HTabelQuery(smena);
+    if (!q->isOpen() || recNo < 1 || recNo > q->recordCount()) return std::nullopt;
+    monthclose::Request r;
+    r.worker = q->fieldAt(recNo, QStringLiteral("w_id")).asInt64();
+    r.month = m_month;
+    r.sheet = monthclose::Sheet::Shifts;
+    r.shift = smena;
+    const int day = column - kFirstDayColumn + 1;
+    if (day >= 1 && day <= 31) {
+        if (day > m_month.days()) return std::nullopt;
+        r.day = day;
+    } else if (column == kTotalColumn) {
+        r.figure = monthclose::Figure::Hours;
+    } else if (column == kTotalColumn + 1) {
+        r.figure = monthclose::Figure::Money;
+    } else {
+        return std::nullopt;
+    }
+    return r;
 }

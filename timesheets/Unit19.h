@@ -1,9 +1,12 @@
 #pragma once
 // The time sheet by shifts: for a month, each worker's hours of every day in each shift (one tab per
 // shift), with the rebuild of the month's shift rows from the entries and the workbook export.
+#include "monthclose/Explain.h"
 #include "timesheets/ExcelBridge.h"
 #include "timesheets/SheetMonth.h"
 #include "ui/SheetWindow.h"
+
+#include <optional>
 
 class QComboBox;
 class QPushButton;
@@ -36,6 +39,9 @@ public:
 
     // The grid's columns: 0 the name, 1 … 31 the days, 32 the hours, 33 the month's money, 34 per hour.
     static constexpr int kFirstDayColumn = 1, kTotalColumn = 32;
+    // The figure of a cell of a shift's grid (recNo 1-based): a day of that shift, the shift's hours or
+    // the month's money; none for the name, the rate and the days beyond the month.
+    std::optional<monthclose::Request> ExplainRequestAt(int smena, int recNo, int column) const;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/Unit6.h"
 #include "db/Dataset.h"
+#include "monthclose/Unit40.h"
 #include "timesheets/ExcelBridge.h"
 #include "timesheets/MonthSheet.h"
 #include "timesheets/Rebuild.h"
@@ -68,6 +69,7 @@ TForm27::TForm27(QWidget* parent) : ui::SheetWindow(parent) {
         }
     });
     DBGrid->setDataset(SheetQuery);
+    ExplainAction = HookExplain(DBGrid, [this](const QModelIndex& i) { return ExplainRequestAt(i.row() + 1, i.column()); });
     root->addWidget(DBGrid, 1);
 
     auto* footer = new QHBoxLayout;
@@ -227,6 +229,35 @@ void TForm27::Button2Click() {
     } catch (const std::exception& e) {
         app::ShowUnhandled(&e);
     }
+}
+
+std::optional<monthclose::Request> TForm27::ExplainRequestAt(int recNo, int column) const {
+    if (!SheetQuery || !SheetQuery->isOpen() || recNo < 1 || recNo > SheetQuery->recordCount()) return std::nullopt;
+    monthclose::Request r;
+    r.worker = SheetQuery->fieldAt(recNo, QStringLiteral("id")).asInt64();
+    r.month = m_month;
+    switch (Tag) {
+    case timesheets::kMaintenanceMode: r.sheet = monthclose::Sheet::Maintenance; break;
+    case timesheets::kAverageMode: r.sheet = monthclose::Sheet::Average; break;
+    case timesheets::kGeneralMode: r.sheet = monthclose::Sheet::General; break;
+    default: r.sheet = monthclose::Sheet::Piecework; break;
+    }
+    if (Tag == timesheets::kMaintenanceMode || Tag == timesheets::kAverageMode) {
+        r.night = SheetQuery->fieldAt(recNo, QStringLiteral("i_night")).asInteger();
+        r.kind = SheetQuery->fieldAt(recNo, QStringLiteral("i_type")).asInteger();
+    }
+    const int day = column - kFirstDayColumn + 1;
+    if (day >= 1 && day <= 31) {
+        if (day > m_month.days()) return std::nullopt;
+        r.day = day;
+    } else if (column == kPriceColumn) {
+        r.figure = monthclose::Figure::Money;
+    } else if (column == kHoursColumn) {
+        r.figure = monthclose::Figure::Hours;
+    } else {
+        return std::nullopt;
+    }
+    return r;
 }
 
 void TForm27::done(int r) {

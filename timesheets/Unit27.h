@@ -2,9 +2,13 @@
 // The monthly time sheet: per worker the hours of each day, the month's hours, money and money per hour,
 // in four modes (piecework, maintenance work, average piecework, general), with the footer sums, the
 // rebuild of the month's hour-record rows and the workbook export.
+#include "monthclose/Explain.h"
 #include "timesheets/SheetMonth.h"
 #include "ui/SheetWindow.h"
 
+#include <optional>
+
+class QAction;
 class QLabel;
 class QPushButton;
 namespace db { class Dataset; }
@@ -30,12 +34,16 @@ public:
     QLabel *Label1, *DBText2;  // "Сделка:"
     QLabel *Label3, *DBText1;  // "Итого:"
     QPushButton *Button2, *Button5, *Button3, *Button1;
+    QAction* ExplainAction;  // the grid's context menu: "Из чего сложилось…"
 
     // Handlers
     void ComboBox1Change() override;
     void Button2Click();  // Excel
     void Button5Click();  // Обновить
     void Button3Click();  // Перестроить
+    // The figure of a grid cell (recNo 1-based): a day cell, the money or the hours; none for the
+    // name, the day-or-night mark, the rate and the days beyond the month.
+    std::optional<monthclose::Request> ExplainRequestAt(int recNo, int column) const;
 
     // The grid's columns: 0 the name, 1 day or night, 2 … 32 the days, 33 money, 34 hours, 35 per hour.
     static constexpr int kNameColumn = 0, kNightColumn = 1, kFirstDayColumn = 2, kPriceColumn = 33, kHoursColumn = 34,

@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "app/Unit6.h"
 #include "db/Dataset.h"
+#include "monthclose/Unit40.h"
 #include "timesheets/ExcelBridge.h"
 #include "timesheets/GroupSheets.h"
 #include "ui/GroupedGrid.h"
@@ -39,6 +40,11 @@ TForm30::TForm30(QWidget* parent) : ui::SheetWindow(parent) {
     DBGridEh1->gridModel()->setGrouping(QStringLiteral("s_nom"), QStringLiteral("fio"), QStringLiteral("ИТОГО:"),
                                         {QStringLiteral("sum_all"), QStringLiteral("sum_all_12")});
     DBGridEh1->setDataset(H_Tabel);
+    HookExplain(DBGridEh1, [this](const QModelIndex& i) -> std::optional<monthclose::Request> {
+        const ui::GroupedModel* model = DBGridEh1->gridModel();
+        if (model->rowKind(i.row()) != ui::GroupedModel::RowKind::Record) return std::nullopt;
+        return ExplainRequestAt(model->recNoAt(i.row()));
+    });
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
     root->addWidget(DBGridEh1, 1);
 
@@ -131,4 +137,29 @@ void TForm30::Button2Click() {
         wait.restore();
         app::ShowUnhandled(&e);
     }
+}
+
+std::optional<monthclose::Request> TForm30::ExplainRequestAt(int recNo) const {
+    if (!m_shown || !H_Tabel->isOpen() || recNo < 1 || recNo > H_Tabel->recordCount()) return std::nullopt;
+    monthclose::Request r;
+    r.month = *m_shown;
+    r.sheet = monthclose::Sheet::Salary;
+    r.group = H_Tabel->fieldAt(recNo, QStringLiteral("id_nom")).asInt64();
+    // the sheet names its workers: of two with one name, the one whose money the row shows
+    const std::vector<qint64> named = monthclose::WorkersNamed(DataModule6->ADO_DB, H_Tabel->fieldAt(recNo, QStringLiteral("fio")).asString());
+    if (named.empty()) return std::nullopt;
+    r.worker = named.front();
+    if (named.size() > 1) {
+        const std::optional<monthclose::Decimal> shown =
+            monthclose::Decimal::Parse(H_Tabel->fieldAt(recNo, QStringLiteral("sum_all")).raw().toString());
+        for (qint64 id : named) {
+            monthclose::Request candidate = r;
+            candidate.worker = id;
+            if (shown && monthclose::Explain(DataModule6->ADO_DB, candidate).money == *shown) {
+                r.worker = id;
+                break;
+            }
+        }
+    }
+    return r;
 }

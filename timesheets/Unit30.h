@@ -1,6 +1,7 @@
 #pragma once
 // The salary sheet: per nomenclature group, each worker's money of the month with and without the
 // regional coefficient, group totals under each group, and the workbook with subtotals.
+#include "monthclose/Explain.h"
 #include "timesheets/SheetMonth.h"
 #include "ui/SheetWindow.h"
 
@@ -27,6 +28,8 @@ public:
     void ComboBox1Change() override;
     void Button2Click();  // the workbook
     void Button5Click();  // reads the month again
+    // The worker's money of the row's group (recNo 1-based); none without rows.
+    std::optional<monthclose::Request> ExplainRequestAt(int recNo) const;
 
 private:
     // Boxes back to the month whose rows are shown (after a month that could not be read).

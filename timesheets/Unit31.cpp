@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/Unit6.h"
 #include "db/Dataset.h"
+#include "monthclose/Unit40.h"
 #include "timesheets/ExcelBridge.h"
 #include "timesheets/GroupSheets.h"
 #include "ui/GroupedGrid.h"
@@ -51,6 +52,11 @@ TForm31::TForm31(QWidget* parent) : ui::SheetWindow(parent) {
     DBGridEh1->gridModel()->setStyleHook([this](int, int column, const db::FieldValue& value, ui::CellStyle& st) {
         const int day = column - kFirstDayColumn + 1;
         if (day >= 1 && day <= 31 && m_shown) ui::DayCellStyle(*m_shown, day, value, st);
+    });
+    HookExplain(DBGridEh1, [this](const QModelIndex& i) -> std::optional<monthclose::Request> {
+        const ui::GroupedModel* model = DBGridEh1->gridModel();
+        if (model->rowKind(i.row()) != ui::GroupedModel::RowKind::Record) return std::nullopt;
+        return ExplainRequestAt(model->recNoAt(i.row()), i.column());
     });
     root->addWidget(DBGridEh1, 1);
 
@@ -153,4 +159,27 @@ void TForm31::Button2Click() {
         wait.restore();
         app::ShowUnhandled(&e);
     }
+}
+
+std::optional<monthclose::Request> TForm31::ExplainRequestAt(int recNo, int column) const {
+    if (!m_shown || !SheetQuery->isOpen() || recNo < 1 || recNo > SheetQuery->recordCount()) return std::nullopt;
+    monthclose::Request r;
+    r.month = *m_shown;
+    r.sheet = Tag == timesheets::kGroupsMaintenance ? monthclose::Sheet::GroupsMaintenance : monthclose::Sheet::GroupsAverage;
+    r.worker = SheetQuery->fieldAt(recNo, QStringLiteral("id")).asInt64();
+    r.group = SheetQuery->fieldAt(recNo, QStringLiteral("id_nom")).asInt64();
+    r.night = SheetQuery->fieldAt(recNo, QStringLiteral("i_night")).asInteger();
+    r.kind = SheetQuery->fieldAt(recNo, QStringLiteral("i_type")).asInteger();
+    const int day = column - kFirstDayColumn + 1;
+    if (day >= 1 && day <= 31) {
+        if (day > m_shown->days()) return std::nullopt;
+        r.day = day;
+    } else if (column == kPriceColumn) {
+        r.figure = monthclose::Figure::Money;
+    } else if (column == kPriceColumn + 1) {
+        r.figure = monthclose::Figure::Hours;
+    } else {
+        return std::nullopt;
+    }
+    return r;
 }

@@ -2,6 +2,7 @@
 // The sheet by nomenclature groups: the maintenance-work or the average-piecework hours of a month,
 // per group one row per worker, kind and day or night, with the month's hours and money, the group's
 // money under each group, and the workbook with group totals.
+#include "monthclose/Explain.h"
 #include "timesheets/SheetMonth.h"
 #include "ui/SheetWindow.h"
 
@@ -35,6 +36,9 @@ public:
     void ComboBox1Change() override;
     void Button2Click();  // the workbook
     void Button5Click();  // reads the month again
+    // The figure of a worker's cell (recNo 1-based): a day, the money or the hours of his row in the
+    // group; none for the name, the mark, the rate and the days beyond the month.
+    std::optional<monthclose::Request> ExplainRequestAt(int recNo, int column) const;
 
 private:
     void SelectShown();
