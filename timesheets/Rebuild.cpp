@@ -20,11 +20,18 @@ QString DayColumns() {
     return cols.join(QStringLiteral(", "));
 }
 
-// The days of a group spread over the 31 columns, from the sums per group and day (s.d, s.tim).
+// The days of a group spread over the 31 columns d1 … d31, from the sums per group and day (s.d, s.tim).
 QString DayValues() {
     QStringList cols;
-    for (int n = 1; n <= 31; ++n) cols << QStringLiteral("max(s.tim) filter (where s.d=%1)").arg(n);
+    for (int n = 1; n <= 31; ++n) cols << QStringLiteral("max(s.tim) filter (where s.d=%1) as d%1").arg(n);
     return cols.join(QStringLiteral(",\n"));
+}
+
+// g.d1, …, g.d31
+QString GeneratedDays() {
+    QStringList cols;
+    for (int n = 1; n <= 31; ++n) cols << QStringLiteral("g.d%1").arg(n);
+    return cols.join(QStringLiteral(", "));
 }
 
 template <class Statement>
@@ -119,25 +126,35 @@ void Replace(db::Connection& conn, const SheetMonth& m, const QString& deleteSql
 
 QString DeleteShiftRowsSql() { return QStringLiteral("delete from accounts_dep.h_tabel where smena>0 and month=:month and year=:year"); }
 
-QString InsertShiftRowsSql() {
-    return QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, %1)\n"
-                          "select s.smena, s.w_id, :month, :year,\n%2\n"
+QString ShiftRowsSql() {
+    return QStringLiteral("select s.smena, s.w_id,\n%1\n"
                           "from (select e.smena, e.w_id, extract(day from e.data)::integer as d, sum(e.time) as tim\n"
                           "from accounts_dep.smena e where e.data>=:first and e.data<:next and e.smena>0 group by 1, 2, 3) s\n"
                           "group by s.smena, s.w_id")
-        .arg(DayColumns(), DayValues());
+        .arg(DayValues());
+}
+
+QString InsertShiftRowsSql() {
+    return QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, %1)\n"
+                          "select g.smena, g.w_id, :month, :year, %2\nfrom (%3) g")
+        .arg(DayColumns(), GeneratedDays(), ShiftRowsSql());
 }
 
 QString DeleteHourRowsSql() { return QStringLiteral("delete from accounts_dep.h_tabel where smena=0 and month=:month and year=:year"); }
 
-QString InsertHourRowsSql() {
-    // inserted without smena: the column's default makes the rows hour-record rows
-    return QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, id_nom, %1)\n"
-                          "select s.id_o, s.id_p, s.i_night, :month, :year, s.id_nom,\n%2\n"
+QString HourRowsSql() {
+    return QStringLiteral("select s.id_o as i_type, s.id_p as w_id, s.i_night, s.id_nom,\n%1\n"
                           "from (select f.id_p, f.id_o, f.i_night, f.id_nom, extract(day from f.d_date)::integer as d, sum(f.cnt) as tim\n"
                           "from accounts_dep.fatigue f where f.d_date>=:first and f.d_date<:next group by 1, 2, 3, 4, 5) s\n"
                           "group by s.id_p, s.id_o, s.i_night, s.id_nom")
-        .arg(DayColumns(), DayValues());
+        .arg(DayValues());
+}
+
+QString InsertHourRowsSql() {
+    // inserted without smena: the column's default makes the rows hour-record rows
+    return QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, id_nom, %1)\n"
+                          "select g.i_type, g.w_id, g.i_night, :month, :year, g.id_nom, %2\nfrom (%3) g")
+        .arg(DayColumns(), GeneratedDays(), HourRowsSql());
 }
 
 void RebuildShiftRows(db::Connection& conn, const SheetMonth& m) {

@@ -29,4 +29,10 @@ QString InsertShiftRowsSql();
 QString DeleteHourRowsSql();
 QString InsertHourRowsSql();
 
+// The rows a rebuild writes, as selects of their own (parameters first and next only), so that the
+// month's rows can be compared with them. Shift rows: smena, w_id, d1 … d31. Rows of hour records:
+// i_type, w_id, i_night, id_nom, d1 … d31.
+QString ShiftRowsSql();
+QString HourRowsSql();
+
 }  // namespace timesheets
