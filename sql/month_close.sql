@@ -91,6 +91,41 @@ BEGIN
   END LOOP;
 END $$;
 
+-- Refuses emptying entries, hour records or time-sheet rows at once while a closed month has rows there.
+CREATE OR REPLACE FUNCTION accounts_dep.month_lock_truncate() RETURNS trigger
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  months integer[];
+BEGIN
+  IF TG_TABLE_NAME = 'smena' THEN
+    SELECT array_agg(l.i_year * 100 + l.i_mnth) INTO months FROM accounts_dep.month_lock l
+     WHERE EXISTS (SELECT 1 FROM accounts_dep.smena s WHERE s.data >= make_date(l.i_year, l.i_mnth, 1)
+                      AND s.data < make_date(l.i_year, l.i_mnth, 1) + interval '1 month');
+  ELSIF TG_TABLE_NAME = 'fatigue' THEN
+    SELECT array_agg(l.i_year * 100 + l.i_mnth) INTO months FROM accounts_dep.month_lock l
+     WHERE EXISTS (SELECT 1 FROM accounts_dep.fatigue f WHERE f.d_date >= make_date(l.i_year, l.i_mnth, 1)
+                      AND f.d_date < make_date(l.i_year, l.i_mnth, 1) + interval '1 month')
+        OR EXISTS (SELECT 1 FROM accounts_dep.fatigue f WHERE f.i_year = l.i_year AND f.i_mnth = l.i_mnth);
+  ELSE
+    SELECT array_agg(l.i_year * 100 + l.i_mnth) INTO months FROM accounts_dep.month_lock l
+     WHERE EXISTS (SELECT 1 FROM accounts_dep.h_tabel h WHERE h.year = l.i_year AND h.month = l.i_mnth);
+  END IF;
+  IF months IS NOT NULL THEN
+    PERFORM accounts_dep.month_lock_refuse(months);
+  END IF;
+  RETURN NULL;
+END $$;
+
+DROP TRIGGER IF EXISTS month_lock_truncate ON accounts_dep.smena;
+CREATE TRIGGER month_lock_truncate BEFORE TRUNCATE ON accounts_dep.smena
+  FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.month_lock_truncate();
+DROP TRIGGER IF EXISTS month_lock_truncate ON accounts_dep.fatigue;
+CREATE TRIGGER month_lock_truncate BEFORE TRUNCATE ON accounts_dep.fatigue
+  FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.month_lock_truncate();
+DROP TRIGGER IF EXISTS month_lock_truncate ON accounts_dep.h_tabel;
+CREATE TRIGGER month_lock_truncate BEFORE TRUNCATE ON accounts_dep.h_tabel
+  FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.month_lock_truncate();
+
 -- The change history of entries, hour records, norms, operations, products and workers: one row per
 -- inserted, changed or deleted row, whoever wrote it. app_role is the session's application_name (the
 -- program puts its login role there); for a change the old and new values hold only the changed columns.

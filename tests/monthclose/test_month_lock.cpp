@@ -155,6 +155,9 @@ private slots:
         QTest::newRow("sheet update") << "update accounts_dep.h_tabel set d1 = 1";
         QTest::newRow("sheet moved in") << "update accounts_dep.h_tabel set month = 3, smena = 3 where month = 4";
         QTest::newRow("sheet delete") << "delete from accounts_dep.h_tabel where month = 3";
+        QTest::newRow("entries emptied") << "truncate accounts_dep.smena";
+        QTest::newRow("hours emptied") << "truncate accounts_dep.fatigue";
+        QTest::newRow("sheet emptied") << "truncate accounts_dep.h_tabel";
     }
     void plainSqlRefused() {
         QFETCH(QString, sql);
