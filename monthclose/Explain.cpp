@@ -109,11 +109,13 @@ void PriceFromTiers(Line& l, double storedPrice, const std::vector<NormTier>& ti
         l.priceFromNorm = false;
         return;
     }
+    l.tierCount = int(tiers.size());
     const qint64 stored = Ten000ths(storedPrice);
     for (const NormTier& t : tiers) {
         for (bool dayOff : {false, true}) {
             if (Ten000ths(refbooks::PickPrice(t.price, dayOff, l.shift)) != stored) continue;
             l.tier = t;
+            l.cheapestTier = t.id == tiers.front().id;
             l.base = Point(journal::GeneralNumber(t.price, QLocale::c()));
             if (dayOff) l.factors.push_back({QStringLiteral("выходной"), QStringLiteral("2")});
             shiftFactors();
@@ -123,6 +125,7 @@ void PriceFromTiers(Line& l, double storedPrice, const std::vector<NormTier>& ti
     }
     // priced otherwise (the norm changed since, or a price typed for a team member): the cheapest tier
     l.tier = tiers.front();
+    l.cheapestTier = true;
     l.base = Point(journal::GeneralNumber(tiers.front().price, QLocale::c()));
     shiftFactors();
     l.priceFromNorm = false;
@@ -376,6 +379,12 @@ Explanation Explain(db::Connection& conn, const Request& r) {
     if (r.sheet == Sheet::Month) AddMonthParts(e);
     if (r.sheet == Sheet::Salary)
         e.notes << QStringLiteral("Сумма без РК: %1").arg(DecimalText((e.money / Decimal(12, 1)).rounded(2)));
+    // the day cells come from the time-sheet rows, which a rebuild brings back in step with the records
+    if (r.shownHours && e.hoursFigure && *r.shownHours != e.hours)
+        e.notes << QStringLiteral("В табеле показано %1 ч., по записям %2 ч.: строки табеля не совпадают с записями, перестройте месяц.")
+                       .arg(*r.shownHours).arg(e.hours);
+    if (r.shownMoney && !e.hoursFigure && *r.shownMoney != e.money)
+        e.notes << QStringLiteral("В табеле показано %1 р., по записям %2 р.").arg(DecimalText(*r.shownMoney), DecimalText(e.money));
     e.heading = Heading(conn, e);
     return e;
 }
@@ -403,17 +412,21 @@ EntryExplanation ExplainEntry(db::Connection& conn, qint64 entryId) {
     if (t != tiers.end()) x.tiers = t->second;
     PriceFromTiers(x.line, q.field(QStringLiteral("cena")).asFloat(), x.tiers);
 
-    const Line& l = x.line;
+    x.steps = EntrySteps(x.line);
+    return x;
+}
+
+QStringList EntrySteps(const Line& l) {
+    QStringList steps;
     if (l.tier) {
         const QString tier = QStringLiteral("Норматив: %1 шт., цена %2, премия %3 %")
                                  .arg(l.tier->norma)
                                  .arg(Point(journal::GeneralNumber(l.tier->price, QLocale::c())))
                                  .arg(l.tier->prize);
-        const bool cheapest = l.tier->id == x.tiers.front().id;
-        x.steps << tier + (cheapest ? QStringLiteral(" (наименьшая цена из %1 нормативов операции)").arg(x.tiers.size())
-                                    : QStringLiteral(" (один из %1 нормативов операции)").arg(x.tiers.size()));
+        steps << tier + (l.cheapestTier ? QStringLiteral(" (наименьшая цена из %1 нормативов операции)").arg(l.tierCount)
+                                        : QStringLiteral(" (один из %1 нормативов операции)").arg(l.tierCount));
     } else {
-        x.steps << QStringLiteral("У операции нет нормативов: цена записана без нормы.");
+        steps << QStringLiteral("У операции нет нормативов: цена записана без нормы.");
     }
     QString price = QStringLiteral("Цена: ");
     if (l.tier && l.priceFromNorm) {
@@ -425,12 +438,9 @@ EntryExplanation ExplainEntry(db::Connection& conn, qint64 entryId) {
         price += Point(l.price);
         if (l.tier) price += QStringLiteral(" (не получается из нормативов: норма изменена после записи или цена задана иначе)");
     }
-    x.steps << price;
-    x.steps << QStringLiteral("Сумма: (%1 − %2) × %3 = %4")
-                   .arg(Point(l.pieces))
-                   .arg(l.defects)
-                   .arg(Point(l.price), DecimalText(l.amount));
-    return x;
+    steps << price;
+    steps << QStringLiteral("Сумма: (%1 − %2) × %3 = %4").arg(Point(l.pieces)).arg(l.defects).arg(Point(l.price), DecimalText(l.amount));
+    return steps;
 }
 
 QStringList LineHeaders() {

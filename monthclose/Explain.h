@@ -45,6 +45,10 @@ struct Request {
     std::optional<int> night;    // hour sheets: 0 day, 1 night
     std::optional<int> kind;     // hour sheets, day cells: the row's kind (7777, 7782, 7783, 7778)
     std::optional<qint64> group; // salary and group sheets
+    // What the clicked cell shows, when known: a difference is pointed out (a day's time-sheet row
+    // left behind by its records).
+    std::optional<qint64> shownHours;
+    std::optional<Decimal> shownMoney;
 };
 
 // A norm tier of an operation (accounts_dep.norm): a quantity norm with its piece price and bonus.
@@ -75,6 +79,8 @@ struct Line {
     qint64 hours = 0;
     QString price;          // the entry's piece price or the record's hourly rate, exact text
     std::optional<NormTier> tier;  // the tier the entry's price comes from (entries only)
+    int tierCount = 0;             // the operation's tiers
+    bool cheapestTier = false;     // the tier is the operation's smallest price (the one a pick hands on)
     QString base;           // the norm price (entries) or the kind's rate before factors (records)
     std::vector<Factor> factors;
     bool priceFromNorm = true;  // false: the stored price is not any tier's price with the factors
@@ -114,6 +120,8 @@ struct EntryExplanation {
     QStringList steps;            // "Норматив: …", "Цена: 10 × 2 (выходной) = 20", "Сумма: …"
 };
 EntryExplanation ExplainEntry(db::Connection& conn, qint64 entryId);
+// The steps of an entry line: its tier, its price from the tier and the factors, its amount.
+QStringList EntrySteps(const Line& l);
 
 // The grid's columns and a line's texts in the user's locale (shared by the window, text and workbook).
 QStringList LineHeaders();

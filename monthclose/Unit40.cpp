@@ -62,6 +62,7 @@ TForm40::TForm40(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(Button2);
     root->addLayout(bottom);
 
+    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row) { ShowNotes(row); });
     connect(Button1, &QPushButton::clicked, this, &TForm40::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);  // Esc does the same
     resize(1180, 520);
@@ -94,14 +95,23 @@ void TForm40::Fill() {
         ++row;
     }
     Grid->resizeColumnsToContents();
+    ShowNotes(-1);
+    Total->setText(monthclose::TotalText(m_shown));
+    Button1->setEnabled(!m_shown.lines.empty());
+}
+
+void TForm40::ShowNotes(int row) {
     QStringList notes;
     for (const monthclose::Part& p : m_shown.parts)
         notes << QStringLiteral("%1: %2 р., %3 ч.").arg(p.name, monthclose::DecimalText(p.money)).arg(p.hours);
     notes << m_shown.notes;
+    // a figure's entry under the cursor: how its price came from its norm tier
+    if (m_shown.lines.size() > 1 && row >= 0 && row < int(m_shown.lines.size()) &&
+        m_shown.lines[row].kind == monthclose::Line::Kind::Entry)
+        notes << QStringLiteral("Запись от %1:").arg(m_shown.lines[row].date.toString(QStringLiteral("dd.MM.yyyy")))
+              << monthclose::EntrySteps(m_shown.lines[row]);
     Notes->setText(notes.join(QLatin1Char('\n')));
     Notes->setVisible(!notes.isEmpty());
-    Total->setText(monthclose::TotalText(m_shown));
-    Button1->setEnabled(!m_shown.lines.empty());
 }
 
 void TForm40::OpenFor(const monthclose::Request& request) {

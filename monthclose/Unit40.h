@@ -38,6 +38,8 @@ public:
 
 private:
     void Fill();
+    // The notes under the grid: the sheet's remarks, and the steps of the entry the cursor is on.
+    void ShowNotes(int row);
     monthclose::Explanation m_shown;
     excel::ExcelRef m_excel;
 };

@@ -207,10 +207,13 @@ std::optional<monthclose::Request> TForm19::ExplainRequestAt(int smena, int recN
     if (day >= 1 && day <= 31) {
         if (day > m_month.days()) return std::nullopt;
         r.day = day;
+        r.shownHours = q->fieldAt(recNo, QStringLiteral("d%1").arg(day)).asInt64();
     } else if (column == kTotalColumn) {
         r.figure = monthclose::Figure::Hours;
+        r.shownHours = q->fieldAt(recNo, QStringLiteral("summ")).asInt64();
     } else if (column == kTotalColumn + 1) {
         r.figure = monthclose::Figure::Money;
+        r.shownMoney = monthclose::Decimal::Parse(q->fieldAt(recNo, QStringLiteral("cena_all")).raw().toString()).value_or(monthclose::Decimal());
     } else {
         return std::nullopt;
     }

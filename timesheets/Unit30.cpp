@@ -149,9 +149,10 @@ std::optional<monthclose::Request> TForm30::ExplainRequestAt(int recNo) const {
     const std::vector<qint64> named = monthclose::WorkersNamed(DataModule6->ADO_DB, H_Tabel->fieldAt(recNo, QStringLiteral("fio")).asString());
     if (named.empty()) return std::nullopt;
     r.worker = named.front();
+    const std::optional<monthclose::Decimal> shown =
+        monthclose::Decimal::Parse(H_Tabel->fieldAt(recNo, QStringLiteral("sum_all")).raw().toString());
+    r.shownMoney = shown;
     if (named.size() > 1) {
-        const std::optional<monthclose::Decimal> shown =
-            monthclose::Decimal::Parse(H_Tabel->fieldAt(recNo, QStringLiteral("sum_all")).raw().toString());
         for (qint64 id : named) {
             monthclose::Request candidate = r;
             candidate.worker = id;

@@ -171,13 +171,17 @@ std::optional<monthclose::Request> TForm31::ExplainRequestAt(int recNo, int colu
     r.night = SheetQuery->fieldAt(recNo, QStringLiteral("i_night")).asInteger();
     r.kind = SheetQuery->fieldAt(recNo, QStringLiteral("i_type")).asInteger();
     const int day = column - kFirstDayColumn + 1;
+    const auto field = [&](const QString& name) { return SheetQuery->fieldAt(recNo, name); };
     if (day >= 1 && day <= 31) {
         if (day > m_shown->days()) return std::nullopt;
         r.day = day;
+        r.shownHours = field(QStringLiteral("d%1").arg(day)).asInt64();
     } else if (column == kPriceColumn) {
         r.figure = monthclose::Figure::Money;
+        r.shownMoney = monthclose::Decimal::Parse(field(QStringLiteral("f_price")).raw().toString()).value_or(monthclose::Decimal());
     } else if (column == kPriceColumn + 1) {
         r.figure = monthclose::Figure::Hours;
+        r.shownHours = field(QStringLiteral("i_time")).asInt64();
     } else {
         return std::nullopt;
     }

@@ -46,7 +46,7 @@ QString Text(const Decimal& d) { return d.toString(2); }
 
 // Records what the explanation window showed while a sheet window's script runs.
 struct Shown {
-    QString title, heading, total;
+    QString title, heading, total, notes;
     int lines = 0;
 };
 }  // namespace
@@ -243,6 +243,18 @@ private slots:
         for (const Line& l : e.lines) QCOMPARE(l.date.month(), 3);
     }
 
+    // A day whose time-sheet row was left behind by its entries says so; an up-to-date one says nothing.
+    void staleDay() {
+        Request r{m_fx.ivanov, kMarch, Sheet::Piecework};
+        r.day = 4;
+        r.shownHours = 8;
+        QVERIFY(Explain(Conn(), r).notes.isEmpty());
+        r.shownHours = 3;
+        const Explanation e = Explain(Conn(), r);
+        QCOMPARE(e.hours, qint64(8));
+        QVERIFY(e.notes.join('\n').contains("В табеле показано 3 ч., по записям 8 ч."));
+    }
+
     void entry_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("norma");  // 0: no tier gives the price
@@ -316,7 +328,9 @@ private slots:
             d->setResult(QDialog::Rejected);
             d->show();
             if (d == Form40) {
-                shown.push_back({Form40->windowTitle(), Form40->Label1->text(), Form40->Total->text(), Form40->Grid->rowCount()});
+                if (Form40->Grid->rowCount() > 1) Form40->Grid->setCurrentCell(1, 0);  // the second line's steps
+                shown.push_back({Form40->windowTitle(), Form40->Label1->text(), Form40->Total->text(), Form40->Notes->text(),
+                                 Form40->Grid->rowCount()});
             } else if (script) {
                 script(d);
             }
@@ -351,6 +365,7 @@ private slots:
             QCOMPARE(shown[0].title, QStringLiteral("Из чего сложилось (40)"));
             QVERIFY2(shown[0].total.startsWith(QStringLiteral("Итого: %1 р.").arg(piecework)), qPrintable(shown[0].total));
             QCOMPARE(shown[0].lines, 7);
+            QVERIFY2(shown[0].notes.contains("Цена: 1,255 × 2 (выходной) × 1,2 (3 смена) = 3,012"), qPrintable(shown[0].notes));
             QVERIFY(shown[1].heading.endsWith("день 11"));
             QVERIFY(shown[1].total.endsWith(", 6 ч."));  // overtime 2 h and shift 2 4 h
         }
