@@ -111,11 +111,11 @@ void TForm41::SetCanClose(bool on) {
 }
 
 void TForm41::ComboBox1Change() {
-    // the list belongs to the month it was made for
+    // the list always belongs to the month in the boxes
     Findings.clear();
     ShowFindings();
-    LabelCount->setText(QStringLiteral("Нажмите «Проверить»"));
     ShowState();
+    Check();
 }
 
 void TForm41::ShowState() {

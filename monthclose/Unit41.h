@@ -16,7 +16,8 @@ public:
     explicit TForm41(QWidget* parent = nullptr);
     ~TForm41() override;
 
-    // The month in the boxes, its state and its check, shown modally.
+    // The month in the boxes, its state and its check, shown modally. Another month chosen in the
+    // boxes is checked at once.
     void OpenFor(const timesheets::SheetMonth& m);
     // Administrators close and open months; for other logins the two buttons are hidden.
     void SetCanClose(bool on);

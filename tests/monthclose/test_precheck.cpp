@@ -270,12 +270,14 @@ private slots:
         QVERIFY(!monthclose::RebuildDisagreeing(m_dm->ADO_DB, kMarch, {}));
     }
 
-    // "Проверить" lists the month's findings; another month empties the list.
+    // The month is checked when chosen and again by "Проверить"; another month lists its own findings.
     void windowLists() {
-        m_db->exec(QStringLiteral("update accounts_dep.smena set ok='no' where id in (%1, %2)").arg(m_month.eA).arg(m_month.eB));
         TForm41 w;
         w.SetMonth(m_dm->ADO_DB, kMarch);
         w.ComboBox1Change();
+        QCOMPARE(w.ListFindings->rowCount(), 0);
+        QCOMPARE(w.LabelCount->text(), QStringLiteral("Замечаний нет"));
+        m_db->exec(QStringLiteral("update accounts_dep.smena set ok='no' where id in (%1, %2)").arg(m_month.eA).arg(m_month.eB));
         w.Button1Click();
         QCOMPARE(w.ListFindings->rowCount(), 2);
         QCOMPARE(w.ListFindings->item(0, 0)->text(), QStringLiteral("Не принята"));
@@ -285,7 +287,9 @@ private slots:
         QVERIFY(!w.Button2->isEnabled());  // nothing to rebuild
         w.SetMonth(m_dm->ADO_DB, {4, 2026});
         w.ComboBox1Change();
-        QCOMPARE(w.ListFindings->rowCount(), 0);
+        QVERIFY(w.ListFindings->rowCount() > 0);
+        for (int r = 0; r < w.ListFindings->rowCount(); ++r)
+            QVERIFY2(w.ListFindings->item(r, 1)->text().contains(QStringLiteral(".04.2026 ")), qPrintable(w.ListFindings->item(r, 1)->text()));
     }
 
     // A double click opens an entry in the editor through the journal's date and shift view, an hour
