@@ -135,6 +135,10 @@ void TForm41::ShowState() {
     }
     LabelState->setText(state);
     LabelState->setStyleSheet(m_closed ? QStringLiteral("QLabel { color: rgb(160,0,0); font-weight: bold; }") : QString());
+    // a closed month's sheet is not rebuilt: the database refuses it until the month is opened
+    bool cells = false;
+    for (const Finding& f : Findings) cells = cells || f.cell.has_value();
+    Button2->setEnabled(cells && !m_closed);
     Button3->setVisible(m_canClose);
     Button4->setVisible(m_canClose);
     Button3->setEnabled(m_canClose && !m_closed);
@@ -152,7 +156,7 @@ void TForm41::ShowFindings() {
         cells = cells || f.cell.has_value();
     }
     LabelCount->setText(Findings.isEmpty() ? QStringLiteral("Замечаний нет") : QStringLiteral("Замечаний: %1").arg(Findings.size()));
-    Button2->setEnabled(cells);
+    Button2->setEnabled(cells && !m_closed);
 }
 
 bool TForm41::Check() {
@@ -229,6 +233,11 @@ void TForm41::ListFindingsDblClick(int row) {
     if (row < 0 || row >= Findings.size()) return;
     const Finding f = Findings[row];
     if (f.cell) {
+        if (m_closed) {
+            app::ShowMessage(QStringLiteral("Месяц закрыт: табель месяца не перестраивается, пока месяц не открыт."), kCaption,
+                             app::MB_OK | app::MB_ICONINFORMATION);
+            return;
+        }
         if (app::ShowMessage(QStringLiteral("Табель месяца расходится с позициями и записями часов.\nПерестроить табель месяца?"),
                              kCaption, app::MB_YESNO | app::MB_ICONQUESTION) == app::IDYES)
             Button2Click();

@@ -338,10 +338,11 @@ private slots:
                  QStringLiteral("8"));
     }
 
-    // Closing checks first and asks, warning when there are findings; opening asks; the state line
-    // follows; without the right to close the buttons are gone.
+    // Closing checks first and asks, warning when there are findings; a closed month's sheet is not
+    // rebuilt; opening asks; the state line follows; without the right to close the buttons are gone.
     void windowClosesAndOpens() {
         m_db->exec(QStringLiteral("update accounts_dep.smena set ok='no' where id=%1").arg(m_month.eA));
+        m_db->exec(QStringLiteral("update accounts_dep.h_tabel set d5=9 where w_id=%1 and smena=1").arg(m_month.fx.ivanov));
         TForm41 w;
         w.SetMonth(m_dm->ADO_DB, kMarch);
         w.ComboBox1Change();
@@ -350,10 +351,12 @@ private slots:
         QVERIFY(!w.Button4->isEnabled());
         MessageScript messages;
         messages.answer(app::IDNO);
+        m_db->exec(QStringLiteral("update accounts_dep.smena set ok='no' where id=%1").arg(m_month.eB));
         w.Button3Click();
-        QCOMPARE(w.ListFindings->rowCount(), 1);  // the check ran and is listed
+        QCOMPARE(w.ListFindings->rowCount(), 3);  // the check ran again and is listed
         QCOMPARE(messages.shown().back().flags, app::MB_YESNO | app::MB_ICONEXCLAMATION);
-        QVERIFY(messages.shown().back().text.contains(QStringLiteral("замечаний: 1")));
+        QVERIFY(messages.shown().back().text.contains(QStringLiteral("замечаний: 3")));
+        QVERIFY(w.Button2->isEnabled());
         QVERIFY(!monthclose::IsMonthClosed(m_dm->ADO_DB, kMarch));
 
         messages.answer(app::IDYES);
@@ -363,6 +366,11 @@ private slots:
         QVERIFY2(w.LabelState->text().startsWith(QStringLiteral("Месяц закрыт ")), qPrintable(w.LabelState->text()));
         QVERIFY(!w.Button3->isEnabled());
         QVERIFY(w.Button4->isEnabled());
+        QVERIFY(!w.Button2->isEnabled());
+        w.ListFindingsDblClick(2);  // the sheet cell: only told why not
+        QCOMPARE(messages.shown().back().flags, app::MB_OK | app::MB_ICONINFORMATION);
+        QCOMPARE(m_db->scalar(QStringLiteral("select d5 from accounts_dep.h_tabel where w_id=%1 and smena=1").arg(m_month.fx.ivanov)),
+                 QStringLiteral("9"));
 
         messages.answer(app::IDYES);
         w.Button4Click();
