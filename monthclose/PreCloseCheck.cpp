@@ -207,6 +207,7 @@ Finding Read(const db::Dataset& q, const timesheets::SheetMonth& m) {
         break;
     case FindingKind::SheetCell: {
         SheetCellRef c;
+        c.month = m;
         c.worker = f.worker;
         c.smena = f.smena;
         c.kind = q.field(QStringLiteral("i_type")).asInt64();

@@ -32,6 +32,7 @@ QString KindName(FindingKind kind);
 // A day of a month row of accounts_dep.h_tabel: the shift rows are keyed by smena (> 0), the rows of
 // hour records (smena 0) by the kind, the night flag and the group.
 struct SheetCellRef {
+    timesheets::SheetMonth month;
     qint64 worker = 0;
     int smena = 0;
     qint64 kind = 0;  // i_type
@@ -55,14 +56,16 @@ struct Finding {
     std::optional<SheetCellRef> cell;
 };
 
-// Every finding of the month, in the order of the kinds, then by date and worker. One statement.
+// Every finding of the month, in the order of the kinds, then by date and worker. One statement; a
+// database error goes on as its exception.
 QList<Finding> CheckMonth(db::Connection& conn, const timesheets::SheetMonth& month);
 
 // Rebuilds the families of time-sheet rows that hold a disagreeing cell among the findings (the shift
 // rows, the rows of hour records, or both); answers whether anything was rebuilt.
 bool RebuildDisagreeing(db::Connection& conn, const timesheets::SheetMonth& month, const QList<Finding>& findings);
 
-// The check as plain text, one finding a line and a closing count; 0 when nothing was found, 1 otherwise.
+// The check as plain text, one finding a line (its kind, a tab, its text) and a closing count; answers
+// 0 when nothing was found, 1 otherwise. A database error goes on as its exception.
 int RunCheck(db::Connection& conn, const timesheets::SheetMonth& month, QTextStream& out);
 
 // The statement behind CheckMonth (parameters first, next, month, year).

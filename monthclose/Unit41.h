@@ -1,6 +1,5 @@
 #pragma once
-// The month check before the payroll: what to look at in the month's entries, hour records and time
-// sheet, each line opening what it is about; the sheet's rebuild; closing and opening the month.
+// The month check before the payroll, each line opening what it is about; closing and opening the month.
 #include "monthclose/PreCloseCheck.h"
 #include "ui/SheetWindow.h"
 

@@ -238,6 +238,8 @@ private slots:
         QVERIFY2(f.text.contains(want.text), qPrintable(f.text));
         QCOMPARE(f.cell.has_value(), want.cell.has_value());
         if (want.cell) {
+            QCOMPARE(f.cell->month.month, kMarch.month);
+            QCOMPARE(f.cell->month.year, kMarch.year);
             QCOMPARE(f.cell->worker, want.cell->worker);
             QCOMPARE(f.cell->smena, want.cell->smena);
             QCOMPARE(f.cell->kind, want.cell->kind);
