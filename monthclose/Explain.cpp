@@ -192,8 +192,8 @@ std::vector<Line> ReadEntries(db::Connection& conn, qint64 worker, const timeshe
         lines.push_back(std::move(l));
     }
     if (offNorm > 0)
-        notes << QStringLiteral("Цена %1 записей не получается из нынешних нормативов (нормы изменены после записи?); "
-                                "показан наименьший норматив.").arg(offNorm);
+        notes << QStringLiteral("Записей с ценой не из нынешних нормативов (норма изменена после записи?): %1; "
+                                "у них показан наименьший норматив.").arg(offNorm);
     return lines;
 }
 
@@ -231,7 +231,7 @@ std::vector<Line> ReadHours(db::Connection& conn, qint64 worker, const timesheet
         l.operation = Trimmed(q, rec, "vid");
         l.product = Trimmed(q, rec, "s_nom");
         l.hours = q.fieldAt(rec, QStringLiteral("cnt")).asInt64();
-        l.price = q.fieldAt(rec, QStringLiteral("price")).raw().toString();
+        l.price = Dec(q.fieldAt(rec, QStringLiteral("price")).raw().toString()).toString();  // 420, not 420.0000
         l.amount = Dec(q.fieldAt(rec, QStringLiteral("amount")).raw().toString());
         l.holiday = q.fieldAt(rec, QStringLiteral("i_holiday")).asInteger();
         l.night = q.fieldAt(rec, QStringLiteral("i_night")).asInteger();

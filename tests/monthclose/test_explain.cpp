@@ -243,6 +243,49 @@ private slots:
         for (const Line& l : e.lines) QCOMPARE(l.date.month(), 3);
     }
 
+    // The demo's month, every worker of the four monthly sheets and of the salary sheet: real prices and
+    // rates summed as the sheets sum them.
+    void demoMonth() {
+        TestDb demo(TestDb::Kind::Demo);
+        db::Connection conn;
+        conn.open(demo.connectionString());
+        const QDate last = QDate::fromString(demo.scalar("select max(data) from accounts_dep.smena"), Qt::ISODate);
+        QVERIFY(last.isValid());
+        const SheetMonth m = SheetMonth::Of(last);
+        int checked = 0;
+        for (int mode : {timesheets::kPieceworkMode, timesheets::kMaintenanceMode, timesheets::kAverageMode, timesheets::kGeneralMode}) {
+            db::Dataset q(conn);
+            q.setSql(timesheets::SheetSql(mode));
+            timesheets::BindSheet(q, mode, m);
+            q.open();
+            for (int rec = 1; rec <= q.recordCount(); ++rec) {
+                Request r{q.fieldAt(rec, "id").asInt64(), m,
+                          mode == timesheets::kPieceworkMode      ? Sheet::Piecework
+                          : mode == timesheets::kMaintenanceMode ? Sheet::Maintenance
+                          : mode == timesheets::kAverageMode     ? Sheet::Average
+                                                                 : Sheet::General};
+                if (mode == timesheets::kMaintenanceMode || mode == timesheets::kAverageMode) r.night = q.fieldAt(rec, "i_night").asInteger();
+                const Explanation e = Explain(conn, r);
+                QCOMPARE(Text(e.money), Text(Dec(q.fieldAt(rec, "f_price"))));
+                QCOMPARE(e.hours, q.fieldAt(rec, "i_time").asInt64());
+                ++checked;
+            }
+        }
+        db::Dataset salary(conn);
+        salary.setSql(timesheets::SalarySheetSql());
+        timesheets::BindSalarySheet(salary, m);
+        salary.open();
+        for (int rec = 1; rec <= salary.recordCount(); ++rec) {
+            const std::vector<qint64> named = WorkersNamed(conn, salary.fieldAt(rec, "fio").asString());
+            QCOMPARE(int(named.size()), 1);
+            Request r{named.front(), m, Sheet::Salary};
+            r.group = salary.fieldAt(rec, "id_nom").asInt64();
+            QCOMPARE(Text(Explain(conn, r).money), Text(Dec(salary.fieldAt(rec, "sum_all"))));
+            ++checked;
+        }
+        QVERIFY(checked > 20);
+    }
+
     // A day whose time-sheet row was left behind by its entries says so; an up-to-date one says nothing.
     void staleDay() {
         Request r{m_fx.ivanov, kMarch, Sheet::Piecework};
