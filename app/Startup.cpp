@@ -5,9 +5,27 @@
 #include "db/DbError.h"
 #include "db/ErrorText.h"
 
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 namespace app {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setWindowIcon(QIcon(QStringLiteral(":/tabel.png")));
+}
+
+bool InstallQtTranslations(QCoreApplication& app) {
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* qt = new QTranslator(&app);
+    if (!qt->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"), dir)) {
+        delete qt;
+        return false;
+    }
+    app.installTranslator(qt);
+    return true;
+}
 
 QString ErrorText(const std::exception& e) { return db::DescribeError(e).full(); }
 

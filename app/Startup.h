@@ -15,6 +15,11 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Qt's own texts (standard buttons, file and colour dialogs, the print preview, edit menus) in
+// Russian from the distribution's translations, whatever the desktop's language. Answers whether
+// the translations were found.
+bool InstallQtTranslations(QCoreApplication& app);
+
 // The text the generic error box shows for an exception: a database error with the server's words.
 QString ErrorText(const std::exception& e);
 void ShowUnhandled(const std::exception* e);

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("tabel"));
     QApplication::setApplicationName(QStringLiteral("tabel"));
     ui::InstallMessageBoxes();
+    app::InstallQtTranslations(a);
     // the interface is Russian: a desktop without a language of its own gets Russian numbers and dates
     if (QLocale::system().language() == QLocale::C) QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QStringList args = QApplication::arguments();

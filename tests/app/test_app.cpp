@@ -6,6 +6,8 @@
 #include "app/Unit6.h"
 #include "db/SqlText.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QtTest>
 
 using testsupport::Fixture;
@@ -24,6 +26,15 @@ const QString kTail = QStringLiteral(
 class TestApp : public QObject {
     Q_OBJECT
 private slots:
+    // Qt's own texts come in Russian: standard buttons, the print preview's actions.
+    void qtTextsInRussian() {
+        QVERIFY(app::InstallQtTranslations(*QCoreApplication::instance()));
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Вопрос"), QStringLiteral("Удалить?"), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Да"));
+        QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Нет"));
+        QCOMPARE(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"), QStringLiteral("Просмотр печати"));
+    }
+
     void connectionString_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("expected");
