@@ -10,11 +10,13 @@
 #include "timesheets/Rebuild.h"
 #include "timesheets/SheetMonth.h"
 #include "app/Messages.h"
+#include "app/Upgrade.h"
 #include "reports/PeriodReports.h"
 #include "reports/ReportPainter.h"
 #include "reports/TimesheetReport.h"
 
 #include <QDir>
+#include <QTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -127,12 +129,18 @@ CommandLine ParseCommandLine(const QStringList& args) {
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             cl.mode = CommandLine::Mode::Help;
             return cl;
+        } else if (a == QLatin1String("--version") || a == QLatin1String("-V")) {
+            cl.mode = CommandLine::Mode::Version;
+            return cl;
         } else if (a == QLatin1String("--export") || a == QLatin1String("--rebuild") || a == QLatin1String("--report")) {
             if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
             cl.mode = a == QLatin1String("--export")    ? CommandLine::Mode::Export
                       : a == QLatin1String("--rebuild") ? CommandLine::Mode::Rebuild
                                                         : CommandLine::Mode::Report;
             if (!value(&cl.what)) return Invalid(a + QStringLiteral(": не указано, что именно"));
+        } else if (a == QLatin1String("--upgrade-db")) {
+            if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
+            cl.mode = CommandLine::Mode::UpgradeDb;
         } else if (a == QLatin1String("--print-timesheet")) {
             if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
             cl.mode = CommandLine::Mode::PrintTimesheet;
@@ -171,6 +179,11 @@ CommandLine ParseCommandLine(const QStringList& args) {
         return cl;
     }
     if (cl.positional.size() > 2) return Invalid(QStringLiteral("лишние аргументы: ") + cl.positional.mid(2).join(QLatin1Char(' ')));
+    if (cl.mode == CommandLine::Mode::UpgradeDb) {
+        if (monthSeen || yearSeen || !cl.out.isEmpty() || cl.from.isValid() || cl.to.isValid())
+            return Invalid(QStringLiteral("--upgrade-db принимает только базу и сервер"));
+        return cl;
+    }
     if (cl.mode == CommandLine::Mode::Report) {
         if (!kReports.contains(cl.what))
             return Invalid(QStringLiteral("неизвестный отчёт «%1», возможно: %2").arg(cl.what, kReports.join(QStringLiteral(", "))));
@@ -197,6 +210,14 @@ CommandLine ParseCommandLine(const QStringList& args) {
     return cl;
 }
 
+QString VersionText() {
+    const BuildStamp b = ProgramBuildStamp();
+    const QDate day(b.date / 10000, b.date / 100 % 100, b.date % 100);
+    const QTime at = QTime(0, 0).addSecs(b.time);
+    return QStringLiteral("tabel %1 (сборка %2 %3)")
+        .arg(QStringLiteral(TABEL_VERSION), day.toString(QStringLiteral("dd.MM.yyyy")), at.toString(QStringLiteral("HH:mm:ss")));
+}
+
 QString HelpText() {
     return QStringLiteral(
         "Табель: учёт выработки и сдельной оплаты.\n"
@@ -214,6 +235,11 @@ QString HelpText() {
         "      отчёт за период (с первого дня по день после последнего) в PDF\n"
         "  tabel --print-timesheet --month M --year Y --out ФАЙЛ.pdf [<база> <сервер>]\n"
         "      печатный табель за месяц в PDF\n"
+        "  tabel --upgrade-db <база> <сервер>\n"
+        "      подготовить существующую базу предприятия: настройки, индексы, ключ табеля, служебные строки,\n"
+        "      закрытие месяцев и история изменений; показывает, что добавлено, повторный запуск безопасен\n"
+        "  tabel --version\n"
+        "      версия программы и дата сборки\n"
         "  tabel --help\n"
         "\n"
         "Exit code 0 on success; 1 when the export or rebuild failed, 2 for wrong arguments, 3 when the\n"
@@ -224,6 +250,9 @@ int RunCommandLine(const CommandLine& cl) {
     switch (cl.mode) {
     case CommandLine::Mode::Help:
         std::fputs(HelpText().toUtf8().constData(), stdout);
+        return ExitOk;
+    case CommandLine::Mode::Version:
+        std::fputs((VersionText() + QLatin1Char('\n')).toUtf8().constData(), stdout);
         return ExitOk;
     case CommandLine::Mode::Invalid:
         Err(cl.error + QStringLiteral(" (tabel --help)"));
@@ -249,6 +278,23 @@ int RunCommandLine(const CommandLine& cl) {
     } catch (const db::DbError& e) {
         Err(QStringLiteral("нет подключения к базе «%1» на сервере «%2»: %3").arg(target.database, target.server, e.serverText()));
         return ExitNoDatabase;
+    }
+    if (cl.mode == CommandLine::Mode::UpgradeDb) {
+        conn.setApplicationName(QStringLiteral("tabel (upgrade)"));
+        try {
+            const QStringList added = UpgradeDatabase(conn);
+            if (added.isEmpty())
+                std::fputs("Ничего не добавлено: база уже готова к работе программы.\n", stdout);
+            for (const QString& a : added) std::fputs((QStringLiteral("Добавлено: ") + a + QLatin1Char('\n')).toUtf8().constData(), stdout);
+            return ExitOk;
+        } catch (const db::DbError& e) {
+            // the rows that stop it are listed line by line, as the server wrote them
+            if (e.sqlState() == QLatin1String("TB002"))
+                std::fprintf(stderr, "tabel: %s\n", e.serverText().trimmed().toUtf8().constData());
+            else
+                Err(db::DescribeError(e).full());
+            return ExitFailed;
+        }
     }
     const VersionResult v = CheckVersion(conn, ProgramBuildStamp());
     if (v.failed || v.refused) {

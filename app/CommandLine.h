@@ -9,7 +9,7 @@
 namespace app {
 
 struct CommandLine {
-    enum class Mode { Window, Help, Export, Rebuild, Report, PrintTimesheet, Invalid };
+    enum class Mode { Window, Help, Version, UpgradeDb, Export, Rebuild, Report, PrintTimesheet, Invalid };
     Mode mode = Mode::Window;
     QString what;            // the sheet to export, what to rebuild, or the report
     int month = 0, year = 0;
@@ -24,6 +24,8 @@ struct CommandLine {
 CommandLine ParseCommandLine(const QStringList& args);
 // The usage text of --help.
 QString HelpText();
+// "tabel 1.0.0 (сборка 13.12.2026 05:20:11)": the version and the moment of the build.
+QString VersionText();
 
 // Exit codes of the command-line modes.
 enum ExitCode : int { ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitNoDatabase = 3 };

@@ -1,6 +1,7 @@
 // The command line for month-end scripts, run as the built program: exports of every sheet, rebuilds,
 // and the refusals, with no window and no display.
 #include "../support/Fixture.h"
+#include "../support/Program.h"
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
 
@@ -13,30 +14,8 @@ using testsupport::TestDb;
 using testsupport::Workbook;
 
 namespace {
-struct Run {
-    int code = -1;
-    QString out, err;
-};
-
-// Runs the program without any display: no platform plugin, no X server.
-Run Program(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TABEL_PROGRAM), args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+using Run = testsupport::ProgramRun;
+Run Program(const QStringList& args) { return testsupport::RunProgram(args); }
 }  // namespace
 
 class TestCli : public QObject {
@@ -64,9 +43,19 @@ private slots:
     void help() {
         const Run r = Program({QStringLiteral("--help")});
         QCOMPARE(r.code, 0);
-        for (const char* mode : {"--export", "--rebuild", "--report", "--print-timesheet", "--from", "--kind", "--month", "--year", "--out",
-                                 "groups-average", "products-detail"})
+        for (const char* mode : {"--export", "--rebuild", "--report", "--print-timesheet", "--upgrade-db", "--version", "--from", "--kind",
+                                 "--month", "--year", "--out", "groups-average", "products-detail"})
             QVERIFY2(r.out.contains(QLatin1String(mode)), mode);
+    }
+
+    // The version and the moment of the build, without a database.
+    void version() {
+        const Run r = Program({QStringLiteral("--version")});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(QRegularExpression(QStringLiteral("^tabel \\d+\\.\\d+\\.\\d+ \\(сборка \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\\)\n$"))
+                     .match(r.out)
+                     .hasMatch(),
+                 qPrintable(r.out));
     }
 
     // The rebuilds write the month's rows from the entries and the hour records, in the chosen year.

@@ -1,0 +1,144 @@
+// The upgrade of an existing enterprise database, run as the built program: a copy of the demo
+// database stripped of what the program adds gets it all back without a row changing, a second run
+// adds nothing, and rows that break a new key stop it before anything changes. The script splitter
+// it runs on.
+#include "../support/Program.h"
+#include "../support/TestDb.h"
+#include "db/SqlScript.h"
+
+#include <QtTest>
+
+using testsupport::RunProgram;
+using testsupport::TestDb;
+
+namespace {
+// What the program needs of a database, as text: indexes, keys, the staging columns, the reserved
+// rows, the closed months' table, the database's settings.
+QString Catalog(const TestDb& db) {
+    const QString schemas = QStringLiteral("('accounts_dep','cmn_classifier','cmn_gds_and_srv','cmn_contractor')");
+    return QStringList{
+        db.scalar(QStringLiteral("select string_agg(indexname || ': ' || indexdef, E'\\n' order by indexname) from pg_indexes "
+                                 "where schemaname in %1").arg(schemas)),
+        db.scalar(QStringLiteral("select string_agg(conname, ',' order by conname) from pg_constraint c "
+                                 "join pg_namespace n on n.oid = c.connamespace where n.nspname in %1").arg(schemas)),
+        db.scalar(QStringLiteral("select string_agg(table_name || '.' || column_name, ',' order by table_name) from information_schema.columns "
+                                 "where table_schema = 'accounts_dep' and column_name = 's_owner'")),
+        db.scalar(QStringLiteral("select concat_ws(',', (select count(*) from accounts_dep.vid_oper where id between 7777 and 7784), "
+                                 "(select count(*) from accounts_dep.oper where id between 7777 and 7784), "
+                                 "(select count(*) from accounts_dep.norm where id between 7777 and 7784), "
+                                 "(select count(*) from cmn_gds_and_srv.gds_and_srv where id between 7777 and 7784), "
+                                 "(select count(*) from cmn_classifier.item where id in (1, 2)), (select count(*) from accounts_dep.ver))")),
+        db.scalar(QStringLiteral("select coalesce(to_regclass('accounts_dep.month_lock')::text, 'no month_lock')")),
+        db.scalar(QStringLiteral("select array_to_string(array(select lower(replace(c, ' ', '')) from pg_db_role_setting s "
+                                 "join pg_database d on d.oid = s.setdatabase, unnest(s.setconfig) c "
+                                 "where d.datname = current_database() order by 1), ',')")),
+    }.join(QStringLiteral("\n--\n"));
+}
+
+// The rows of the tables the program keeps, as one digest: an upgrade must not change any.
+QString Rows(const TestDb& db) {
+    QStringList digests;
+    for (const char* table : {"accounts_dep.smena", "accounts_dep.h_tabel", "accounts_dep.fatigue", "accounts_dep.person",
+                              "cmn_contractor.person"})
+        digests << db.scalar(QStringLiteral("select md5(coalesce(string_agg(t::text, '|' order by t::text), '')) from %1 t")
+                                 .arg(QString::fromLatin1(table)));
+    return digests.join(QLatin1Char(','));
+}
+
+// Takes away what the program adds to an enterprise database.
+void Strip(const TestDb& db) {
+    db.exec(QStringLiteral(
+        "drop table accounts_dep.month_lock;"
+        "drop index accounts_dep.h_tabel_key, accounts_dep.smena_data_smena, accounts_dep.smena_w_id_num_data,"
+        "  accounts_dep.smena_w_id_data, accounts_dep.smena_i_id, accounts_dep.fatigue_id_p_d_date, accounts_dep.fatigue_month,"
+        "  accounts_dep.vid_oper_vid_upper, accounts_dep.ver_one_row, cmn_contractor.person_s_code_id;"
+        "alter table accounts_dep.oper drop constraint oper_triple;"
+        "alter table accounts_dep.person_temp drop column s_owner;"
+        "alter table accounts_dep.painting_temp drop column s_owner;"
+        "delete from accounts_dep.norm where id between 7777 and 7784;"
+        "delete from accounts_dep.oper where id in (7782, 7783, 7784);"
+        "delete from accounts_dep.vid_oper where id in (7782, 7783, 7784);"
+        "delete from cmn_gds_and_srv.gds_and_srv where id = 7784;"));
+    db.exec(QStringLiteral("alter database %1 reset all").arg(db.name()));
+}
+}  // namespace
+
+class TestUpgrade : public QObject {
+    Q_OBJECT
+private slots:
+    // Everything comes back, nothing of the rows changes, and a second run adds nothing.
+    void strippedDatabase() {
+        const TestDb fresh(TestDb::Kind::Demo);
+        const QString wanted = Catalog(fresh);
+        TestDb db(TestDb::Kind::Demo);
+        const QString rows = Rows(db);
+        Strip(db);
+        QVERIFY(Catalog(db) != wanted);
+
+        const auto first = RunProgram({QStringLiteral("--upgrade-db"), db.name(), db.server()});
+        QVERIFY2(first.code == 0, qPrintable(first.err));
+        for (const char* line : {"Добавлено: настройка базы: jit = off", "Добавлено: настройка базы: datestyle = ISO, DMY",
+                                 "Добавлено: столбец accounts_dep.person_temp.s_owner", "Добавлено: индекс accounts_dep.h_tabel_key",
+                                 "Добавлено: ключ accounts_dep.oper (vid, naimen, i_id)", "Добавлено: нормы часовых ставок: 4",
+                                 "Добавлено: служебные операции: 3", "Добавлено: закрытие месяцев и история изменений"})
+            QVERIFY2(first.out.contains(QString::fromUtf8(line)), qPrintable(first.out));
+        QCOMPARE(Catalog(db), wanted);
+        QCOMPARE(Rows(db), rows);
+
+        const auto second = RunProgram({QStringLiteral("--upgrade-db"), db.name(), db.server()});
+        QCOMPARE(second.code, 0);
+        QCOMPARE(second.out, QStringLiteral("Ничего не добавлено: база уже готова к работе программы.\n"));
+        QCOMPARE(Catalog(db), wanted);
+        QCOMPARE(Rows(db), rows);
+    }
+
+    // Rows that would break a new key: listed, and the database stays exactly as it was.
+    void duplicatesStopIt_data() {
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("two time-sheet rows of one worker, month and shift")
+            << "drop index accounts_dep.h_tabel_key;"
+               "insert into accounts_dep.h_tabel(w_id, month, year, smena, d1) "
+               "select w_id, month, year, smena, 5 from accounts_dep.h_tabel where smena = 1 order by id limit 1"
+            << "Строки табеля повторяются";
+        QTest::newRow("two operation kinds of one name")
+            << "drop index accounts_dep.vid_oper_vid_upper; insert into accounts_dep.vid_oper(vid) values ('СВАРКА'), ('сварка')"
+            << "«СВАРКА»";
+    }
+    void duplicatesStopIt() {
+        QFETCH(QString, plant);
+        QFETCH(QString, listed);
+        TestDb db(TestDb::Kind::Demo);
+        db.exec(plant);
+        db.exec(QStringLiteral("alter table accounts_dep.painting_temp drop column s_owner"));
+        const QString before = Catalog(db), rows = Rows(db);
+        const auto run = RunProgram({QStringLiteral("--upgrade-db"), db.name(), db.server()});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(listed) && run.err.contains(QStringLiteral("база не изменена")), qPrintable(run.err));
+        QCOMPARE(Catalog(db), before);
+        QCOMPARE(Rows(db), rows);
+    }
+
+    // Statements end at semicolons outside quotes, comments and dollar-quoted bodies.
+    void splitter_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("plain") << "select 1; select 2;" << QStringList{"select 1", "select 2"};
+        QTest::newRow("quotes") << "select 'a;b', \"x;y\" from t; select E'\\';'" << QStringList{"select 'a;b', \"x;y\" from t", "select E'\\';'"};
+        QTest::newRow("doubled quote") << "select 'it''s; fine'; select 2" << QStringList{"select 'it''s; fine'", "select 2"};
+        QTest::newRow("dollar bodies") << "do $$ begin perform 1; end $$; create function f() returns int language sql as $f$ select 1; $f$;"
+                                       << QStringList{"do $$ begin perform 1; end $$", "create function f() returns int language sql as $f$ select 1; $f$"};
+        QTest::newRow("comments") << "-- a; b\nselect 1; /* c; /* d; */ e; */ select 2; -- only a comment;"
+                                  << QStringList{"-- a; b\nselect 1", "/* c; /* d; */ e; */ select 2"};
+        QTest::newRow("psql commands") << "\\set ON_ERROR_STOP on\nselect 1;\n" << QStringList{"select 1"};
+        QTest::newRow("parameter, not a quote") << "select $1; select 2" << QStringList{"select $1", "select 2"};
+    }
+    void splitter() {
+        QFETCH(QString, script);
+        QFETCH(QStringList, statements);
+        QCOMPARE(db::SplitSqlScript(script), statements);
+    }
+};
+
+QTEST_MAIN(TestUpgrade)
+#include "test_upgrade.moc"
