@@ -95,7 +95,7 @@ void TForm40::Fill() {
         ++row;
     }
     Grid->resizeColumnsToContents();
-    ShowNotes(-1);
+    ShowNotes(Grid->currentRow());
     Total->setText(monthclose::TotalText(m_shown));
     Button1->setEnabled(!m_shown.lines.empty());
 }
@@ -106,7 +106,7 @@ void TForm40::ShowNotes(int row) {
         notes << QStringLiteral("%1: %2 р., %3 ч.").arg(p.name, monthclose::DecimalText(p.money)).arg(p.hours);
     notes << m_shown.notes;
     // a figure's entry under the cursor: how its price came from its norm tier
-    if (m_shown.lines.size() > 1 && row >= 0 && row < int(m_shown.lines.size()) &&
+    if (!m_entryMode && row >= 0 && row < int(m_shown.lines.size()) &&
         m_shown.lines[row].kind == monthclose::Line::Kind::Entry)
         notes << QStringLiteral("Запись от %1:").arg(m_shown.lines[row].date.toString(QStringLiteral("dd.MM.yyyy")))
               << monthclose::EntrySteps(m_shown.lines[row]);
@@ -122,6 +122,7 @@ void TForm40::OpenFor(const monthclose::Request& request) {
         app::ShowUnhandled(&e);
         return;
     }
+    m_entryMode = false;
     Fill();
     ui::ShowModal(this);
 }
@@ -148,6 +149,7 @@ void TForm40::OpenForEntry(qint64 entryId) {
     } else {
         m_shown.heading = QStringLiteral("Запись №%1 удалена.").arg(entryId);
     }
+    m_entryMode = true;  // the steps are the notes already
     Fill();
     ui::ShowModal(this);
 }

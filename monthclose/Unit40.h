@@ -41,6 +41,7 @@ private:
     // The notes under the grid: the sheet's remarks, and the steps of the entry the cursor is on.
     void ShowNotes(int row);
     monthclose::Explanation m_shown;
+    bool m_entryMode = false;  // one entry (OpenForEntry), not a sheet's figure
     excel::ExcelRef m_excel;
 };
 

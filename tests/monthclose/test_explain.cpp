@@ -18,6 +18,7 @@
 #include "timesheets/Unit19.h"
 #include "timesheets/Unit27.h"
 #include "timesheets/Unit30.h"
+#include "timesheets/Unit31.h"
 #include "ui/DbGrid.h"
 #include "ui/GroupedGrid.h"
 #include "ui/Modal.h"
@@ -445,6 +446,36 @@ private slots:
             QCOMPARE(int(shown.size()), 1);
             QVERIFY(shown[0].heading.contains("Общий табель ЗП"));
         }
+        shown.clear();
+        {
+            TForm31 groups;
+            script = [&](QDialog*) {
+                ui::GroupedGrid* g = groups.DBGridEh1;
+                const ui::GroupedModel* m = g->gridModel();
+                for (int row = 0; row < m->rowCount(); ++row) {
+                    const int rec = m->recNoAt(row);
+                    if (m->rowKind(row) == ui::GroupedModel::RowKind::Record && groups.SheetQuery->fieldAt(rec, "i_type").asInt64() == 7783)
+                        dclick(g, m->index(row, TForm31::kFirstDayColumn + 11));  // the 12th
+                }
+            };
+            groups.OpenMode(timesheets::kGroupsMaintenance, kMarch);
+            QCOMPARE(int(shown.size()), 1);
+            QVERIFY(shown[0].heading.contains("ноч., Радиаторы, день 12"));
+            QVERIFY(shown[0].total.endsWith(", 2 ч."));
+        }
+        shown.clear();
+        {
+            // the journal's entry: its tier and factors as the notes
+            std::unique_ptr<TForm40> window(ExplainWindow(nullptr));
+            window->OpenForEntry(m_entry.value("day off, shift 3"));
+            QCOMPARE(int(shown.size()), 1);
+            QVERIFY(shown[0].heading.startsWith(QStringLiteral("Запись №%1: Иванов И.И., 09.03.2024, Смена №3").arg(m_entry.value("day off, shift 3"))));
+            QVERIFY2(shown[0].notes.startsWith("Норматив: 100 шт., цена 1,255, премия 0 % (наименьшая цена из 2 нормативов операции)\n"
+                                               "Цена: 1,255 × 2 (выходной) × 1,2 (3 смена) = 3,012\nСумма: (5 − 0) × 3,012 = 15,06"),
+                     qPrintable(shown[0].notes));
+            QCOMPARE(shown[0].total, QStringLiteral("Итого: 15,06 р., 6 ч."));
+        }
+        QVERIFY(!Form40);
         ui::SetModalHandler(prev);
         QVERIFY(msgs.shown().empty());
     }
