@@ -69,8 +69,8 @@ struct Line {
     enum class Kind { Entry, Hours } kind = Kind::Entry;
     qint64 id = 0;          // smena.id or fatigue.id
     QDate date;
-    int shift = 0;          // entry: 1..4; hour record: its night flag as 0/1 is in night
-    int night = 0, holiday = 0;
+    int shift = 0;              // entries: 1..4
+    int night = 0, holiday = 0; // hour records: the night and day-off flags
     qint64 operOrKind = 0;  // entry: o_id; hour record: id_o
     QString product;        // entry: the product; hour record: the nomenclature group
     QString operation;      // entry: the kind of work; hour record: the kind's name
@@ -142,9 +142,9 @@ void WriteText(const Explanation& e, QTextStream& out);
 // Answers 1, or -1 when the workbook could not be started (the bridge has said why).
 int WriteWorkbook(const Explanation& e, excel::ExcelRef& xl);
 
-// The command line: the worker's whole month across all sheets, as text on out or, with outXlsx, as a
-// workbook written beside the target and moved onto it. Answers 0 on success, 1 on failure (the reason
-// on out's stream for text, or stderr).
+// The command line: the worker's whole month across all sheets, with each sheet's cell as a part, as
+// text on out or, with outXlsx, as a workbook written beside the target and moved onto it. Answers 0 on
+// success, 1 on failure (an unknown worker, a workbook that could not be written: one line on stderr).
 int RunExplain(db::Connection& conn, qint64 worker, const timesheets::SheetMonth& m, const QString& outXlsx,
                QTextStream& out);
 

@@ -42,6 +42,13 @@ using timesheets::SheetMonth;
 namespace {
 const SheetMonth kMarch{3, 2024};  // 1 March 2024 is a Friday: the 9th and the 16th are Saturdays
 
+Request For(qint64 worker, const SheetMonth& m, Sheet sheet) {
+    Request r;
+    r.worker = worker;
+    r.month = m;
+    r.sheet = sheet;
+    return r;
+}
 Decimal Dec(const db::FieldValue& v) { return v.isNull() ? Decimal() : Decimal::Parse(v.raw().toString()).value(); }
 QString Text(const Decimal& d) { return d.toString(2); }
 
@@ -158,7 +165,7 @@ private slots:
                                 : mode == timesheets::kAverageMode     ? Sheet::Average
                                                                        : Sheet::General;
             CheckSheet(q, "id", [&](int rec) {
-                Request r{m_fx.ivanov, kMarch, sheet};
+                Request r = For(m_fx.ivanov, kMarch, sheet);
                 if (sheet == Sheet::Maintenance || sheet == Sheet::Average) {
                     r.night = q.fieldAt(rec, "i_night").asInteger();
                     r.kind = q.fieldAt(rec, "i_type").asInteger();
@@ -178,18 +185,18 @@ private slots:
             timesheets::BindShiftSheet(q, kMarch);
             q.open();
             CheckSheet(q, "w_id", [&](int) {
-                Request r{m_fx.ivanov, kMarch, Sheet::Shifts};
+                Request r = For(m_fx.ivanov, kMarch, Sheet::Shifts);
                 r.shift = smena;
                 return r;
             }, "cena_all", "summ", rows);
         }
         QCOMPARE(rows, 3);
         // the money column is the month's, overtime included
-        Request r{m_fx.ivanov, kMarch, Sheet::Shifts};
+        Request r = For(m_fx.ivanov, kMarch, Sheet::Shifts);
         r.shift = 1;
         const Explanation e = Explain(Conn(), r);
         QCOMPARE(int(e.lines.size()), 7);
-        QCOMPARE(Text(e.money), Explain(Conn(), Request{m_fx.ivanov, kMarch, Sheet::Piecework}).money.toString(2));
+        QCOMPARE(Text(e.money), Explain(Conn(), For(m_fx.ivanov, kMarch, Sheet::Piecework)).money.toString(2));
     }
 
     // The salary sheet (each day's money of a group rounded on its own) and the sheets by groups.
@@ -202,7 +209,7 @@ private slots:
         for (int rec = 1; rec <= salary.recordCount(); ++rec) {
             if (salary.fieldAt(rec, "fio").asString() != QStringLiteral("Иванов И.И.")) continue;
             ++rows;
-            Request r{m_fx.ivanov, kMarch, Sheet::Salary};
+            Request r = For(m_fx.ivanov, kMarch, Sheet::Salary);
             r.group = salary.fieldAt(rec, "id_nom").asInt64();
             const Explanation e = Explain(Conn(), r);
             QCOMPARE(Text(e.money), Text(Dec(salary.fieldAt(rec, "sum_all"))));
@@ -215,7 +222,7 @@ private slots:
             timesheets::BindGroupSheet(q, kMarch);
             q.open();
             CheckSheet(q, "id", [&](int rec) {
-                Request r{m_fx.ivanov, kMarch, kind == timesheets::kGroupsMaintenance ? Sheet::GroupsMaintenance : Sheet::GroupsAverage};
+                Request r = For(m_fx.ivanov, kMarch, kind == timesheets::kGroupsMaintenance ? Sheet::GroupsMaintenance : Sheet::GroupsAverage);
                 r.group = q.fieldAt(rec, "id_nom").asInt64();
                 r.night = q.fieldAt(rec, "i_night").asInteger();
                 r.kind = q.fieldAt(rec, "i_type").asInteger();
@@ -227,15 +234,15 @@ private slots:
 
     // The whole month: each sheet's cell as a part, the general one the total.
     void wholeMonth() {
-        const Explanation e = Explain(Conn(), Request{m_fx.ivanov, kMarch, Sheet::Month});
+        const Explanation e = Explain(Conn(), For(m_fx.ivanov, kMarch, Sheet::Month));
         QCOMPARE(int(e.lines.size()), 7 + 8);
         QMap<QString, QString> parts;
         for (const Part& p : e.parts) parts[p.name] = Text(p.money);
-        QCOMPARE(parts.value("Табель сделка"), Text(Explain(Conn(), Request{m_fx.ivanov, kMarch, Sheet::Piecework}).money));
+        QCOMPARE(parts.value("Табель сделка"), Text(Explain(Conn(), For(m_fx.ivanov, kMarch, Sheet::Piecework)).money));
         QCOMPARE(parts.value("Общий табель"), Text(e.money));
-        QCOMPARE(Text(e.money), Text(Explain(Conn(), Request{m_fx.ivanov, kMarch, Sheet::General}).money));
+        QCOMPARE(Text(e.money), Text(Explain(Conn(), For(m_fx.ivanov, kMarch, Sheet::General)).money));
         for (int night : {0, 1}) {
-            Request r{m_fx.ivanov, kMarch, Sheet::Maintenance};
+            Request r = For(m_fx.ivanov, kMarch, Sheet::Maintenance);
             r.night = night;
             QCOMPARE(parts.value(night ? "Табель хоз. работы, ноч." : "Табель хоз. работы, дн."), Text(Explain(Conn(), r).money));
         }
@@ -260,11 +267,11 @@ private slots:
             timesheets::BindSheet(q, mode, m);
             q.open();
             for (int rec = 1; rec <= q.recordCount(); ++rec) {
-                Request r{q.fieldAt(rec, "id").asInt64(), m,
+                Request r = For(q.fieldAt(rec, "id").asInt64(), m,
                           mode == timesheets::kPieceworkMode      ? Sheet::Piecework
                           : mode == timesheets::kMaintenanceMode ? Sheet::Maintenance
                           : mode == timesheets::kAverageMode     ? Sheet::Average
-                                                                 : Sheet::General};
+                                                                 : Sheet::General);
                 if (mode == timesheets::kMaintenanceMode || mode == timesheets::kAverageMode) r.night = q.fieldAt(rec, "i_night").asInteger();
                 const Explanation e = Explain(conn, r);
                 QCOMPARE(Text(e.money), Text(Dec(q.fieldAt(rec, "f_price"))));
@@ -279,7 +286,7 @@ private slots:
         for (int rec = 1; rec <= salary.recordCount(); ++rec) {
             const std::vector<qint64> named = WorkersNamed(conn, salary.fieldAt(rec, "fio").asString());
             QCOMPARE(int(named.size()), 1);
-            Request r{named.front(), m, Sheet::Salary};
+            Request r = For(named.front(), m, Sheet::Salary);
             r.group = salary.fieldAt(rec, "id_nom").asInt64();
             QCOMPARE(Text(Explain(conn, r).money), Text(Dec(salary.fieldAt(rec, "sum_all"))));
             ++checked;
@@ -289,7 +296,7 @@ private slots:
 
     // A day whose time-sheet row was left behind by its entries says so; an up-to-date one says nothing.
     void staleDay() {
-        Request r{m_fx.ivanov, kMarch, Sheet::Piecework};
+        Request r = For(m_fx.ivanov, kMarch, Sheet::Piecework);
         r.day = 4;
         r.shownHours = 8;
         QVERIFY(Explain(Conn(), r).notes.isEmpty());
@@ -336,7 +343,7 @@ private slots:
 
     // The command line: the month as text and as a workbook; an unknown worker fails.
     void commandLine() {
-        const Explanation e = Explain(Conn(), Request{m_fx.ivanov, kMarch, Sheet::Month});
+        const Explanation e = Explain(Conn(), For(m_fx.ivanov, kMarch, Sheet::Month));
         const QString money = DecimalText(e.money);
         QString text;
         QTextStream out(&text);
@@ -387,7 +394,7 @@ private slots:
             QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, p);
             QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, p);
         };
-        const QString piecework = DecimalText(Explain(Conn(), Request{m_fx.ivanov, kMarch, Sheet::Piecework}).money);
+        const QString piecework = DecimalText(Explain(Conn(), For(m_fx.ivanov, kMarch, Sheet::Piecework)).money);
 
         {
             TForm27 sheet;
