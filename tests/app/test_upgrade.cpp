@@ -13,11 +13,11 @@ using testsupport::TestDb;
 
 namespace {
 // What the program needs of a database, as text: indexes, keys, the staging columns, the reserved
-// rows, the closed months' table, the database's settings.
+// rows, the closed months and the history with their triggers, the database's settings.
 QString Catalog(const TestDb& db) {
     const QString schemas = QStringLiteral("('accounts_dep','cmn_classifier','cmn_gds_and_srv','cmn_contractor')");
     return QStringList{
-        db.scalar(QStringLiteral("select string_agg(indexname || ': ' || indexdef, E'\\n' order by indexname) from pg_indexes "
+        db.scalar(QStringLiteral("select string_agg(indexname || ': ' || indexdef, E'\\n' order by schemaname, indexname) from pg_indexes "
                                  "where schemaname in %1").arg(schemas)),
         db.scalar(QStringLiteral("select string_agg(conname, ',' order by conname) from pg_constraint c "
                                  "join pg_namespace n on n.oid = c.connamespace where n.nspname in %1").arg(schemas)),
@@ -28,12 +28,26 @@ QString Catalog(const TestDb& db) {
                                  "(select count(*) from accounts_dep.norm where id between 7777 and 7784), "
                                  "(select count(*) from cmn_gds_and_srv.gds_and_srv where id between 7777 and 7784), "
                                  "(select count(*) from cmn_classifier.item where id in (1, 2)), (select count(*) from accounts_dep.ver))")),
-        db.scalar(QStringLiteral("select coalesce(to_regclass('accounts_dep.month_lock')::text, 'no month_lock')")),
+        db.scalar(QStringLiteral("select concat_ws(',', to_regclass('accounts_dep.month_lock'), to_regclass('accounts_dep.change_log'))")),
+        db.scalar(QStringLiteral("select string_agg(tgrelid::regclass || '.' || tgname, ',' order by 1) from pg_trigger where not tgisinternal")),
         db.scalar(QStringLiteral("select array_to_string(array(select lower(replace(c, ' ', '')) from pg_db_role_setting s "
                                  "join pg_database d on d.oid = s.setdatabase, unnest(s.setconfig) c "
                                  "where d.datname = current_database() order by 1), ',')")),
     }.join(QStringLiteral("\n--\n"));
 }
+
+// The lines of two catalogs that differ, for the failure message.
+QString Differences(const QString& got, const QString& wanted) {
+    const QStringList a = got.split(QLatin1Char('\n')), b = wanted.split(QLatin1Char('\n'));
+    QStringList out;
+    for (const QString& l : a)
+        if (!b.contains(l)) out << QStringLiteral("+ ") + l;
+    for (const QString& l : b)
+        if (!a.contains(l)) out << QStringLiteral("- ") + l;
+    if (out.isEmpty()) out << QStringLiteral("the same lines in another order or number");
+    return out.join(QLatin1Char('\n'));
+}
+#define COMPARE_CATALOG(got, wanted) QVERIFY2((got) == (wanted), qPrintable(Differences((got), (wanted))))
 
 // The rows of the tables the program keeps, as one digest: an upgrade must not change any.
 QString Rows(const TestDb& db) {
@@ -48,7 +62,9 @@ QString Rows(const TestDb& db) {
 // Takes away what the program adds to an enterprise database.
 void Strip(const TestDb& db) {
     db.exec(QStringLiteral(
-        "drop table accounts_dep.month_lock;"
+        "drop function accounts_dep.month_lock_check(), accounts_dep.month_lock_truncate(), accounts_dep.change_log_row() cascade;"
+        "drop function accounts_dep.month_lock_refuse(integer[]);"
+        "drop table accounts_dep.month_lock, accounts_dep.change_log;"
         "drop index accounts_dep.h_tabel_key, accounts_dep.smena_data_smena, accounts_dep.smena_w_id_num_data,"
         "  accounts_dep.smena_w_id_data, accounts_dep.smena_i_id, accounts_dep.fatigue_id_p_d_date, accounts_dep.fatigue_month,"
         "  accounts_dep.vid_oper_vid_upper, accounts_dep.ver_one_row, cmn_contractor.person_s_code_id;"
@@ -82,13 +98,13 @@ private slots:
                                  "Добавлено: ключ accounts_dep.oper (vid, naimen, i_id)", "Добавлено: нормы часовых ставок: 4",
                                  "Добавлено: служебные операции: 3", "Добавлено: закрытие месяцев и история изменений"})
             QVERIFY2(first.out.contains(QString::fromUtf8(line)), qPrintable(first.out));
-        QCOMPARE(Catalog(db), wanted);
+        COMPARE_CATALOG(Catalog(db), wanted);
         QCOMPARE(Rows(db), rows);
 
         const auto second = RunProgram({QStringLiteral("--upgrade-db"), db.name(), db.server()});
         QCOMPARE(second.code, 0);
         QCOMPARE(second.out, QStringLiteral("Ничего не добавлено: база уже готова к работе программы.\n"));
-        QCOMPARE(Catalog(db), wanted);
+        COMPARE_CATALOG(Catalog(db), wanted);
         QCOMPARE(Rows(db), rows);
     }
 
