@@ -11,11 +11,14 @@
 #include "timesheets/SheetMonth.h"
 #include "app/Messages.h"
 #include "app/Upgrade.h"
+#include "monthclose/Explain.h"
+#include "monthclose/PreCloseCheck.h"
 #include "reports/PeriodReports.h"
 #include "reports/ReportPainter.h"
 #include "reports/TimesheetReport.h"
 
 #include <QDir>
+#include <QTextStream>
 #include <QTime>
 #include <QFile>
 #include <QFileInfo>
@@ -138,6 +141,14 @@ CommandLine ParseCommandLine(const QStringList& args) {
                       : a == QLatin1String("--rebuild") ? CommandLine::Mode::Rebuild
                                                         : CommandLine::Mode::Report;
             if (!value(&cl.what)) return Invalid(a + QStringLiteral(": не указано, что именно"));
+        } else if (a == QLatin1String("--check") || a == QLatin1String("--explain")) {
+            if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
+            cl.mode = a == QLatin1String("--check") ? CommandLine::Mode::Check : CommandLine::Mode::Explain;
+        } else if (a == QLatin1String("--worker")) {
+            bool ok = false;
+            if (!value(&v)) return Invalid(QStringLiteral("--worker: не указан номер работника"));
+            cl.worker = v.toLongLong(&ok);
+            if (!ok || cl.worker <= 0) return Invalid(QStringLiteral("--worker: «%1» не номер работника").arg(v));
         } else if (a == QLatin1String("--upgrade-db")) {
             if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
             cl.mode = CommandLine::Mode::UpgradeDb;
@@ -184,6 +195,20 @@ CommandLine ParseCommandLine(const QStringList& args) {
             return Invalid(QStringLiteral("--upgrade-db принимает только базу и сервер"));
         return cl;
     }
+    const auto monthOk = [&]() -> QString {
+        if (!monthSeen || !yearSeen) return QStringLiteral("укажите --month и --year");
+        if (!timesheets::SheetMonth{cl.month, cl.year}.isValid())
+            return QStringLiteral("неверный месяц %1.%2: месяц от 1 до 12, год четырьмя цифрами").arg(cl.month).arg(cl.year);
+        return QString();
+    };
+    if (cl.worker != 0 && cl.mode != CommandLine::Mode::Explain) return Invalid(QStringLiteral("--worker нужен только при --explain"));
+    if (cl.mode == CommandLine::Mode::Check || cl.mode == CommandLine::Mode::Explain) {
+        if (const QString bad = monthOk(); !bad.isEmpty()) return Invalid(bad);
+        if (cl.from.isValid() || cl.to.isValid()) return Invalid(QStringLiteral("--from и --to нужны только отчётам"));
+        if (cl.mode == CommandLine::Mode::Check && !cl.out.isEmpty()) return Invalid(QStringLiteral("--check пишет список в stdout, --out не нужен"));
+        if (cl.mode == CommandLine::Mode::Explain && cl.worker == 0) return Invalid(QStringLiteral("укажите --worker НОМЕР"));
+        return cl;
+    }
     if (cl.mode == CommandLine::Mode::Report) {
         if (!kReports.contains(cl.what))
             return Invalid(QStringLiteral("неизвестный отчёт «%1», возможно: %2").arg(cl.what, kReports.join(QStringLiteral(", "))));
@@ -192,18 +217,14 @@ CommandLine ParseCommandLine(const QStringList& args) {
         return cl;
     }
     if (cl.mode == CommandLine::Mode::PrintTimesheet) {
-        if (!monthSeen || !yearSeen) return Invalid(QStringLiteral("укажите --month и --year"));
-        if (!timesheets::SheetMonth{cl.month, cl.year}.isValid())
-            return Invalid(QStringLiteral("неверный месяц %1.%2: месяц от 1 до 12, год четырьмя цифрами").arg(cl.month).arg(cl.year));
+        if (const QString bad = monthOk(); !bad.isEmpty()) return Invalid(bad);
         if (cl.out.isEmpty()) return Invalid(QStringLiteral("укажите --out ФАЙЛ.pdf"));
         return cl;
     }
     const QStringList& kinds = cl.mode == CommandLine::Mode::Export ? kSheets : kRebuilds;
     if (!kinds.contains(cl.what))
         return Invalid(QStringLiteral("неизвестный табель «%1», возможно: %2").arg(cl.what, kinds.join(QStringLiteral(", "))));
-    if (!monthSeen || !yearSeen) return Invalid(QStringLiteral("укажите --month и --year"));
-    if (!timesheets::SheetMonth{cl.month, cl.year}.isValid())
-        return Invalid(QStringLiteral("неверный месяц %1.%2: месяц от 1 до 12, год четырьмя цифрами").arg(cl.month).arg(cl.year));
+    if (const QString bad = monthOk(); !bad.isEmpty()) return Invalid(bad);
     if (cl.mode == CommandLine::Mode::Export && cl.out.isEmpty()) return Invalid(QStringLiteral("укажите --out ФАЙЛ.xlsx"));
     if (cl.mode == CommandLine::Mode::Rebuild && !cl.out.isEmpty()) return Invalid(QStringLiteral("--out не нужен при --rebuild"));
     if (cl.positional.size() > 2) return Invalid(QStringLiteral("лишние аргументы: ") + cl.positional.mid(2).join(QLatin1Char(' ')));
@@ -235,6 +256,10 @@ QString HelpText() {
         "      отчёт за период (с первого дня по день после последнего) в PDF\n"
         "  tabel --print-timesheet --month M --year Y --out ФАЙЛ.pdf [<база> <сервер>]\n"
         "      печатный табель за месяц в PDF\n"
+        "  tabel --check --month M --year Y [<база> <сервер>]\n"
+        "      проверка месяца перед расчётом: список находок в stdout; код 0, только если ничего не найдено\n"
+        "  tabel --explain --worker ID --month M --year Y [--out ФАЙЛ.xlsx] [<база> <сервер>]\n"
+        "      из чего сложились суммы и часы работника за месяц (все табели), текстом или в книгу Excel\n"
         "  tabel --upgrade-db <база> <сервер>\n"
         "      подготовить существующую базу предприятия: настройки, индексы, ключ табеля, служебные строки,\n"
         "      закрытие месяцев и история изменений; показывает, что добавлено, повторный запуск безопасен\n"
@@ -242,8 +267,9 @@ QString HelpText() {
         "      версия программы и дата сборки\n"
         "  tabel --help\n"
         "\n"
-        "Exit code 0 on success; 1 when the export or rebuild failed, 2 for wrong arguments, 3 when the\n"
-        "database cannot be reached or the program's version does not match it. Errors go to stderr.\n");
+        "Exit code 0 on success; 1 when the export, rebuild, report or upgrade failed (for --check: when\n"
+        "something was found), 2 for wrong arguments, 3 when the database cannot be reached or the program's\n"
+        "version does not match it. Errors go to stderr.\n");
 }
 
 int RunCommandLine(const CommandLine& cl) {
@@ -310,6 +336,14 @@ int RunCommandLine(const CommandLine& cl) {
             if (cl.what == QLatin1String("shifts")) timesheets::RebuildShiftRows(conn, month);
             else timesheets::RebuildHourRows(conn, month);
             return ExitOk;
+        }
+        if (cl.mode == CommandLine::Mode::Check) {
+            QTextStream out(stdout);
+            return monthclose::RunCheck(conn, month, out);
+        }
+        if (cl.mode == CommandLine::Mode::Explain) {
+            QTextStream out(stdout);
+            return monthclose::RunExplain(conn, cl.worker, month, cl.out, out);
         }
         if (cl.mode == CommandLine::Mode::PrintTimesheet)
             return WritePdfTo(cl.out, [&](const QString& path, QString* error) {

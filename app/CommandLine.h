@@ -9,10 +9,11 @@
 namespace app {
 
 struct CommandLine {
-    enum class Mode { Window, Help, Version, UpgradeDb, Export, Rebuild, Report, PrintTimesheet, Invalid };
+    enum class Mode { Window, Help, Version, UpgradeDb, Check, Explain, Export, Rebuild, Report, PrintTimesheet, Invalid };
     Mode mode = Mode::Window;
     QString what;            // the sheet to export, what to rebuild, or the report
     int month = 0, year = 0;
+    qint64 worker = 0;       // whose month --explain explains
     QDate from, to;          // a report's period: the first day, and the day after the last
     QString kind = QStringLiteral("all");  // a report's product kind: all, finished, blanks
     QString out;             // the workbook to write

@@ -43,7 +43,7 @@ private slots:
     void help() {
         const Run r = Program({QStringLiteral("--help")});
         QCOMPARE(r.code, 0);
-        for (const char* mode : {"--export", "--rebuild", "--report", "--print-timesheet", "--upgrade-db", "--version", "--from", "--kind",
+        for (const char* mode : {"--export", "--rebuild", "--report", "--print-timesheet", "--upgrade-db", "--version", "--check", "--explain", "--worker", "--from", "--kind",
                                  "--month", "--year", "--out", "groups-average", "products-detail"})
             QVERIFY2(r.out.contains(QLatin1String(mode)), mode);
     }
@@ -122,6 +122,25 @@ private slots:
         QVERIFY2(body.contains(title), qPrintable(body.left(300)));
     }
 
+    // The month's check: the fixture's entries are not accepted yet, so April has findings (exit 1) and
+    // an empty month has none (exit 0); the explanation of a worker's month as text and as a workbook.
+    void checkAndExplain() {
+        const Run april = Program(QStringList{"--check", "--month", "4", "--year", "2026"} + Db());
+        QCOMPARE(april.code, 1);
+        QVERIFY2(april.out.contains(QStringLiteral("Иванов")), qPrintable(april.out));
+        const Run empty = Program(QStringList{"--check", "--month", "1", "--year", "2026"} + Db());
+        QVERIFY2(empty.code == 0, qPrintable(empty.out + empty.err));
+
+        const QStringList explain{"--explain", "--worker", QString::number(m_fx.ivanov), "--month", "4", "--year", "2026"};
+        const Run text = Program(explain + Db());
+        QVERIFY2(text.code == 0, qPrintable(text.err));
+        QVERIFY2(text.out.contains(QStringLiteral("Иванов")) && text.out.contains(QStringLiteral("07.04.2026")), qPrintable(text.out));
+        const QString out = m_dir.filePath(QStringLiteral("explain.xlsx"));
+        const Run book = Program(explain + QStringList{QStringLiteral("--out"), out} + Db());
+        QVERIFY2(book.code == 0, qPrintable(book.err));
+        QVERIFY(Workbook(out).ok());
+    }
+
     // Wrong arguments, a folder that cannot be written, a database out of reach: a one-line reason on
     // standard error, a non-zero exit code, and no file.
     void refusals_data() {
@@ -135,6 +154,10 @@ private slots:
         QTest::newRow("no month") << QStringList{"--rebuild", "hours", "--year", "2026"} << 2 << "--month";
         QTest::newRow("no file") << (QStringList{"--export", "salary"} + month) << 2 << "--out";
         QTest::newRow("unknown option") << QStringList{"--exprot", "salary"} << 2 << "--exprot";
+        QTest::newRow("explain without a worker") << QStringList{"--explain", "--month", "4", "--year", "2026"} << 2 << "--worker";
+        QTest::newRow("a worker that is no number") << QStringList{"--explain", "--worker", "Иванов", "--month", "4", "--year", "2026"}
+                                                    << 2 << "Иванов";
+        QTest::newRow("check without a year") << QStringList{"--check", "--month", "4"} << 2 << "--year";
         QTest::newRow("unknown report") << QStringList{"--report", "wages", "--from", "01.04.2026", "--to", "01.05.2026", "--out", "/tmp/x.pdf"}
                                         << 2 << "wages";
         QTest::newRow("a day that is not") << QStringList{"--report", "workers", "--from", "31.04.2026", "--to", "01.05.2026", "--out", "/tmp/x.pdf"}
