@@ -251,8 +251,8 @@ private slots:
         for (const Line& l : e.lines) QCOMPARE(l.date.month(), 3);
     }
 
-    // The demo's month, every worker of the four monthly sheets and of the salary sheet: real prices and
-    // rates summed as the sheets sum them.
+    // The demo's month, every worker's row of the four monthly sheets, the sheet by shifts and the
+    // salary sheet: real prices and rates summed as the sheets sum them.
     void demoMonth() {
         TestDb demo(TestDb::Kind::Demo);
         db::Connection conn;
@@ -276,6 +276,20 @@ private slots:
                 const Explanation e = Explain(conn, r);
                 QCOMPARE(Text(e.money), Text(Dec(q.fieldAt(rec, "f_price"))));
                 QCOMPARE(e.hours, q.fieldAt(rec, "i_time").asInt64());
+                ++checked;
+            }
+        }
+        for (int smena = 1; smena <= 3; ++smena) {
+            db::Dataset q(conn);
+            q.setSql(TDataModule6::HTabelSql(smena));
+            timesheets::BindShiftSheet(q, m);
+            q.open();
+            for (int rec = 1; rec <= q.recordCount(); ++rec) {
+                Request r = For(q.fieldAt(rec, "w_id").asInt64(), m, Sheet::Shifts);
+                r.shift = smena;
+                QCOMPARE(Text(Explain(conn, r).money), Text(Dec(q.fieldAt(rec, "cena_all"))));
+                r.figure = Figure::Hours;
+                QCOMPARE(Explain(conn, r).hours, q.fieldAt(rec, "summ").asInt64());
                 ++checked;
             }
         }
