@@ -4,6 +4,7 @@
 #include "app/Unit6.h"
 #include "journal/Unit1.h"
 #include "reports/Unit18.h"
+#include "monthclose/Unit41.h"
 #include "ui/DbGrid.h"
 #include "ui/Modal.h"
 
@@ -142,6 +143,9 @@ void TForm23::ApplyRole(app::Role role) {
             r->RadioGroup1->setEnabled(false);
         }
     }
+    // the month's check and closing and the change history are the administrators'
+    if (role != app::Role::Administrators) disable({f->NMonth, f->EntryHistoryItem});
+    if (Form41) Form41->SetCanClose(role == app::Role::Administrators);
     // "Копия" belongs to "Добавить"
     f->N21->setEnabled(f->Button1->isEnabled());
     f->ApplyAvailability();

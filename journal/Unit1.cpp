@@ -15,6 +15,9 @@
 #include "journal/Unit33.h"
 #include "refbooks/Unit10.h"
 #include "reports/Unit18.h"
+#include "monthclose/Unit40.h"
+#include "monthclose/Unit41.h"
+#include "monthclose/Unit43.h"
 #include "refbooks/Unit132.h"
 #include "refbooks/Unit2.h"
 #include "refbooks/Unit22.h"
@@ -121,6 +124,11 @@ void TForm1::BuildWindow() {
         if (ui::ShowModal(&pick) == QDialog::Accepted && !pick.selectedFiles().isEmpty())
             excel::SaveExportDir(pick.selectedFiles().constFirst());
     });
+    QMenu* mMonth = topMenu(QStringLiteral("Месяц"), &NMonth);
+    MonthCheckItem = mMonth->addAction(QStringLiteral("Проверка и закрытие месяца..."));
+    HistoryItem = mMonth->addAction(QStringLiteral("История изменений..."));
+    connect(MonthCheckItem, &QAction::triggered, this, [this] { Form41->OpenFor(timesheets::SheetMonth::Of(DateT->date())); });
+    connect(HistoryItem, &QAction::triggered, this, [] { Form43->OpenFor(QDate::currentDate()); });
     N5 = MainMenu1->addAction(QStringLiteral("Выход"));
     connect(N5, &QAction::triggered, this, &TForm1::Button4Click);
     connect(N1, &QAction::triggered, this, [] { Form5->OpenReference(); });
@@ -195,6 +203,19 @@ void TForm1::BuildWindow() {
         st.foreground = journal::IsAccepted(v.raw().toString()) ? kGreen : kRed;
     });
     connect(DBGrid2, &ui::DbGrid::rowDoubleClicked, this, &TForm1::DBGrid2DblClick);
+    EntryMenu = new QMenu(this);
+    EntryExplainItem = EntryMenu->addAction(QStringLiteral("Из чего сложилось…"));
+    EntryHistoryItem = EntryMenu->addAction(QStringLiteral("История"));
+    connect(EntryExplainItem, &QAction::triggered, this, &TForm1::EntryExplainClick);
+    connect(EntryHistoryItem, &QAction::triggered, this, &TForm1::EntryHistoryClick);
+    DBGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid2, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // the menu is about the row under the pointer, which becomes the current one
+        const QModelIndex at = DBGrid2->indexAt(pos);
+        if (!at.isValid()) return;
+        DBGrid2->setCurrentIndex(at);
+        EntryMenu->popup(DBGrid2->viewport()->mapToGlobal(pos));
+    });
     root->addWidget(DBGrid2, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -374,6 +395,22 @@ void TForm1::DBGrid2DblClick() {
     CurSmena->setRecNo(recNo);
 }
 
+namespace {
+// The id of the entry the selected view's current row shows; 0 without one.
+qint64 CurrentEntryId(db::Dataset* q) {
+    if (!q->isOpen() || q->isEmpty() || q->field(QStringLiteral("id")).isNull()) return 0;
+    return q->field(QStringLiteral("id")).asInt64();
+}
+}  // namespace
+
+void TForm1::EntryExplainClick() {
+    if (const qint64 id = CurrentEntryId(SelectedQuery())) ExplainWindow(this)->OpenForEntry(id);
+}
+
+void TForm1::EntryHistoryClick() {
+    if (const qint64 id = CurrentEntryId(SelectedQuery())) Form43->OpenForEntry(id);
+}
+
 void TForm1::Button3Click() {
     db::Dataset* q = SelectedQuery();
     if (!q->isOpen() || q->isEmpty() || q->field(QStringLiteral("id")).isNull()) return;
@@ -417,6 +454,8 @@ void TForm1::CreateWindows() {
     new TForm33(this);
     new TForm134(this);
     new TForm135(this);
+    new TForm41(this);
+    new TForm43(this);
 }
 
 void TForm1::Button5Click() { Form25->OpenFor(DateT->date()); }

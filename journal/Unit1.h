@@ -45,6 +45,11 @@ public:
     QAction* N21;
     QMenuBar* MainMenu1;
     QAction* ExportDirItem;  // where the workbooks are written
+    // "Месяц": the month's check and its closing, the change history (administrators)
+    QAction *NMonth, *MonthCheckItem, *HistoryItem;
+    // the list's context menu: what made up the entry's amount, the entry's history
+    QMenu* EntryMenu;
+    QAction *EntryExplainItem, *EntryHistoryItem;
     QAction *N2, *N1, *N3, *N4, *N6, *N8, *N11, *N9, *N13, *N14, *N20, *N22, *N15, *N18, *N19, *N17, *N23, *N7, *N10, *N5;
 
     // Controls whose windows are not part of the program yet: present and disabled whatever the role.
@@ -67,6 +72,8 @@ public:
     void Button5Click();  // hours outside piecework of the date
     void Button6Click();  // pay of a painting operator
     void Button7Click();  // pay of an auxiliary worker
+    void EntryExplainClick();  // the entry's amount from its norm tier and factors
+    void EntryHistoryClick();  // every change of the entry
 
 protected:
     void showEvent(QShowEvent* e) override;
