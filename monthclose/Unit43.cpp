@@ -86,7 +86,7 @@ TForm43::TForm43(QWidget* parent) : QDialog(parent) {
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->verticalHeader()->setVisible(false);
     Grid->setWordWrap(false);
-    const int widths[] = {130, 90, 150, 100, 85, 180};
+    const int widths[] = {150, 90, 130, 100, 85, 180};
     for (int c = 0; c < 6; ++c) Grid->setColumnWidth(c, widths[c]);
     Grid->horizontalHeader()->setStretchLastSection(true);
     root->addWidget(Grid, 1);
