@@ -1,6 +1,7 @@
 // The journal's ways into the month's check, the change history and the drill-down of an entry, and
 // who may use them: administrators only for the check and the history.
 #include "../support/Fixture.h"
+#include "../support/Modals.h"
 #include "../support/TestDb.h"
 #include "app/Unit23.h"
 #include "journal/Unit1.h"
@@ -17,24 +18,8 @@
 #include <functional>
 
 using testsupport::Fixture;
+using testsupport::Modals;
 using testsupport::TestDb;
-
-namespace {
-// Plays the user's part in each modal window: records its class, then runs the script.
-struct Modals {
-    std::function<void(QDialog*)> onShow;
-    QStringList shown;
-    ui::ModalHandler prev;
-    Modals() {
-        prev = ui::SetModalHandler([this](QDialog* d) {
-            shown << QString::fromLatin1(d->metaObject()->className());
-            if (onShow) onShow(d);
-            return int(QDialog::Rejected);
-        });
-    }
-    ~Modals() { ui::SetModalHandler(std::move(prev)); }
-};
-}  // namespace
 
 class TestMonthMenu : public QObject {
     Q_OBJECT
@@ -79,7 +64,7 @@ private slots:
                 journal.EntryHistoryItem->trigger();
             }
             journal.EntryExplainItem->trigger();
-            opened = modals.shown.mid(before);
+            for (const QString& w : modals.shown.mid(before)) opened << w.section(QLatin1Char(' '), 0, 0);
         };
         Form23->Edit1->setText(word);
         Form23->Button1Click();

@@ -3,6 +3,7 @@
 // changed behind the program's back is found and the rebuild clears it; the window lists, opens an
 // entry in the editor and an hour record in the hours list, rebuilds, closes and opens the month.
 #include "../support/Fixture.h"
+#include "../support/Modals.h"
 #include "../support/TestDb.h"
 #include "app/Startup.h"
 #include "app/Unit6.h"
@@ -29,25 +30,12 @@ using monthclose::Finding;
 using monthclose::FindingKind;
 using testsupport::Fixture;
 using testsupport::MessageScript;
+using testsupport::Modals;
 using testsupport::TestDb;
 
 namespace {
 const timesheets::SheetMonth kMarch{3, 2026};
 
-// Plays the user's part in each modal window: records its class and title, then runs the script.
-struct Modals {
-    std::function<void(QDialog*)> onShow;
-    QStringList shown;
-    ui::ModalHandler prev;
-    Modals() {
-        prev = ui::SetModalHandler([this](QDialog* d) {
-            shown << QString::fromLatin1(d->metaObject()->className()) + QLatin1Char(' ') + d->windowTitle();
-            if (onShow) onShow(d);
-            return int(QDialog::Rejected);
-        });
-    }
-    ~Modals() { ui::SetModalHandler(std::move(prev)); }
-};
 
 // A month without faults, with the cases that must not be reported: an accepted ("да") and a hidden
 // ("ta") entry, a 12-hour day of shift 1 and overtime, exactly twice the norm, an entry without hours,

@@ -1,6 +1,7 @@
 // The reports window: the period it opens with, the role limits of the login, the product list in a
 // workbook, and the reports started in the preview.
 #include "../support/Fixture.h"
+#include "../support/Modals.h"
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
 #include "app/Startup.h"
@@ -23,25 +24,9 @@
 
 using testsupport::Fixture;
 using testsupport::MessageScript;
+using testsupport::Modals;
 using testsupport::TestDb;
 using testsupport::Workbook;
-
-namespace {
-// Plays the user's part in each modal window: records its class and title, then runs the script.
-struct Modals {
-    std::function<void(QDialog*)> onShow;
-    QStringList shown;
-    ui::ModalHandler prev;
-    Modals() {
-        prev = ui::SetModalHandler([this](QDialog* d) {
-            shown << QString::fromLatin1(d->metaObject()->className()) + QLatin1Char(' ') + d->windowTitle();
-            if (onShow) onShow(d);
-            return int(QDialog::Rejected);
-        });
-    }
-    ~Modals() { ui::SetModalHandler(std::move(prev)); }
-};
-}  // namespace
 
 class TestReportsWindow : public QObject {
     Q_OBJECT
