@@ -439,3 +439,10 @@ if [ -z "$only" ]; then
   cmake --build "$build" --target bench_history >/dev/null
   "$build/bench/bench_history" "$db" "$dir/sock" 3 2024
 fi
+
+# The month's check and the drill-down of a worker's month through the program's own code (bench_monthclose).
+if [ -z "$only" ]; then
+  build=${TABEL_BUILD_DIR:-$root/build}
+  cmake --build "$build" --target bench_monthclose >/dev/null
+  "$build/bench/bench_monthclose" "$db" "$dir/sock" 3 2024
+fi
