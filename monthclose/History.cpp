@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <utility>
 
@@ -64,6 +65,64 @@ QString Shown(const QJsonValue& v) {
     }
 }
 
+// What a column's number refers to: 'w' a worker, 'p' a product, 'o' an operation, 'k' an operation
+// kind, 'g' a nomenclature group; 0 for a plain value.
+char RefKind(const QString& column) {
+    if (column == QLatin1String("w_id") || column == QLatin1String("id_p")) return 'w';
+    if (column == QLatin1String("i_id")) return 'p';
+    if (column == QLatin1String("o_id")) return 'o';
+    if (column == QLatin1String("id_o") || column == QLatin1String("vid")) return 'k';
+    if (column == QLatin1String("id_nom") || column == QLatin1String("id_class_item")) return 'g';
+    return 0;
+}
+
+// The key of a referred row in HistoryRow::names: "w:25".
+QString RefKey(char kind, qint64 id) { return QString(QLatin1Char(kind)) + QLatin1Char(':') + QString::number(id); }
+
+bool RefId(const QJsonValue& v, qint64* id) {
+    if (!v.isDouble()) return false;
+    const double d = v.toDouble();
+    if (d != double(qint64(d))) return false;
+    *id = qint64(d);
+    return true;
+}
+
+// Looks up the names of every worker, product, operation, kind and group the rows' values refer to,
+// in one statement.
+void AddNames(db::Connection& conn, QList<HistoryRow>& rows) {
+    QHash<char, QSet<qint64>> ids;
+    for (const HistoryRow& r : rows)
+        for (const QJsonObject* o : {&r.oldValues, &r.newValues})
+            for (auto it = o->begin(); it != o->end(); ++it)
+                if (const char k = RefKind(it.key()); k != 0)
+                    if (qint64 id = 0; RefId(it.value(), &id)) ids[k].insert(id);
+    if (ids.isEmpty()) return;
+    const auto list = [&](char k) {
+        QStringList out;
+        for (qint64 id : ids.value(k)) out << QString::number(id);
+        return QStringLiteral("{") + out.join(QLatin1Char(',')) + QStringLiteral("}");
+    };
+    db::Dataset q(conn);
+    q.setSql(QStringLiteral(
+        "select 'w' as k, id::bigint as id, fio::text as name from accounts_dep.person where id = any(:w::bigint[])\n"
+        "union all select 'w', c.id::bigint, c.s_caption::text from cmn_contractor.person c where c.id = any(:w::bigint[])\n"
+        "  and not exists (select 1 from accounts_dep.person p where p.id = c.id)\n"
+        "union all select 'p', id::bigint, s_caption::text from cmn_gds_and_srv.gds_and_srv where id = any(:p::bigint[])\n"
+        "union all select 'o', o.id::bigint, v.vid::text from accounts_dep.oper o join accounts_dep.vid_oper v on v.id = o.vid\n"
+        "  where o.id = any(:o::bigint[])\n"
+        "union all select 'k', id::bigint, vid::text from accounts_dep.vid_oper where id = any(:k::bigint[])\n"
+        "union all select 'g', id::bigint, s_caption::text from cmn_classifier.item where id = any(:g::bigint[])"));
+    for (const char k : {'w', 'p', 'o', 'k', 'g'}) q.setParam(QString(QLatin1Char(k)), list(k));
+    q.open();
+    QHash<QString, QString> names;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString k = q.field(QStringLiteral("k")).asString();
+        if (k.isEmpty()) continue;
+        names.insert(RefKey(k.at(0).toLatin1(), q.field(QStringLiteral("id")).asInt64()), q.field(QStringLiteral("name")).asString().trimmed());
+    }
+    for (HistoryRow& r : rows) r.names = names;
+}
+
 QJsonObject ParseObject(const QString& text) {
     if (text.isEmpty()) return {};
     return QJsonDocument::fromJson(text.toUtf8()).object();
@@ -98,10 +157,11 @@ const QString kSelect = QStringLiteral(
     "left join accounts_dep.person p on p.id = c.worker_id\n"
     "left join cmn_contractor.person cp on cp.id = c.worker_id and p.id is null\n");
 
-QList<HistoryRow> ReadAll(db::Dataset& q) {
+QList<HistoryRow> ReadAll(db::Connection& conn, db::Dataset& q) {
     q.open();
     QList<HistoryRow> out;
     for (q.first(); !q.eof(); q.next()) out.append(RowOf(q));
+    AddNames(conn, out);
     return out;
 }
 }  // namespace
@@ -127,7 +187,17 @@ QString OperationTitle(QChar op) {
     return QString(op);
 }
 
-QString ChangeSummary(const QString& table, QChar op, const QJsonObject& oldValues, const QJsonObject& newValues) {
+QString ChangeSummary(const QString& table, QChar op, const QJsonObject& oldValues, const QJsonObject& newValues,
+                      const QHash<QString, QString>* names) {
+    // a number that refers to a named row: "Тарасов Б.Н. (25)"
+    const auto shown = [names](const QString& column, const QJsonValue& v) {
+        const QString plain = Shown(v);
+        qint64 id = 0;
+        const char k = RefKind(column);
+        if (!names || k == 0 || !RefId(v, &id)) return plain;
+        const QString name = names->value(RefKey(k, id));
+        return name.isEmpty() ? plain : name + QStringLiteral(" (") + plain + QLatin1Char(')');
+    };
     const bool change = op == u'U';
     const QJsonObject& values = op == u'D' ? oldValues : newValues;
     const QJsonObject& keys = change ? (newValues.isEmpty() ? oldValues : newValues) : values;
@@ -137,10 +207,10 @@ QString ChangeSummary(const QString& table, QChar op, const QJsonObject& oldValu
         if (!keys.contains(column)) return;
         seen.append(column);
         if (change)
-            parts.append(label + QStringLiteral(": ") + Shown(oldValues.value(column)) + QStringLiteral(" → ") +
-                         Shown(newValues.value(column)));
+            parts.append(label + QStringLiteral(": ") + shown(column, oldValues.value(column)) + QStringLiteral(" → ") +
+                         shown(column, newValues.value(column)));
         else if (!values.value(column).isNull())
-            parts.append(label + QStringLiteral(": ") + Shown(values.value(column)));
+            parts.append(label + QStringLiteral(": ") + shown(column, values.value(column)));
     };
     for (const auto& [column, label] : LabelsOf(table)) add(QString::fromUtf8(column), QString::fromUtf8(label));
     for (const QString& column : keys.keys())  // columns added to the table later, under their own names
@@ -159,14 +229,14 @@ QList<HistoryRow> ReadHistory(db::Connection& conn, const HistoryFilter& f) {
     q.setParam(QStringLiteral("next"), f.to.addDays(1));
     if (f.worker) q.setParam(QStringLiteral("worker"), *f.worker);
     if (!f.table.isEmpty()) q.setParam(QStringLiteral("table"), f.table);
-    return ReadAll(q);
+    return ReadAll(conn, q);
 }
 
 QList<HistoryRow> EntryHistory(db::Connection& conn, qint64 entryId) {
     db::Dataset q(conn);
     q.setSql(kSelect + QStringLiteral("where c.table_name = 'accounts_dep.smena' and c.row_id = :id\norder by c.id"));
     q.setParam(QStringLiteral("id"), entryId);
-    return ReadAll(q);
+    return ReadAll(conn, q);
 }
 
 }  // namespace monthclose

@@ -4,6 +4,7 @@
 // period, worker and table, the history of one entry, and a readable Russian account of each change.
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -27,8 +28,10 @@ QString TableTitle(const QString& table);
 // 'I' "Добавлено", 'U' "Изменено", 'D' "Удалено".
 QString OperationTitle(QChar op);
 // The changed fields of a row under their Russian names: "old → new" for a change, the new values of an
-// inserted row, the old ones of a deleted row; fields joined by "; ".
-QString ChangeSummary(const QString& table, QChar op, const QJsonObject& oldValues, const QJsonObject& newValues);
+// inserted row, the old ones of a deleted row; fields joined by "; ". A value that refers to a worker,
+// product, operation, kind or group shows its name beside the number when names has it.
+QString ChangeSummary(const QString& table, QChar op, const QJsonObject& oldValues, const QJsonObject& newValues,
+                      const QHash<QString, QString>* names = nullptr);
 
 struct HistoryFilter {
     QDate from, to;                 // both days included
@@ -48,9 +51,11 @@ struct HistoryRow {
     std::optional<qint64> workerId;
     QString workerName;   // empty when the row has no worker or he is unknown
     QJsonObject oldValues, newValues;
+    // The names of the workers, products, operations, kinds and groups the values refer to (RefNames).
+    QHash<QString, QString> names;
     QString tableTitle() const { return TableTitle(table); }
     QString operationTitle() const { return OperationTitle(op); }
-    QString summary() const { return ChangeSummary(table, op, oldValues, newValues); }
+    QString summary() const { return ChangeSummary(table, op, oldValues, newValues, &names); }
 };
 
 // The changes of the filter's period, the newest first.

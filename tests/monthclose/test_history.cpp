@@ -97,6 +97,10 @@ private slots:
         QCOMPARE(rows[2].oldValues.value("kol_vo").toDouble(), 120.0);
         QVERIFY(rows[2].newValues.isEmpty());
         QVERIFY(rows[2].summary().contains(QStringLiteral("Дата: 07.04.2026")));
+        // numbers that refer to rows show their names: the worker, the product, the operation's kind
+        for (const QString& named : {QStringLiteral("Рабочий: Иванов И.И. (%1)").arg(m_fx.ivanov), QStringLiteral("Изделие: РК-500 ("),
+                                     QStringLiteral("Операция: Сварка (")})
+            QVERIFY2(rows[2].summary().contains(named), qPrintable(rows[2].summary()));
     }
 
     // Plain SQL on another connection: one row per changed row of each table; an update that

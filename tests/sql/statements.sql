@@ -922,6 +922,16 @@ order by c.id;
 
 -- the window's workers
 select id, fio from accounts_dep.person order by fio, id;
+
+-- the names of the workers, products, operations, kinds and groups the changes refer to
+select 'w' as k, id::bigint as id, fio::text as name from accounts_dep.person where id = any('{1,2}'::bigint[])
+union all select 'w', c.id::bigint, c.s_caption::text from cmn_contractor.person c where c.id = any('{1,2}'::bigint[])
+  and not exists (select 1 from accounts_dep.person p where p.id = c.id)
+union all select 'p', id::bigint, s_caption::text from cmn_gds_and_srv.gds_and_srv where id = any('{7777}'::bigint[])
+union all select 'o', o.id::bigint, v.vid::text from accounts_dep.oper o join accounts_dep.vid_oper v on v.id = o.vid
+  where o.id = any('{7777,7778}'::bigint[])
+union all select 'k', id::bigint, vid::text from accounts_dep.vid_oper where id = any('{}'::bigint[])
+union all select 'g', id::bigint, s_caption::text from cmn_classifier.item where id = any('{2}'::bigint[]);
 ROLLBACK TO SAVEPOINT history;
 
 --------------------------------------------------------------------------------
