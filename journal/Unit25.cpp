@@ -90,12 +90,14 @@ TForm25::~TForm25() {
     if (Form25 == this) Form25 = nullptr;
 }
 
-void TForm25::OpenFor(const QDate& date) {
+void TForm25::OpenFor(const QDate& date, qint64 recordId) {
     {
         const QSignalBlocker block(DTPcker1);  // taking the journal's date is no change of the user's
         DTPcker1->setDate(date);
     }
+    m_openOn = recordId;
     ui::ShowModal(this);
+    m_openOn = 0;
 }
 
 void TForm25::showEvent(QShowEvent* e) {
@@ -109,6 +111,7 @@ void TForm25::FormActivate() {
     fatigue->setParam(QStringLiteral("d_date"), DTPcker1->date());
     try {
         fatigue->open();
+        if (m_openOn != 0) fatigue->locate(QStringLiteral("id"), m_openOn);
     } catch (const std::exception& e) {
         app::ShowUnhandled(&e);
     }

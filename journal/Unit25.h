@@ -18,7 +18,8 @@ public:
 
     // The journal's button "Ср.сд./хоз. работы": the list of the date, shown modally. The "Выходной"
     // box keeps its state: only a date changed in this window sets it.
-    void OpenFor(const QDate& date);
+    // With a record, the list opens on that record's row (the month's check opens its findings so).
+    void OpenFor(const QDate& date, qint64 recordId = 0);
 
     ui::DbGrid* DBGrid1;
     QPushButton *Button5, *Button6, *Button7, *Button1, *Button8;
@@ -39,6 +40,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    qint64 m_openOn = 0;  // the record the list opens on, once
     // Re-reads the list and returns to the row number it had; a failed read is shown and the rows stay.
     void RefreshKeepingRow();
 };

@@ -244,7 +244,7 @@ void TForm41::ListFindingsDblClick(int row) {
     }
     if (f.hourId != 0) {
         if (!Form25) return;
-        Form25->OpenFor(f.date);
+        Form25->OpenFor(f.date, f.hourId);
         Check();
         return;
     }

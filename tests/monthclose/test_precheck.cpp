@@ -302,14 +302,28 @@ private slots:
         QCOMPARE(w.Findings[1].kind, FindingKind::ZeroRate);
         QCOMPARE(w.Findings[2].kind, FindingKind::SheetCell);
 
+        // another worker's record of the day listed before the one found: the list opens on the found one
+        const QString other = m_db->scalar(QStringLiteral(
+            "with p as (insert into accounts_dep.person(fio) values ('Абрамов А.А.') returning id) "
+            "insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, cnt, price) "
+            "select %1, 7777, p.id, '2026-03-11', 3, 2026, 2, 100 from p returning id_p").arg(m_month.fx.group));
         Modals modals;
         QString edited;
+        qint64 listedOn = 0;
         modals.onShow = [&](QDialog* d) {
             if (d == Form11) edited = Form11->Edit1->text() + QLatin1Char('|') + Form11->Edit3->text();
-            if (d == Form25) QCOMPARE(Form25->DTPcker1->date(), QDate(2026, 3, 11));
+            if (d == Form25) {
+                QCOMPARE(Form25->DTPcker1->date(), QDate(2026, 3, 11));
+                Form25->FormActivate();  // what showing the list does
+                QCOMPARE(Form25->fatigue->recordCount(), 2);
+                listedOn = Form25->fatigue->field(QStringLiteral("id")).asInt64();
+            }
         };
         w.ListFindingsDblClick(0);
         w.ListFindingsDblClick(1);
+        m_db->exec(QStringLiteral("delete from accounts_dep.fatigue where id_p=%1; delete from accounts_dep.person where id=%1").arg(other));
+        QCOMPARE(listedOn, qint64(m_month.hI));
+        w.Button1Click();  // checked again without the other record
         QCOMPARE(modals.shown, (QStringList{QStringLiteral("TForm11 Изменение данных о позиции (11)"), QStringLiteral("TForm25 ") +
                                                                                                          Form25->windowTitle()}));
         QCOMPARE(edited, QStringLiteral("Сидоров С.С.|10"));
