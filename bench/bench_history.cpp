@@ -4,6 +4,7 @@
 // rows disabled, enabled while no month is closed, and enabled with another month closed.
 // Leaves the data as it found it (the bench's entries, history rows and closed month are removed).
 //   bench_history <database> <server> [month year]
+#include "Timing.h"
 #include "app/ConnectionString.h"
 #include "app/Unit6.h"
 #include "db/Connection.h"
@@ -19,18 +20,11 @@
 #include <vector>
 
 namespace {
+using bench::Line;
+using bench::Ms;
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
-}
-double Ms(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
-void Line(const char* what, double ms, const QString& note = QString()) {
-    std::printf("%-58s %10.2f %s\n", what, ms, note.toUtf8().constData());
 }
 }  // namespace
 
@@ -114,11 +108,16 @@ int main(int argc, char** argv) {
     }
     journal::EntryDraft back = d;
     journal::SaveEntry(dm, back, entryId);
-    const auto share = [](double on, double off) { return QStringLiteral("(+%1 %)").arg((on - off) / off * 100, 0, 'f', 1); };
-    Line("entry change, history off", Median(changeOff));
-    Line("entry change, history on", Median(changeOn), share(Median(changeOn), Median(changeOff)));
-    Line("new entry, history off", Median(addOff));
-    Line("new entry, history on", Median(addOn), share(Median(addOn), Median(addOff)));
+    // the change against the run without, signed ("+1.8 %", "-2.0 %"); nothing to compare with a zero
+    const auto share = [](double on, double off) {
+        if (off <= 0) return QString();
+        const double pct = (on - off) / off * 100;
+        return QStringLiteral("(%1%2 %)").arg(pct >= 0 ? QStringLiteral("+") : QString()).arg(pct, 0, 'f', 1);
+    };
+    Line("entry change, history off", Median(changeOff), QString(), 2);
+    Line("entry change, history on", Median(changeOn), share(Median(changeOn), Median(changeOff)), 2);
+    Line("new entry, history off", Median(addOff), QString(), 2);
+    Line("new entry, history on", Median(addOn), share(Median(addOn), Median(addOff)), 2);
 
     // the month rebuild of the shift rows (deletes and writes the month's rows anew)
     const timesheets::SheetMonth m{month, year};
@@ -145,10 +144,10 @@ int main(int argc, char** argv) {
     rows.setParam(QStringLiteral("y"), year);
     rows.open();
     const QString n = QStringLiteral("(%1 rows)").arg(rows.field(QStringLiteral("n")).asInt64());
-    Line("shift rows rebuilt, month lock off", Median(off), n);
-    Line("shift rows rebuilt, month lock on, no month closed", Median(open), share(Median(open), Median(off)));
+    Line("shift rows rebuilt, month lock off", Median(off), n, 2);
+    Line("shift rows rebuilt, month lock on, no month closed", Median(open), share(Median(open), Median(off)), 2);
     Line("shift rows rebuilt, month lock on, another month closed", Median(closedOther),
-         share(Median(closedOther), Median(off)));
+         share(Median(closedOther), Median(off)), 2);
 
     // the bench's own entries and history rows go
     exec(QStringLiteral("delete from accounts_dep.smena where id <> %1 and w_id = %2 and data = '%3' and color between 1001 and %4 and time = 0")

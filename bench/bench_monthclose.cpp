@@ -2,6 +2,7 @@
 // one month (its statement and the findings read), and the drill-down of the busiest worker's month
 // over every sheet and of one of his day cells.
 //   bench_monthclose <database> <server> [month year]
+#include "Timing.h"
 #include "app/ConnectionString.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
@@ -14,20 +15,8 @@
 #include <functional>
 
 namespace {
-double Ms(const std::function<void()>& f, int runs) {
-    double best = -1;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        const double ms = t.nsecsElapsed() / 1e6;
-        if (best < 0 || ms < best) best = ms;
-    }
-    return best;
-}
-void Line(const char* what, double ms, const QString& note) {
-    std::printf("%-58s %10.1f %s\n", what, ms, note.toUtf8().constData());
-}
+using bench::Line;
+using bench::Ms;
 }  // namespace
 
 int main(int argc, char** argv) {

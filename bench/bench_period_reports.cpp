@@ -2,6 +2,7 @@
 // whole), the layout of its rows into pages, both together as the reports window runs them, and the
 // painting of the pages to PDF (the first 50 pages, and the whole report).
 //   bench_period_reports <database> <server> [month year]
+#include "Timing.h"
 #include "app/ConnectionString.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
@@ -15,23 +16,10 @@
 #include <functional>
 
 namespace {
+using bench::Line;
+using bench::Ms;
 using reports::PeriodReport;
 
-double Ms(const std::function<void()>& f, int runs) {
-    double best = -1;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        const double ms = t.nsecsElapsed() / 1e6;
-        if (best < 0 || ms < best) best = ms;
-    }
-    return best;
-}
-
-void Line(const QString& what, double ms, const QString& note = QString()) {
-    std::printf("%s %10.1f %s\n", what.leftJustified(58).toUtf8().constData(), ms, note.toUtf8().constData());
-}
 }  // namespace
 
 int main(int argc, char** argv) {

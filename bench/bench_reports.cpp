@@ -2,6 +2,7 @@
 // the layout (what "Печать" waits for before the preview opens), the layout alone, the PDF of the
 // month, and the PDF of about 50 pages (the month's lines four times over).
 //   bench_reports <database> <server> [month year]
+#include "Timing.h"
 #include "app/ConnectionString.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
@@ -16,21 +17,8 @@
 #include <functional>
 
 namespace {
-double Ms(const std::function<void()>& f, int runs = 3) {
-    double best = -1;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        const double ms = t.nsecsElapsed() / 1e6;
-        if (best < 0 || ms < best) best = ms;
-    }
-    return best;
-}
-
-void Line(const QString& what, double ms) {
-    std::printf("%s %10.1f\n", what.leftJustified(58).toUtf8().constData(), ms);
-}
+using bench::Line;
+using bench::Ms;
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,13 +40,13 @@ int main(int argc, char** argv) {
     Line(QStringLiteral("statement and reading the rows"), Ms([&] {
              q.close();
              q.open();
-         }));
+         }, 3));
     const reports::Table rows = reports::Table::FromDataset(q);
     const reports::ReportDefinition def = reports::TimesheetDefinition(m);
     reports::PreparedReport month;
-    Line(QStringLiteral("prepared: statement + layout"), Ms([&] { month = reports::PrepareTimesheet(conn, m); }));
+    Line(QStringLiteral("prepared: statement + layout"), Ms([&] { month = reports::PrepareTimesheet(conn, m); }, 3));
     Line(QStringLiteral("layout alone (%1 lines, %2 pages)").arg(rows.rowCount()).arg(month.pageCount()),
-         Ms([&] { reports::Prepare(def, rows); }));
+         Ms([&] { reports::Prepare(def, rows); }, 3));
 
     QTemporaryDir dir;
     const auto pdf = [&](const reports::PreparedReport& r) {
@@ -66,7 +54,7 @@ int main(int argc, char** argv) {
             QString error;
             if (!reports::WritePdf(r, dir.filePath(QStringLiteral("bench.pdf")), &error))
                 std::fprintf(stderr, "%s\n", error.toUtf8().constData());
-        });
+        }, 3);
     };
     Line(QStringLiteral("PDF of the month (%1 pages)").arg(month.pageCount()), pdf(month));
 

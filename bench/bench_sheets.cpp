@@ -3,6 +3,7 @@
 // full month. Every rebuild runs in a transaction that is rolled back, so the data stays as generated.
 //   bench_sheets <database> <server> [month year]
 #include "../tests/support/DayByDay.h"
+#include "Timing.h"
 #include "app/ConnectionString.h"
 #include "app/Unit6.h"
 #include "db/Connection.h"
@@ -20,24 +21,9 @@
 #include <functional>
 
 namespace {
+using bench::Line;
+using bench::Ms;
 using timesheets::SheetMonth;
-
-double Ms(const std::function<void()>& f, int runs = 1) {
-    double best = -1;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        const double ms = t.nsecsElapsed() / 1e6;
-        if (best < 0 || ms < best) best = ms;
-    }
-    return best;
-}
-
-// Padded by characters, not bytes, so Cyrillic names line up.
-void Line(const char* what, double ms, const char* note = "") {
-    std::printf("%s %10.1f %s\n", QString::fromUtf8(what).leftJustified(58).toUtf8().constData(), ms, note);
-}
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -408,41 +408,20 @@ SQL
   if [ "$plans" = 1 ]; then sed 's/^/    /' <<<"$out"; echo; fi
 done
 
-# The month sheets through the program's own code: each rebuild beside the day-by-day loop it replaces,
-# each sheet's opening and each full month's workbook export (bench_sheets, built here on demand).
+# Through the program's own code, each program built here on demand (bench/CMakeLists.txt):
+#   bench_sheets          each month rebuild beside the day-by-day loop it replaces, each sheet's opening
+#                         and each full month's workbook export
+#   bench_reports         the printed month sheet: statement, layout and PDF
+#   bench_period_reports  the four period reports: statement, layout, both as the reports window runs
+#                         them, and the PDF of 50 pages and of the whole report
+#   bench_history         the change history's cost on the entry save (history trigger on and off) and
+#                         the month lock's on a month rebuild
+#   bench_monthclose      the month's check and the drill-down of a worker's month
 if [ -z "$only" ]; then
   build=${TABEL_BUILD_DIR:-$root/build}
   "$root/scripts/build.sh" >/dev/null
-  cmake --build "$build" --target bench_sheets >/dev/null
-  "$build/bench/bench_sheets" "$db" "$dir/sock" 3 2024
-fi
-
-# The printed month sheet through the program's own code: statement, layout and PDF (bench_reports).
-if [ -z "$only" ]; then
-  build=${TABEL_BUILD_DIR:-$root/build}
-  cmake --build "$build" --target bench_reports >/dev/null
-  "$build/bench/bench_reports" "$db" "$dir/sock" 3 2024
-fi
-
-# The four period reports of one month through the program's own code: statement, layout, both as the
-# reports window runs them, and the PDF of 50 pages and of the whole report (bench_period_reports).
-if [ -z "$only" ]; then
-  build=${TABEL_BUILD_DIR:-$root/build}
-  cmake --build "$build" --target bench_period_reports >/dev/null
-  "$build/bench/bench_period_reports" "$db" "$dir/sock" 3 2024
-fi
-
-# The change history's cost on the entry save (history trigger on and off) and the month lock's on a
-# month rebuild, through the program's own code (bench_history).
-if [ -z "$only" ]; then
-  build=${TABEL_BUILD_DIR:-$root/build}
-  cmake --build "$build" --target bench_history >/dev/null
-  "$build/bench/bench_history" "$db" "$dir/sock" 3 2024
-fi
-
-# The month's check and the drill-down of a worker's month through the program's own code (bench_monthclose).
-if [ -z "$only" ]; then
-  build=${TABEL_BUILD_DIR:-$root/build}
-  cmake --build "$build" --target bench_monthclose >/dev/null
-  "$build/bench/bench_monthclose" "$db" "$dir/sock" 3 2024
+  for prog in bench_sheets bench_reports bench_period_reports bench_history bench_monthclose; do
+    cmake --build "$build" --target "$prog" >/dev/null
+    "$build/bench/$prog" "$db" "$dir/sock" 3 2024
+  done
 fi
