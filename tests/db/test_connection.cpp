@@ -116,18 +116,7 @@ class TestConnection : public QObject {
     void Terminate(qint64 pid) const {
         QCOMPARE(Q(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(pid)), QStringLiteral("1"));
     }
-    journal::EntryDraft Draft() const {
-        journal::EntryDraft d;
-        d.workerId = m_fx.ivanov;
-        d.operId = m_fx.oper;
-        d.productId = m_fx.product;
-        d.piecePrice = 10;
-        d.kolVo = QStringLiteral("100");
-        d.brak = QStringLiteral("0");
-        d.hours = QStringLiteral("8");
-        d.date = m_day;
-        return d;
-    }
+    journal::EntryDraft Draft() const { return m_fx.draft(m_fx.ivanov, m_day); }
 
 private slots:
     void initTestCase() {

@@ -32,15 +32,7 @@ class TestEntry : public QObject {
     const QDate m_day{2026, 4, 7};
 
     EntryDraft Draft(int worker, int smena = 1, int color = 0) const {
-        EntryDraft d;
-        d.workerId = worker;
-        d.operId = m_fx.oper;
-        d.productId = m_fx.product;
-        d.piecePrice = 10;
-        d.kolVo = QStringLiteral("100");
-        d.brak = QStringLiteral("0");
-        d.hours = QStringLiteral("8");
-        d.date = m_day;
+        EntryDraft d = m_fx.draft(worker, m_day);
         d.smena = smena;
         d.color = color;
         return d;

@@ -35,18 +35,7 @@ class TestHistory : public QObject {
     std::unique_ptr<TDataModule6> m_dm;
 
     QString Q(const QString& sql) const { return m_db->scalar(sql); }
-    journal::EntryDraft Entry(const QString& kolVo) const {
-        journal::EntryDraft d;
-        d.workerId = m_fx.ivanov;
-        d.operId = m_fx.oper;
-        d.productId = m_fx.product;
-        d.piecePrice = 10;
-        d.kolVo = kolVo;
-        d.brak = QStringLiteral("0");
-        d.hours = QStringLiteral("8");
-        d.date = kDay;
-        return d;
-    }
+    journal::EntryDraft Entry(const QString& kolVo) const { return m_fx.draft(m_fx.ivanov, kDay, kolVo); }
     HistoryFilter Today() const {
         HistoryFilter f;
         f.from = f.to = QDate::currentDate();

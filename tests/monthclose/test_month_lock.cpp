@@ -39,16 +39,7 @@ class TestMonthLock : public QObject {
     db::Connection& Conn() { return m_dm->ADO_DB; }
 
     journal::EntryDraft Entry(const QDate& date, const QString& kolVo = QStringLiteral("100")) const {
-        journal::EntryDraft d;
-        d.workerId = m_fx.ivanov;
-        d.operId = m_fx.oper;
-        d.productId = m_fx.product;
-        d.piecePrice = 10;
-        d.kolVo = kolVo;
-        d.brak = QStringLiteral("0");
-        d.hours = QStringLiteral("8");
-        d.date = date;
-        return d;
+        return m_fx.draft(m_fx.ivanov, date, kolVo);
     }
     journal::HourDraft Hours(const QDate& date, const QString& hours = QStringLiteral("4")) const {
         journal::HourDraft d;

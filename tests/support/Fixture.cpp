@@ -34,4 +34,17 @@ int Fixture::addEntry(const TestDb& db, int wId, const QDate& date, int smena, d
         .arg(cena).arg(kolVo).arg(brak).arg(time).arg(ok)).toInt();
 }
 
+journal::EntryDraft Fixture::draft(int worker, const QDate& date, const QString& kolVo) const {
+    journal::EntryDraft d;
+    d.workerId = worker;
+    d.operId = oper;
+    d.productId = product;
+    d.piecePrice = 10;
+    d.kolVo = kolVo;
+    d.brak = QStringLiteral("0");
+    d.hours = QStringLiteral("8");
+    d.date = date;
+    return d;
+}
+
 }  // namespace testsupport

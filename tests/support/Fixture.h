@@ -1,6 +1,8 @@
 #pragma once
 // A small set of reference rows and entries for tests: two workers, a group, a product,
 // a kind and an operation with a norm, and entries of one date.
+#include "journal/ShiftEntry.h"
+
 #include <QDate>
 #include <QString>
 
@@ -20,6 +22,9 @@ struct Fixture {
     // Inserts an entry and answers its id.
     int addEntry(const TestDb& db, int wId, const QDate& date, int smena, double kolVo, int brak, double cena,
                  int time, const QString& ok = QStringLiteral("no")) const;
+    // An entry as the editor would save it: the fixture's operation and product at 10.00 a piece,
+    // no defects, 8 hours, shift 1.
+    journal::EntryDraft draft(int worker, const QDate& date, const QString& kolVo = QStringLiteral("100")) const;
 };
 
 }  // namespace testsupport
