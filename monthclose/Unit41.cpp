@@ -93,16 +93,7 @@ TForm41::~TForm41() {
     if (Form41 == this) Form41 = nullptr;
 }
 
-void TForm41::OpenFor(const timesheets::SheetMonth& m) {
-    try {
-        SetMonth(DataModule6->ADO_DB, m);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return;
-    }
-    ComboBox1Change();
-    ui::ShowModal(this);
-}
+void TForm41::OpenFor(const timesheets::SheetMonth& m) { ShowMonth(DataModule6->ADO_DB, m); }
 
 void TForm41::SetCanClose(bool on) {
     m_canClose = on;

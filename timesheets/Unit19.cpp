@@ -113,14 +113,7 @@ ui::DbGrid* TForm19::Grid(int smena) const {
 }
 
 void TForm19::OpenFor(const timesheets::SheetMonth& m) {
-    try {
-        SetMonth(DataModule6->ADO_DB, m);  // the list always holds the month's year
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return;
-    }
-    ComboBox1Change();
-    ui::ShowModal(this);
+    if (!ShowMonth(DataModule6->ADO_DB, m)) return;  // the year list always holds the month's year
     for (int smena = 1; smena <= 3; ++smena) DataModule6->HTabelQuery(smena)->close();
 }
 

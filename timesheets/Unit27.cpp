@@ -153,14 +153,7 @@ void TForm27::SetMode(int mode) {
 
 void TForm27::OpenMode(int mode, const timesheets::SheetMonth& m) {
     SetMode(mode);
-    try {
-        SetMonth(DataModule6->ADO_DB, m);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return;
-    }
-    ComboBox1Change();
-    ui::ShowModal(this);
+    if (!ShowMonth(DataModule6->ADO_DB, m)) return;
     ui::DatasetModel* model = DBGrid->gridModel();
     model->column(kNameColumn).width = kNameWidth;
     model->column(kNightColumn).visible = true;

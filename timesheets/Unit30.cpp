@@ -75,14 +75,7 @@ TForm30::~TForm30() {
 void TForm30::OpenFor(const timesheets::SheetMonth& m) {
     Button2->setText(QStringLiteral("Excel"));
     m_shown.reset();
-    try {
-        SetMonth(DataModule6->ADO_DB, m);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return;
-    }
-    ComboBox1Change();
-    ui::ShowModal(this);
+    if (!ShowMonth(DataModule6->ADO_DB, m)) return;
     H_Tabel->close();
 }
 

@@ -93,14 +93,7 @@ void TForm31::OpenMode(int kind, const timesheets::SheetMonth& m) {
     DBGridEh1->setDataset(SheetQuery);
     Button2->setText(QStringLiteral("Excel"));
     m_shown.reset();
-    try {
-        SetMonth(DataModule6->ADO_DB, m);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return;
-    }
-    ComboBox1Change();
-    ui::ShowModal(this);
+    if (!ShowMonth(DataModule6->ADO_DB, m)) return;
     SheetQuery->close();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/SheetWindow.h"
+#include "app/Startup.h"
 #include "ui/DbGrid.h"
+#include "ui/Modal.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,6 +43,18 @@ void SheetWindow::SetMonth(db::Connection& conn, const timesheets::SheetMonth& m
     for (const int y : years) cb_year->addItem(QString::number(y), y);
     cb_year->setCurrentIndex(cb_year->findData(m.year));
     ComboBox1->setCurrentIndex(m.month - 1);
+}
+
+bool SheetWindow::ShowMonth(db::Connection& conn, const timesheets::SheetMonth& m) {
+    try {
+        SetMonth(conn, m);
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);
+        return false;
+    }
+    ComboBox1Change();
+    ShowModal(this);
+    return true;
 }
 
 void SheetWindow::ShowExportProgress(QPushButton* button, int done, int total) {

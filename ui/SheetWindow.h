@@ -26,6 +26,10 @@ public:
     // Fills the years (those with rows, the current one, and the month's own) and selects the month
     // and the year, without running the month change.
     void SetMonth(db::Connection& conn, const timesheets::SheetMonth& m);
+    // The opening every sheet window shares: the month selected, the month change run, the window
+    // shown modally. When the years cannot be read the error is shown and the window stays closed;
+    // answers whether it was shown.
+    bool ShowMonth(db::Connection& conn, const timesheets::SheetMonth& m);
 
     // The month change: run when the user picks another month or year.
     virtual void ComboBox1Change() = 0;
