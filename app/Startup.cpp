@@ -1,7 +1,7 @@
 #include "app/Startup.h"
-#include "app/ConnectionString.h"
-#include "app/Messages.h"
-#include "app/Unit6.h"
+#include "db/ConnectionString.h"
+#include "windows/ui/Messages.h"
+#include "windows/app/Unit6.h"
 #include "db/DbError.h"
 #include "db/ErrorText.h"
 

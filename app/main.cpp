@@ -1,9 +1,9 @@
 // The program's entry: the journal window creates the data module, the connection and the login window.
 #include "app/CommandLine.h"
 #include "app/Startup.h"
-#include "app/Unit23.h"
-#include "journal/Unit1.h"
-#include "ui/MessageBox.h"
+#include "windows/app/Unit23.h"
+#include "windows/journal/Unit1.h"
+#include "windows/ui/MessageBox.h"
 
 #include <QGuiApplication>
 #include <QLocale>

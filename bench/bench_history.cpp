@@ -5,12 +5,12 @@
 // Leaves the data as it found it (the bench's entries, history rows and closed month are removed).
 //   bench_history <database> <server> [month year]
 #include "Timing.h"
-#include "app/ConnectionString.h"
-#include "app/Unit6.h"
+#include "db/ConnectionString.h"
+#include "windows/app/Unit6.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
-#include "journal/ShiftEntry.h"
-#include "timesheets/Rebuild.h"
+#include "core/journal/ShiftEntry.h"
+#include "core/timesheets/Rebuild.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

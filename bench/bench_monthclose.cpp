@@ -3,11 +3,11 @@
 // over every sheet and of one of his day cells.
 //   bench_monthclose <database> <server> [month year]
 #include "Timing.h"
-#include "app/ConnectionString.h"
+#include "db/ConnectionString.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
-#include "monthclose/Explain.h"
-#include "monthclose/PreCloseCheck.h"
+#include "core/monthclose/Explain.h"
+#include "core/monthclose/PreCloseCheck.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -3,11 +3,11 @@
 // painting of the pages to PDF (the first 50 pages, and the whole report).
 //   bench_period_reports <database> <server> [month year]
 #include "Timing.h"
-#include "app/ConnectionString.h"
+#include "db/ConnectionString.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
-#include "reports/PeriodReports.h"
-#include "reports/ReportPainter.h"
+#include "core/reports/PeriodReports.h"
+#include "core/reports/ReportPainter.h"
 
 #include <QGuiApplication>
 #include <QElapsedTimer>

@@ -3,12 +3,12 @@
 // month, and the PDF of about 50 pages (the month's lines four times over).
 //   bench_reports <database> <server> [month year]
 #include "Timing.h"
-#include "app/ConnectionString.h"
+#include "db/ConnectionString.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
-#include "reports/ReportPainter.h"
-#include "reports/TimesheetReport.h"
-#include "timesheets/MonthSheet.h"
+#include "core/reports/ReportPainter.h"
+#include "core/reports/TimesheetReport.h"
+#include "core/timesheets/MonthSheet.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

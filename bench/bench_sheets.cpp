@@ -4,15 +4,15 @@
 //   bench_sheets <database> <server> [month year]
 #include "../tests/support/DayByDay.h"
 #include "Timing.h"
-#include "app/ConnectionString.h"
-#include "app/Unit6.h"
+#include "db/ConnectionString.h"
+#include "windows/app/Unit6.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/Transaction.h"
-#include "timesheets/ExcelBridge.h"
-#include "timesheets/GroupSheets.h"
-#include "timesheets/MonthSheet.h"
-#include "timesheets/Rebuild.h"
+#include "core/excel/ExcelBridge.h"
+#include "core/timesheets/GroupSheets.h"
+#include "core/timesheets/MonthSheet.h"
+#include "core/timesheets/Rebuild.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Start-up: the connection string, the failed connection, the data module and its shared operations.
 #include "../support/Fixture.h"
 #include "../support/TestDb.h"
-#include "app/ConnectionString.h"
+#include "db/ConnectionString.h"
 #include "app/Startup.h"
-#include "app/Unit6.h"
+#include "windows/app/Unit6.h"
 #include "db/SqlText.h"
 
 #include <QAbstractButton>

@@ -3,16 +3,16 @@
 // best-effort session settings, Russian texts for database errors, and text both ways.
 #include "../support/Fixture.h"
 #include "../support/TestDb.h"
-#include "app/ConnectionString.h"
+#include "db/ConnectionString.h"
 #include "app/Startup.h"
-#include "app/Unit6.h"
+#include "windows/app/Unit6.h"
 #include "db/Command.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
 #include "db/ErrorText.h"
 #include "db/Transaction.h"
-#include "journal/ShiftEntry.h"
+#include "core/journal/ShiftEntry.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 // The dataset layer against a real PostgreSQL: parameters, positioning, filters, text, transactions.
 #include "../support/TestDb.h"
-#include "app/ConnectionString.h"
+#include "db/ConnectionString.h"
 #include "db/Command.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"

@@ -2,15 +2,15 @@
 // the time sheet, acceptance; and the editor's refusals and its team panel.
 #include "../support/Fixture.h"
 #include "../support/TestDb.h"
-#include "app/Unit23.h"
-#include "app/Unit6.h"
-#include "journal/Unit1.h"
-#include "journal/Unit11.h"
-#include "refbooks/Unit132.h"
-#include "refbooks/Unit4.h"
-#include "refbooks/Unit5.h"
-#include "ui/DbGrid.h"
-#include "ui/Modal.h"
+#include "windows/app/Unit23.h"
+#include "windows/app/Unit6.h"
+#include "windows/journal/Unit1.h"
+#include "windows/journal/Unit11.h"
+#include "windows/refbooks/Unit132.h"
+#include "windows/refbooks/Unit4.h"
+#include "windows/refbooks/Unit5.h"
+#include "windows/ui/DbGrid.h"
+#include "windows/ui/Modal.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

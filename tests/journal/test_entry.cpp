@@ -2,15 +2,15 @@
 #include "../support/Fixture.h"
 #include "../support/TestDb.h"
 #include "app/Startup.h"
-#include "app/Unit6.h"
+#include "windows/app/Unit6.h"
 #include "db/Transaction.h"
 #include "db/Command.h"
 #include "db/DbError.h"
 #include "db/ErrorText.h"
-#include "journal/ShiftDay.h"
-#include "journal/ShiftEntry.h"
-#include "refbooks/Products.h"
-#include "refbooks/Workers.h"
+#include "core/journal/ShiftDay.h"
+#include "core/journal/ShiftEntry.h"
+#include "core/refbooks/Products.h"
+#include "core/refbooks/Workers.h"
 
 #include <QtTest>
 #include <atomic>

@@ -1,12 +1,12 @@
 // Login, roles, the version check and the shift journal, through the real windows.
 #include "../support/Fixture.h"
 #include "../support/TestDb.h"
-#include "app/Unit23.h"
-#include "app/Unit6.h"
+#include "windows/app/Unit23.h"
+#include "windows/app/Unit6.h"
 #include "db/Dataset.h"
-#include "journal/Unit1.h"
-#include "ui/DbGrid.h"
-#include "ui/Modal.h"
+#include "windows/journal/Unit1.h"
+#include "windows/ui/DbGrid.h"
+#include "windows/ui/Modal.h"
 
 #include <QAction>
 #include <QCalendarWidget>

@@ -4,12 +4,12 @@
 #include "../support/Fixture.h"
 #include "../support/TestDb.h"
 #include "app/Startup.h"
-#include "app/Unit6.h"
-#include "app/Version.h"
-#include "journal/ShiftEntry.h"
-#include "monthclose/History.h"
-#include "monthclose/Unit43.h"
-#include "ui/Modal.h"
+#include "windows/app/Unit6.h"
+#include "core/setup/Version.h"
+#include "core/journal/ShiftEntry.h"
+#include "core/monthclose/History.h"
+#include "windows/monthclose/Unit43.h"
+#include "windows/ui/Modal.h"
 
 #include <QComboBox>
 #include <QDateEdit>

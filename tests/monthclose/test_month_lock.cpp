@@ -4,13 +4,13 @@
 #include "../support/Fixture.h"
 #include "../support/TestDb.h"
 #include "app/Startup.h"
-#include "app/Unit6.h"
+#include "windows/app/Unit6.h"
 #include "db/DbError.h"
 #include "db/ErrorText.h"
-#include "journal/Hours.h"
-#include "journal/ShiftEntry.h"
-#include "monthclose/MonthLock.h"
-#include "timesheets/Rebuild.h"
+#include "core/journal/Hours.h"
+#include "core/journal/ShiftEntry.h"
+#include "core/monthclose/MonthLock.h"
+#include "core/timesheets/Rebuild.h"
 
 #include <QtTest>
 #include <functional>

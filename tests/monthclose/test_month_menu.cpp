@@ -3,13 +3,13 @@
 #include "../support/Fixture.h"
 #include "../support/Modals.h"
 #include "../support/TestDb.h"
-#include "app/Unit23.h"
-#include "journal/Unit1.h"
-#include "monthclose/Unit40.h"
-#include "monthclose/Unit41.h"
-#include "monthclose/Unit43.h"
-#include "ui/DbGrid.h"
-#include "ui/Modal.h"
+#include "windows/app/Unit23.h"
+#include "windows/journal/Unit1.h"
+#include "windows/monthclose/Unit40.h"
+#include "windows/monthclose/Unit41.h"
+#include "windows/monthclose/Unit43.h"
+#include "windows/ui/DbGrid.h"
+#include "windows/ui/Modal.h"
 
 #include <QAction>
 #include <QLineEdit>

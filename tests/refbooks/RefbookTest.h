@@ -2,7 +2,7 @@
 // What the reference-book tests share: a fresh database with the data module connected to it,
 // and a script that plays the user's part in each modal window.
 #include "../support/TestDb.h"
-#include "app/Unit6.h"
+#include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 
 #include <QDialog>
@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/Modal.h"
+#include "windows/ui/Modal.h"
 
 namespace refbooktest {
 

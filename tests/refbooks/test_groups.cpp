@@ -1,9 +1,9 @@
 // The nomenclature groups list and the group card, through the real windows.
 #include "RefbookTest.h"
 #include "../support/Fixture.h"
-#include "refbooks/Unit26.h"
-#include "refbooks/Unit29.h"
-#include "ui/DbGrid.h"
+#include "windows/refbooks/Unit26.h"
+#include "windows/refbooks/Unit29.h"
+#include "windows/ui/DbGrid.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // Operation kinds: the kinds list and its dialog, in the reference book and as the operation dialog's picker.
 #include "RefbookTest.h"
-#include "refbooks/Unit8.h"
-#include "refbooks/Unit9.h"
+#include "windows/refbooks/Unit8.h"
+#include "windows/refbooks/Unit9.h"
 #include "db/SqlText.h"
-#include "ui/DbGrid.h"
+#include "windows/ui/DbGrid.h"
 
 #include <QLineEdit>
 #include <QPushButton>

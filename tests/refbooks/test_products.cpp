@@ -1,10 +1,10 @@
 // The products list and the product card, through the real windows.
 #include "RefbookTest.h"
 #include "../support/Fixture.h"
-#include "refbooks/Unit3.h"
-#include "refbooks/Unit7.h"
+#include "windows/refbooks/Unit3.h"
+#include "windows/refbooks/Unit7.h"
 #include "db/SqlText.h"
-#include "ui/DbGrid.h"
+#include "windows/ui/DbGrid.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,12 +3,12 @@
 #include "RefbookTest.h"
 #include "../support/Fixture.h"
 #include "db/SqlText.h"
-#include "refbooks/OperKinds.h"
-#include "refbooks/Products.h"
-#include "refbooks/Unit2.h"
-#include "refbooks/Unit29.h"
-#include "refbooks/Unit7.h"
-#include "refbooks/Unit9.h"
+#include "core/refbooks/OperKinds.h"
+#include "core/refbooks/Products.h"
+#include "windows/refbooks/Unit2.h"
+#include "windows/refbooks/Unit29.h"
+#include "windows/refbooks/Unit7.h"
+#include "windows/refbooks/Unit9.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 // The workers list, the worker card and the hours dialog, through the real windows.
 #include "RefbookTest.h"
 #include "../support/Fixture.h"
-#include "refbooks/Unit132.h"
-#include "refbooks/Unit2.h"
-#include "refbooks/Unit5.h"
-#include "ui/DbGrid.h"
+#include "windows/refbooks/Unit132.h"
+#include "windows/refbooks/Unit2.h"
+#include "windows/refbooks/Unit5.h"
+#include "windows/ui/DbGrid.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // A missing or different reference fails the test; the actual dump is shown in the log and saved under
 // reports-actual/ of the test's working folder for review. A reference is written by a developer
 // who has read the dump, never by a test.
-#include "reports/PageModel.h"
+#include "core/reports/PageModel.h"
 
 #include <QDir>
 #include <QFile>

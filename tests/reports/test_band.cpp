@@ -2,8 +2,8 @@
 // their footers and the report footer, a report over several pages, an empty report, definitions
 // that cannot be laid out, and the PDF read back against the page model.
 #include "Reference.h"
-#include "reports/Band.h"
-#include "reports/ReportPainter.h"
+#include "core/reports/Band.h"
+#include "core/reports/ReportPainter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -6,8 +6,8 @@
 #include "Reference.h"
 #include "db/Connection.h"
 #include "db/Transaction.h"
-#include "reports/PeriodReports.h"
-#include "reports/ReportPainter.h"
+#include "core/reports/PeriodReports.h"
+#include "core/reports/ReportPainter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

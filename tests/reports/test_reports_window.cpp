@@ -5,12 +5,12 @@
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
 #include "app/Startup.h"
-#include "app/Unit23.h"
-#include "app/Unit6.h"
-#include "journal/Unit1.h"
-#include "reports/Unit18.h"
-#include "timesheets/ExcelBridge.h"
-#include "ui/Modal.h"
+#include "windows/app/Unit23.h"
+#include "windows/app/Unit6.h"
+#include "windows/journal/Unit1.h"
+#include "windows/reports/Unit18.h"
+#include "core/excel/ExcelBridge.h"
+#include "windows/ui/Modal.h"
 
 #include <QAction>
 #include <QDateEdit>

@@ -6,11 +6,11 @@
 #include "../support/TestDb.h"
 #include "Reference.h"
 #include "app/Startup.h"
-#include "app/Unit6.h"
+#include "windows/app/Unit6.h"
 #include "db/Dataset.h"
-#include "reports/TimesheetReport.h"
-#include "timesheets/Unit19.h"
-#include "ui/Modal.h"
+#include "core/reports/TimesheetReport.h"
+#include "windows/timesheets/Unit19.h"
+#include "windows/ui/Modal.h"
 
 #include <QComboBox>
 #include <QPrintPreviewDialog>

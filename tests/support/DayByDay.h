@@ -2,7 +2,7 @@
 // The day-by-day month rebuilds that the set-based ones replace, as they were first written: the
 // month's rows deleted, then per day one query and, per group of that day, a count and an update or an
 // insert, the values spliced into the text. The reference of the tests and of the benchmark.
-#include "timesheets/SheetMonth.h"
+#include "core/timesheets/SheetMonth.h"
 
 namespace db { class Connection; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A small set of reference rows and entries for tests: two workers, a group, a product,
 // a kind and an operation with a norm, and entries of one date.
-#include "journal/ShiftEntry.h"
+#include "core/journal/ShiftEntry.h"
 
 #include <QDate>
 #include <QString>

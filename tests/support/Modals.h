@@ -1,7 +1,7 @@
 #pragma once
 // Test support: plays the user's part in each modal window. Every window shown modally is recorded as
 // "<class> <title>", the script runs on it, and it ends as rejected.
-#include "ui/Modal.h"
+#include "windows/ui/Modal.h"
 
 #include <QDialog>
 #include <QStringList>

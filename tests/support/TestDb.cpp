@@ -1,5 +1,5 @@
 #include "TestDb.h"
-#include "app/ConnectionString.h"
+#include "db/ConnectionString.h"
 #include "db/Dataset.h"
 
 #include <QCoreApplication>

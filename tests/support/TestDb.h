@@ -1,7 +1,7 @@
 #pragma once
 // Test support: a fresh database per test cloned from the template the test script built,
 // and scripted message boxes.
-#include "app/Messages.h"
+#include "windows/ui/Messages.h"
 #include "db/Connection.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // with its message and result.
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
-#include "timesheets/ExcelBridge.h"
+#include "core/excel/ExcelBridge.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,14 +5,14 @@
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
 #include "app/Startup.h"
-#include "app/Unit6.h"
+#include "windows/app/Unit6.h"
 #include "db/Dataset.h"
-#include "timesheets/ExcelBridge.h"
-#include "timesheets/GroupSheets.h"
-#include "timesheets/Unit30.h"
-#include "timesheets/Unit31.h"
-#include "ui/GroupedGrid.h"
-#include "ui/Modal.h"
+#include "core/excel/ExcelBridge.h"
+#include "core/timesheets/GroupSheets.h"
+#include "windows/timesheets/Unit30.h"
+#include "windows/timesheets/Unit31.h"
+#include "windows/ui/GroupedGrid.h"
+#include "windows/ui/Modal.h"
 
 #include <QComboBox>
 #include <QHeaderView>

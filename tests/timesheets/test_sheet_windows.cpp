@@ -4,15 +4,15 @@
 #include "../support/Fixture.h"
 #include "../support/TestDb.h"
 #include "app/Startup.h"
-#include "app/Unit6.h"
+#include "windows/app/Unit6.h"
 #include "db/Dataset.h"
-#include "timesheets/ExcelBridge.h"
-#include "timesheets/MonthSheet.h"
-#include "timesheets/Rebuild.h"
-#include "timesheets/Unit19.h"
-#include "timesheets/Unit27.h"
-#include "ui/DbGrid.h"
-#include "ui/Modal.h"
+#include "core/excel/ExcelBridge.h"
+#include "core/timesheets/MonthSheet.h"
+#include "core/timesheets/Rebuild.h"
+#include "windows/timesheets/Unit19.h"
+#include "windows/timesheets/Unit27.h"
+#include "windows/ui/DbGrid.h"
+#include "windows/ui/Modal.h"
 
 #include <QComboBox>
 #include <QDir>

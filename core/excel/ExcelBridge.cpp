@@ -1,0 +1,265 @@
+#include "core/excel/ExcelBridge.h"
+#include "windows/ui/Messages.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QSettings>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace excel {
+
+namespace {
+
+const QString kErrorCaption = QStringLiteral("Ошибка");
+
+QString& ExportDirOverride() {
+    static QString dir;
+    return dir;
+}
+
+bool DefaultOpenFile(const QString& path) {
+    // without a desktop session (the command line) there is nobody to open it for
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+OpenFileHook& OpenHook() {
+    static OpenFileHook hook = DefaultOpenFile;
+    return hook;
+}
+
+void ShowError(const QString& text, const QString& caption) {
+    app::ShowMessage(text, caption, app::MB_OK | app::MB_ICONERROR);
+}
+
+QString SafeFileBase(QString base) {
+    base = base.trimmed();
+    if (base.isEmpty()) base = QStringLiteral("Книга");
+    static const QRegularExpression bad(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    base.replace(bad, QStringLiteral("_"));
+    return base;
+}
+
+// Creates a new empty file for the workbook, so that no other export takes its name.
+QString CreateWorkbookFile(const QString& dir, const QString& base) {
+    const QString stem = dir + QLatin1Char('/') + base + QLatin1Char(' ') +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    for (int n = 1; n < 1000; ++n) {
+        const QString path = n == 1 ? stem + QStringLiteral(".xlsx") : stem + QStringLiteral(" (%1).xlsx").arg(n);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return path;
+        if (!QFile::exists(path)) return QString();  // the folder refuses it
+    }
+    return QString();
+}
+
+// Relative widths of characters against a digit, for the spreadsheet's default font.
+double CharWidth(QChar c) {
+    static const QString narrow = QStringLiteral(".,:;'!|`iljI ");
+    static const QString slim = QStringLiteral("ftr()[]{}-\"/\\");
+    static const QString wide = QStringLiteral("mwMWшщжмюыШЩЖМЮЫ@%");
+    if (c.isDigit()) return 1.0;
+    if (narrow.contains(c)) return 0.5;
+    if (slim.contains(c)) return 0.65;
+    if (wide.contains(c)) return c.isUpper() ? 1.6 : 1.45;
+    if (c.isUpper()) return 1.2;
+    return 1.0;
+}
+
+}  // namespace
+
+ExcelRef::~ExcelRef() { discard(); }
+
+void ExcelRef::discard() {
+    if (m_wb) {
+        lxw_workbook_free(m_wb);
+        m_wb = nullptr;
+        // the unsaved workbook's file is only our empty placeholder
+        if (!m_saved && !m_path.isEmpty()) QFile::remove(m_path);
+    }
+    m_sheets.clear();
+    for (lxw_format*& f : m_formats) f = nullptr;
+    m_widest.clear();
+    m_fitted.clear();
+    m_path.clear();
+    m_saved = false;
+}
+
+lxw_format* ExcelRef::format(bool asText, bool bold) {
+    lxw_format*& f = m_formats[(asText ? 2 : 0) + (bold ? 1 : 0)];
+    if (!f) {
+        f = workbook_add_format(m_wb);
+        if (!f) return nullptr;
+        if (asText) format_set_num_format(f, "@");
+        if (bold) format_set_bold(f);
+    }
+    return f;
+}
+
+ExcelRef& ModuleExcel() {
+    static ExcelRef ref;
+    return ref;
+}
+
+QString ExportDir() {
+    if (!ExportDirOverride().isEmpty()) return ExportDirOverride();
+    const QString env = qEnvironmentVariable("TABEL_EXPORT_DIR");
+    if (!env.isEmpty()) return env;
+    const QString saved = QSettings().value(QStringLiteral("excel/exportDir")).toString();
+    if (!saved.isEmpty()) return saved;
+    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty()) docs = QDir::homePath();
+    return docs + QStringLiteral("/Табель Excel");
+}
+
+void SetExportDir(const QString& dir) { ExportDirOverride() = dir; }
+
+void SaveExportDir(const QString& dir) {
+    QSettings settings;
+    if (dir.isEmpty()) settings.remove(QStringLiteral("excel/exportDir"));
+    else settings.setValue(QStringLiteral("excel/exportDir"), dir);
+}
+
+OpenFileHook SetOpenFileHook(OpenFileHook hook) {
+    OpenFileHook old = std::move(OpenHook());
+    OpenHook() = hook ? std::move(hook) : OpenFileHook(DefaultOpenFile);
+    return old;
+}
+
+int ExcelOpen(ExcelRef& xl, const QString& fileBase) {
+    xl.discard();
+    const QString dir = ExportDir();
+    QString path;
+    if (QDir().mkpath(dir)) path = CreateWorkbookFile(QDir(dir).absolutePath(), SafeFileBase(fileBase));
+    lxw_workbook* wb = path.isEmpty() ? nullptr : workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* ws = wb ? workbook_add_worksheet(wb, "Лист1") : nullptr;
+    if (!ws) {
+        if (wb) lxw_workbook_free(wb);
+        if (!path.isEmpty()) QFile::remove(path);
+        ShowError(QStringLiteral("Ошибка открытия файла Microsoft Excel."), kErrorCaption);
+        return -1;
+    }
+    xl.m_path = path;
+    xl.m_wb = wb;
+    xl.m_sheets = {ws};
+    return 1;
+}
+
+int ExcelVisible(int flag, ExcelRef& xl) {
+    if (xl.isEmpty() || flag == 0) return 1;
+    if (!xl.m_saved) {
+        for (const auto& [key, width] : xl.m_fitted)
+            worksheet_set_column(xl.m_sheets[size_t(key.first)], lxw_col_t(key.second), lxw_col_t(key.second), width,
+                                 nullptr);
+        errno = 0;
+        const lxw_error err = workbook_close(xl.m_wb);  // frees the workbook in every case
+        const int sysErr = errno;
+        xl.m_wb = nullptr;
+        if (err != LXW_NO_ERROR) {
+            const QString path = xl.m_path;
+            QFile::remove(path);  // a part-written file is no workbook
+            xl.discard();
+            const QString reason = sysErr ? QString::fromLocal8Bit(std::strerror(sysErr))
+                                          : QString::fromUtf8(lxw_strerror(err));
+            ShowError(QStringLiteral("Ошибка сохранения файла Microsoft Excel.\n%1\n%2")
+                          .arg(QDir::toNativeSeparators(path), reason),
+                      kErrorCaption);
+            return 1;
+        }
+        xl.m_saved = true;
+        xl.m_sheets.clear();
+        for (lxw_format*& f : xl.m_formats) f = nullptr;
+    }
+    if (!OpenHook()(xl.m_path))
+        app::ShowMessage(QStringLiteral("Книга сохранена в файле\n%1\nОткройте её программой для работы с таблицами.")
+                             .arg(QDir::toNativeSeparators(xl.m_path)),
+                         QStringLiteral("Microsoft Excel"), app::MB_OK | app::MB_ICONINFORMATION);
+    return 1;
+}
+
+int WriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text, const CellFlags* flags) {
+    if (text.isEmpty()) return 1;
+    const QString detail = QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3").arg(sheet).arg(column).arg(row);
+    // a saved workbook is closed: its sheets can no longer be reached
+    if (!xl.m_wb || sheet < 1 || sheet > int(xl.m_sheets.size())) {
+        ShowError(detail, QStringLiteral("Ошибочный номер листа Microsoft Excel"));
+        return -1;
+    }
+    lxw_worksheet* ws = xl.m_sheets[size_t(sheet - 1)];
+    lxw_error err = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
+    if (row >= 1 && row <= LXW_ROW_MAX && column >= 1 && column <= LXW_COL_MAX) {
+        lxw_format* fmt = flags ? xl.format(flags->asText, flags->bold) : nullptr;
+        double number = 0;
+        if (flags && !fmt) err = LXW_ERROR_MEMORY_MALLOC_FAILED;
+        else if (!(flags && flags->asText) && ReadsAsNumber(text, &number))
+            err = worksheet_write_number(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), number, fmt);
+        else
+            err = worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), text.toUtf8().constData(), fmt);
+    }
+    if (err != LXW_NO_ERROR) {
+        ShowError(detail, QStringLiteral("Ошибка Microsoft Excel"));
+        return -1;
+    }
+    const std::pair<int, int> key(sheet - 1, column - 1);
+    double& widest = xl.m_widest[key];
+    widest = qMax(widest, TextWidth(text, flags && flags->bold));
+    if (flags && flags->fitColumn) xl.m_fitted[key] = widest;
+    return 1;
+}
+
+int ExcelWriteCell(int sheet, int column, int row, const QString& text) {
+    return WriteCell(ModuleExcel(), sheet, column, row, text, nullptr);
+}
+
+int ExcelWriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text) {
+    return WriteCell(xl, sheet, column, row, text, nullptr);
+}
+
+int ExcelWriteCell(int sheet, int column, int row, const QString& text, bool asText, bool fitColumn, bool bold,
+                   ExcelRef& xl) {
+    const CellFlags flags{asText, fitColumn, bold};
+    return WriteCell(xl, sheet, column, row, text, &flags);
+}
+
+bool ReadsAsNumber(const QString& text, double* value) {
+    static const QRegularExpression rx(QStringLiteral("^\\s*([+-]?)(\\d*)(?:[.,](\\d*))?\\s*$"));
+    const QRegularExpressionMatch m = rx.match(text);
+    if (!m.hasMatch()) return false;
+    const QString whole = m.captured(2), frac = m.captured(3);
+    if (whole.isEmpty() && frac.isEmpty()) return false;
+    QString digits = whole + frac;
+    while (digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+    while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
+    if (digits.size() > 15) return false;
+    if (value) {
+        const QString c = (whole.isEmpty() ? QStringLiteral("0") : whole) + QLatin1Char('.') +
+                          (frac.isEmpty() ? QStringLiteral("0") : frac);
+        double v = c.toDouble();
+        if (m.captured(1) == QLatin1String("-") && v != 0) v = -v;
+        *value = v;
+    }
+    return true;
+}
+
+double TextWidth(const QString& text, bool bold) {
+    double widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        double w = 0;
+        for (const QChar c : line) w += CharWidth(c);
+        widest = qMax(widest, w);
+    }
+    const double width = widest * (bold ? 1.1 : 1.0) + 1.0;  // plus the cell's margins
+    return qBound(1.0, width, 255.0);
+}
+
+}  // namespace excel

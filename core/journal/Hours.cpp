@@ -1,0 +1,292 @@
+#include "core/journal/Hours.h"
+#include "db/Command.h"
+#include "db/Connection.h"
+#include "db/Dataset.h"
+#include "db/DbError.h"
+#include "db/Transaction.h"
+
+#include <QRegularExpression>
+
+namespace journal {
+
+bool IsHourKind(qint64 kind) { return kind == 7777 || kind == 7778 || kind == 7782 || kind == 7783; }
+
+QString HoursListSql() {
+    // The operations table is not joined to the record: the list only requires that operations on
+    // the pseudo-products exist, which "exists" says without multiplying every record by every
+    // operation (and without the "distinct" that had to undo it).
+    return QStringLiteral(
+        "select vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ, f.*, "
+        "case when f.i_holiday=0 then '' else '+' end as s_holiday, "
+        "case when f.i_night=0 then '' else '+' end as s_night\n"
+        "from accounts_dep.fatigue f, cmn_classifier.item i, accounts_dep.person p, accounts_dep.vid_oper vo\n"
+        "where f.id_nom =i.id and p.id=f.id_p and vo.id = f.id_o and f.d_date = :d_date\n"
+        "and exists (select 1 from accounts_dep.oper o where o.i_id >= 7777)\n"
+        "order by p.fio, f.id");
+}
+
+QString TypeWorkSql() {
+    // a kind whose operation has several norm rows is offered once, at its smallest price, as the price
+    // list shows it
+    return QStringLiteral(
+        "select vo.id, vo.vid, min(n.price)::numeric(28,6) as price, "
+        "(min(n.price)::numeric(28,6)*:cnt::numeric)::numeric(28,10) as summ\n"
+        "from accounts_dep.vid_oper vo, accounts_dep.norm n, accounts_dep.oper o\n"
+        "where n.o_id =o.id and o.vid=vo.id and (vo.id = 7777 or vo.id=7782 or vo.id=7783 or vo.id = 7778)\n"
+        "group by vo.id, vo.vid order by vo.id");
+}
+
+namespace {
+// A decimal as its digits without the point, the number of digits after the point, and the sign.
+struct Decimal {
+    QString digits;
+    int scale = 0;
+    bool negative = false;
+};
+
+std::optional<Decimal> ParseDecimal(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^(-?)([0-9]+)(?:\\.([0-9]*))?$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    Decimal d;
+    d.negative = !m.captured(1).isEmpty();
+    d.digits = m.captured(2) + m.captured(3);
+    d.scale = int(m.captured(3).size());
+    return d;
+}
+
+QString Format(const Decimal& d) {
+    QString digits = d.digits;
+    while (digits.size() <= d.scale) digits.prepend(QLatin1Char('0'));
+    QString whole = digits.left(digits.size() - d.scale), fraction = digits.right(d.scale);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) whole.remove(0, 1);
+    while (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
+    QString out = fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
+    if (d.negative && out != QLatin1String("0")) out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+// The integer part's digits of an exact decimal text ("-123.45" -> 3).
+int WholeDigits(const QString& text) {
+    QString whole = text.section(QLatin1Char('.'), 0, 0);
+    whole.remove(QLatin1Char('-'));
+    return int(whole.size());
+}
+
+// The rate column (numeric(15,4)) takes 11 digits before the point.
+constexpr int kMaxRateWholeDigits = 11;
+
+const QString kRecordColumns = QStringLiteral("id, id_p, id_nom, id_o, cnt, price, i_holiday, i_night, d_date");
+
+void RequireWorker(db::Connection& conn, qint64 workerId) {
+    db::Dataset q(conn);
+    q.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.person where id=:w"));
+    q.setParam(QStringLiteral("w"), workerId);
+    q.open();
+    if (q.field(QStringLiteral("cnt")).asInt64() == 0)
+        throw db::Refused(QStringLiteral("Работник удалён из справочника другим пользователем. Выберите работника заново."));
+}
+
+// The record's rate from the draft, refused when it is no number or too large for the column.
+QString CheckedRate(const HourDraft& d, bool night) {
+    const QString rate = HourRate(d.kindRate, d.holiday, night);
+    if (rate.isEmpty()) throw db::Refused(QStringLiteral("Для выбранного вида работы не задана ставка. Выберите вид работы заново."));
+    if (rate.startsWith(QLatin1Char('-')))
+        throw db::Refused(QStringLiteral("Ставка вида работы отрицательная (%1 р./ч.). Проверьте норму вида работы.").arg(rate));
+    if (WholeDigits(rate) > kMaxRateWholeDigits)
+        throw db::Refused(QStringLiteral("Ставка с учётом коэффициентов (%1 р./ч.) слишком велика для записи. "
+                                         "Проверьте норму вида работы.").arg(rate));
+    return rate;
+}
+
+[[noreturn]] void Gone() {
+    throw db::Refused(QStringLiteral("Запись удалил другой пользователь. Изменения не сохранены."));
+}
+}  // namespace
+
+QString DecimalTimes(const QString& decimal, const QString& factor) {
+    const std::optional<Decimal> a = ParseDecimal(decimal), b = ParseDecimal(factor);
+    if (!a || !b) return {};
+    // schoolbook multiplication of the digit strings
+    std::vector<int> acc(a->digits.size() + b->digits.size(), 0);
+    for (qsizetype i = a->digits.size() - 1; i >= 0; --i)
+        for (qsizetype j = b->digits.size() - 1; j >= 0; --j) {
+            const qsizetype at = i + j + 1;
+            acc[at] += a->digits[i].digitValue() * b->digits[j].digitValue();
+            acc[at - 1] += acc[at] / 10;
+            acc[at] %= 10;
+        }
+    Decimal r;
+    for (const int digit : acc) r.digits += QChar(u'0' + digit);
+    r.scale = a->scale + b->scale;
+    r.negative = a->negative != b->negative;
+    return Format(r);
+}
+
+QString HourRate(const QString& kindRate, bool holiday, bool night) {
+    QString rate = DecimalTimes(kindRate, QStringLiteral("1"));
+    if (holiday) rate = DecimalTimes(rate, QStringLiteral("2"));
+    if (night) rate = DecimalTimes(rate, QStringLiteral("1.2"));
+    return rate;
+}
+
+QString HourDraftError(const HourDraft& d) {
+    if (d.workerId == 0 || d.groupId == 0 || d.kind == 0) return QStringLiteral("Все поля должны быть заполнены!");
+    if (!IsHourKind(d.kind)) return QStringLiteral("Выберите вид работы из списка!");
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    const QString hours = d.hours.trimmed();
+    if (!digits.match(hours).hasMatch()) return QStringLiteral("Нужно завести количество!");
+    QString significant = hours;
+    while (significant.size() > 1 && significant.startsWith(QLatin1Char('0'))) significant.remove(0, 1);
+    if (significant.size() > 2 || significant.toInt() > kMaxRecordHours)
+        return QStringLiteral("Время одной записи не может быть больше %1 часов!").arg(kMaxRecordHours);
+    if (significant.toInt() < 1) return QStringLiteral("Нужно завести количество!");
+    return {};
+}
+
+HourRecord HourRecordOf(const db::Dataset& row) {
+    HourRecord r;
+    r.id = row.field(QStringLiteral("id")).asInt64();
+    r.workerId = row.field(QStringLiteral("id_p")).asInt64();
+    r.groupId = row.field(QStringLiteral("id_nom")).asInt64();
+    r.kind = row.field(QStringLiteral("id_o")).asInt64();
+    r.hours = row.field(QStringLiteral("cnt")).asInt64();
+    r.price = row.field(QStringLiteral("price")).raw().toString();
+    r.holiday = row.field(QStringLiteral("i_holiday")).asInteger();
+    r.night = row.field(QStringLiteral("i_night")).asInteger();
+    r.date = row.field(QStringLiteral("d_date")).asDate();
+    return r;
+}
+
+const DayRowFamily& HourRows() {
+    static const DayRowFamily family{
+        {{QStringLiteral("i_type"), QStringLiteral("o")},
+         {QStringLiteral("i_night"), QStringLiteral("n")},
+         {QStringLiteral("id_nom"), QStringLiteral("g")}},
+        QStringLiteral("h.smena = 0"),  // inserted without smena: the column's default makes it 0
+        QStringLiteral("select sum(f.cnt) from accounts_dep.fatigue f where f.id_p = days.w and f.id_o = days.o "
+                       "and f.i_night = days.n and f.id_nom = days.g and f.d_date = days.d"),
+        [](const db::Dataset& over) {
+            return QStringLiteral("Сумма часов рабочего за %1 по хоз. работам/среднесдельной (%2 ч.) не помещается в табель. "
+                                  "Проверьте часы записей этого дня.")
+                .arg(over.field(QStringLiteral("d")).asDate().toString(QStringLiteral("dd.MM.yyyy")))
+                .arg(over.field(QStringLiteral("tim")).asInt64());
+        }};
+    return family;
+}
+
+qint64 AddHours(db::Connection& conn, const HourDraft& d) {
+    if (const QString problem = HourDraftError(d); !problem.isEmpty()) throw db::Refused(problem);
+    if (!d.date.isValid()) throw db::UsageError(QStringLiteral("Запись часов без даты"));
+    const QString rate = CheckedRate(d, d.night);
+    db::Transaction tx(conn);
+    LockWorkers(conn, {d.workerId});
+    RequireWorker(conn, d.workerId);
+    db::Dataset ins(conn);
+    ins.setSql(QStringLiteral("insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, "
+                              "i_holiday, i_night) values(:g, :o, :w, :d::date, :m, :y, 1, :cnt::integer, :price::numeric, :hol, :night) "
+                              "returning id"));
+    ins.setParam(QStringLiteral("g"), d.groupId);
+    ins.setParam(QStringLiteral("o"), d.kind);
+    ins.setParam(QStringLiteral("w"), d.workerId);
+    ins.setParam(QStringLiteral("d"), d.date);
+    ins.setParam(QStringLiteral("m"), d.date.month());
+    ins.setParam(QStringLiteral("y"), d.date.year());
+    ins.setParam(QStringLiteral("cnt"), d.hours.trimmed());
+    ins.setParam(QStringLiteral("price"), rate);
+    ins.setParam(QStringLiteral("hol"), d.holiday ? 1 : 0);
+    ins.setParam(QStringLiteral("night"), d.night ? 1 : 0);
+    ins.open();
+    const qint64 id = ins.field(QStringLiteral("id")).asInt64();
+    RewriteDays(conn, HourRows(), {{d.workerId, {d.kind, d.night ? 1 : 0, d.groupId}, d.date}});
+    tx.commit();
+    return id;
+}
+
+void ChangeHours(db::Connection& conn, qint64 id, const HourDraft& d, const std::optional<HourRecord>& original) {
+    if (const QString problem = HourDraftError(d); !problem.isEmpty()) throw db::Refused(problem);
+    db::Transaction tx(conn);
+    db::Dataset row(conn);
+    row.setSql(QStringLiteral("select id_p from accounts_dep.fatigue where id=:id"));
+    row.setParam(QStringLiteral("id"), id);
+    row.open();
+    if (row.isEmpty()) Gone();
+    // both workers: the one the record moves to and the one whose cell it leaves
+    LockWorkers(conn, {d.workerId, row.field(QStringLiteral("id_p")).asInt64()});
+    row.setSql(QStringLiteral("select ") + kRecordColumns + QStringLiteral(" from accounts_dep.fatigue where id=:id for update"));
+    row.open();
+    if (row.isEmpty()) Gone();
+    const HourRecord before = HourRecordOf(row);
+    LockWorkers(conn, {before.workerId});  // moved to yet another worker meanwhile: rare, taken late
+    if (original && *original != before)
+        throw db::Refused(QStringLiteral("Запись изменил другой пользователь, пока она была открыта. Изменения не сохранены: "
+                                         "закройте окно, обновите список и внесите их заново."));
+    RequireWorker(conn, d.workerId);
+    const QString rate = CheckedRate(d, before.night != 0);
+    db::Command upd(conn, QStringLiteral("update accounts_dep.fatigue set id_nom=:g, id_o=:o, id_p=:w, cnt=:cnt::integer, "
+                                         "price=:price::numeric, i_holiday=:hol where id=:id"));
+    upd.setParam(QStringLiteral("g"), d.groupId);
+    upd.setParam(QStringLiteral("o"), d.kind);
+    upd.setParam(QStringLiteral("w"), d.workerId);
+    upd.setParam(QStringLiteral("cnt"), d.hours.trimmed());
+    upd.setParam(QStringLiteral("price"), rate);
+    upd.setParam(QStringLiteral("hol"), d.holiday ? 1 : 0);
+    upd.setParam(QStringLiteral("id"), id);
+    upd.execute();
+    // the record's cell, and the cell it left when its worker, kind or group changed
+    RewriteDays(conn, HourRows(),
+                {{d.workerId, {d.kind, before.night, d.groupId}, before.date},
+                 {before.workerId, {before.kind, before.night, before.groupId}, before.date}});
+    tx.commit();
+}
+
+bool DeleteHours(db::Connection& conn, qint64 id) {
+    db::Transaction tx(conn);
+    db::Dataset row(conn);
+    row.setSql(QStringLiteral("select id_p from accounts_dep.fatigue where id=:id"));
+    row.setParam(QStringLiteral("id"), id);
+    row.open();
+    if (row.isEmpty()) return false;  // already deleted by someone else
+    LockWorkers(conn, {row.field(QStringLiteral("id_p")).asInt64()});
+    // read again under the lock: another client may have moved the record meanwhile
+    row.setSql(QStringLiteral("select ") + kRecordColumns + QStringLiteral(" from accounts_dep.fatigue where id=:id for update"));
+    row.open();
+    if (row.isEmpty()) return false;
+    const HourRecord r = HourRecordOf(row);
+    LockWorkers(conn, {r.workerId});
+    db::Command del(conn, QStringLiteral("delete from accounts_dep.fatigue where id=:id"));
+    del.setParam(QStringLiteral("id"), id);
+    del.execute();
+    RewriteDays(conn, HourRows(), {{r.workerId, {r.kind, r.night, r.groupId}, r.date}});
+    tx.commit();
+    return true;
+}
+
+QString AverageRateSql() {
+    // Per record, the worker's piecework earnings of the month per hour, with the record's own night and
+    // day-off factors. The products table is not joined: it only multiplied both sums by its row count.
+    // The worker is matched through the entries (s.w_id = f.id_p), which their index serves.
+    return QStringLiteral(
+        "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 "
+        "else coalesce(sum((s.kol_vo-s.brak)*((s.cena+s.cena*f.i_night*0.2)*(case when f.i_holiday = 0 then 1 else 2 end)))"
+        "/sum(s.time),0)::numeric(10,2) end\n"
+        "from accounts_dep.smena s, accounts_dep.person p\n"
+        "where s.data < :next::date and s.data >= :first::date and p.id = s.w_id and s.w_id = f.id_p), 0)\n"
+        "where i_mnth = :m and i_year = :y and id_o = 7778");
+}
+
+qint64 ComputeAverageRates(db::Connection& conn, int month, int year) {
+    const QDate first(year, month, 1);
+    if (!first.isValid()) throw db::UsageError(QStringLiteral("Неверный месяц %1.%2").arg(month).arg(year));
+    db::Transaction tx(conn);
+    db::Command upd(conn, AverageRateSql());
+    upd.setParam(QStringLiteral("first"), first);
+    upd.setParam(QStringLiteral("next"), first.addMonths(1));  // December runs to 1 January of the next year
+    upd.setParam(QStringLiteral("m"), month);
+    upd.setParam(QStringLiteral("y"), year);
+    const qint64 n = upd.execute();
+    tx.commit();
+    return n;
+}
+
+}  // namespace journal

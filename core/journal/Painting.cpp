@@ -1,0 +1,329 @@
+#include "core/journal/Painting.h"
+#include "windows/ui/Messages.h"
+#include "windows/app/Unit6.h"
+#include "db/Command.h"
+#include "db/Dataset.h"
+#include "db/DbError.h"
+#include "db/Transaction.h"
+#include "core/journal/ShiftDay.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace journal {
+
+namespace {
+// Products of amounts, powers of ten and factors do not fit 64 bits; 128 do.
+__extension__ typedef __int128 Wide;
+
+constexpr int kMaxDigits = 18;  // an exact value's digits: its units always fit 64 bits
+
+Wide Pow10(int n) {
+    Wide p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
+// num ÷ den rounded to the nearest whole number, a half to the even neighbour; den is not 0.
+Wide DivHalfEven(Wide num, Wide den) {
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    Wide q = num / den, r = num % den;  // truncates toward zero
+    const Wide twice = (r < 0 ? -r : r) * 2;
+    if (twice > den || (twice == den && q % 2 != 0)) q += num < 0 ? -1 : 1;
+    return q;
+}
+
+qint64 ToKopecks(Wide v) {
+    if (v > std::numeric_limits<qint64>::max() || v < std::numeric_limits<qint64>::min())
+        throw db::Refused(QStringLiteral("Сумма слишком велика для расчёта."));
+    return qint64(v);
+}
+
+void Refusal(const QString& text) {
+    app::ShowMessage(text, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+}
+
+const QString kNoWorker = QStringLiteral("Сначала выберите работника (кнопка «...»).");
+
+void InsertItem(TDataModule6& dm, qint64 payWorker, qint64 itemWorker, qint64 kind, qint64 rateKopecks,
+                const Decimal& hours, qint64 color) {
+    db::Command ins(dm.ADO_DB, QStringLiteral("insert into accounts_dep.painting_temp(id_p, id_w, v_id, f_count, f_time, color, s_owner) "
+                                              "values(:p_id, :w_id, :v_id, :rate::numeric, :hours::numeric, :color, :owner)"));
+    ins.setParam(QStringLiteral("p_id"), payWorker);
+    ins.setParam(QStringLiteral("w_id"), itemWorker);
+    ins.setParam(QStringLiteral("v_id"), kind);
+    // exact texts with a point, whatever the user's separator
+    ins.setParam(QStringLiteral("rate"), MoneyText(rateKopecks, QLocale::c()));
+    ins.setParam(QStringLiteral("hours"), DecimalText(hours, 0, QLocale::c()));
+    ins.setParam(QStringLiteral("color"), color);
+    ins.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    ins.execute();
+}
+}  // namespace
+
+int RoleCode(PayRole role) {
+    switch (role) {
+    case PayRole::Painting: return 7780;
+    case PayRole::Auxiliary: return 7781;
+    case PayRole::Hanging: return 7784;
+    }
+    return 7780;
+}
+
+int RoleFactorTenths(PayRole role) {
+    switch (role) {
+    case PayRole::Painting: return 12;
+    case PayRole::Auxiliary: return 7;
+    case PayRole::Hanging: return 4;
+    }
+    return 12;
+}
+
+QString RoleTitle(PayRole role) {
+    switch (role) {
+    case PayRole::Painting: return QStringLiteral("Оператор покраски (134)");
+    case PayRole::Auxiliary: return QStringLiteral("Подсобный рабочий (134)");
+    case PayRole::Hanging: return QString();
+    }
+    return QString();
+}
+
+QString RoleText(PayRole role, const QLocale& locale) {
+    const int f = RoleFactorTenths(role);
+    const QString factor = QString::number(f / 10) + locale.decimalPoint() + QString::number(f % 10);
+    QString name;
+    switch (role) {
+    case PayRole::Painting: name = QStringLiteral("Оператор покраски"); break;
+    case PayRole::Auxiliary: name = QStringLiteral("Подсобный рабочий"); break;
+    case PayRole::Hanging: name = QStringLiteral("Навеска"); break;
+    }
+    return name + QStringLiteral(", коэффициент ") + factor;
+}
+
+Decimal ParseDecimal(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^([-+]?)([0-9]*)(?:[.,]([0-9]*))?$"));
+    const QString t = text.trimmed();
+    const QRegularExpressionMatch m = re.match(t);
+    if (t.isEmpty() || !m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        throw db::UsageError(QStringLiteral("Не число: «%1»").arg(t));
+    QString whole = m.captured(2), frac = m.captured(3);
+    while (frac.endsWith(QLatin1Char('0'))) frac.chop(1);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) whole.remove(0, 1);
+    if (whole == QLatin1String("0")) whole.clear();
+    if (whole.size() + frac.size() > kMaxDigits)
+        throw db::Refused(QStringLiteral("Число «%1» слишком велико для расчёта.").arg(t));
+    Decimal d;
+    d.scale = int(frac.size());
+    const QString digits = whole + frac;
+    d.units = digits.isEmpty() ? 0 : digits.toLongLong();
+    if (m.captured(1) == QLatin1String("-")) d.units = -d.units;
+    return d;
+}
+
+Decimal DecimalOf(const db::FieldValue& field) {
+    if (field.isNull()) return {};
+    switch (field.type()) {
+    case db::FieldType::Integer: return Decimal{field.raw().toLongLong(), 0};
+    case db::FieldType::Float:
+        throw db::UsageError(QStringLiteral("Денежное поле пришло как число с плавающей точкой"));
+    default: return ParseDecimal(field.raw().toString());
+    }
+}
+
+QString DecimalText(const Decimal& d, int minDecimals, const QLocale& locale) {
+    const int scale = qMax(d.scale, minDecimals);
+    const Wide units = Wide(d.units) * Pow10(scale - d.scale);
+    const Wide mag = units < 0 ? -units : units;
+    const Wide unit = Pow10(scale);
+    QString out = units < 0 ? locale.negativeSign() : QString();
+    out += QString::number(qint64(mag / unit));
+    if (scale > 0) {
+        QString frac = QString::number(qint64(mag % unit));
+        out += locale.decimalPoint() + QString(scale - frac.size(), QLatin1Char('0')) + frac;
+    }
+    return out;
+}
+
+QString MoneyText(qint64 kopecks, const QLocale& locale) { return DecimalText(Decimal{kopecks, 2}, 2, locale); }
+
+qint64 RateKopecks(const Decimal& amount, const Decimal& hours) {
+    if (!hours.isPositive()) throw db::UsageError(QStringLiteral("Цена часа без часов"));
+    // (a / 10^sa) / (h / 10^sh) × 100
+    return ToKopecks(DivHalfEven(Wide(amount.units) * Pow10(hours.scale) * 100, Wide(hours.units) * Pow10(amount.scale)));
+}
+
+PayFigures ComputePay(const Decimal& amount, const Decimal& hours, qint64 hoursWorked, PayRole role) {
+    if (!hours.isPositive()) return {};
+    // A / T × f / 10 in kopecks: (a × 10^st × 100 × f) / (t × 10^sa × 10)
+    const Wide num = Wide(amount.units) * Pow10(hours.scale) * 100 * RoleFactorTenths(role);
+    const Wide den = Wide(hours.units) * Pow10(amount.scale) * 10;
+    PayFigures f;
+    f.priceKopecks = ToKopecks(DivHalfEven(num, den));
+    f.payKopecks = ToKopecks(DivHalfEven(num * hoursWorked, den));  // from the exact quotient, not the price
+    return f;
+}
+
+CompositionTotals TotalsOf(const db::Dataset& totals) {
+    CompositionTotals t;
+    if (!totals.isOpen() || totals.isEmpty()) return t;
+    t.items = totals.field(QStringLiteral("cnt")).asInt64();
+    t.amount = DecimalOf(totals.field(QStringLiteral("f_count")));
+    t.hours = DecimalOf(totals.field(QStringLiteral("f_time")));
+    return t;
+}
+
+QString CompositionSql() {
+    // The included worker is found by his id or by his ERP code, as the operation choice finds him,
+    // and the kind by a left join: an item counted in the totals is always listed.
+    return QStringLiteral(
+        "SELECT p.s_caption w_fio, pt.id_p, pt.id, vo.vid, pt.color, pt.f_time, (pt.f_count*pt.f_time)::t_money f_count\n"
+        "FROM accounts_dep.painting_temp pt LEFT JOIN accounts_dep.vid_oper vo ON vo.id=pt.v_id\n"
+        "LEFT JOIN LATERAL (SELECT p.s_caption FROM cmn_contractor.person p WHERE p.id=pt.id_w OR p.s_code::t_id=pt.id_w\n"
+        "ORDER BY p.id=pt.id_w DESC LIMIT 1) p ON true\n"
+        "where pt.id_p =:p_id and pt.s_owner=:owner\n"
+        "order by pt.id");
+}
+
+QString CompositionTotalsSql() {
+    return QStringLiteral(
+        "SELECT count(*) cnt, coalesce(sum(pt.f_count*pt.f_time), 0) f_count, coalesce(sum(pt.f_time), 0) f_time "
+        "FROM accounts_dep.painting_temp pt where pt.id_p =:p_id and pt.s_owner=:owner");
+}
+
+QString OperationChoiceSql() {
+    // Groups without hours are listed too (the condition stays commented out); choosing one is refused.
+    return QStringList{
+        QStringLiteral("select person.s_caption p_fio, s.w_id, sum(s.cena*(s.kol_vo-s.brak))::numeric(100,2) as f_summ, "
+                       "sum(s.\"time\") as t_time,"),
+        QStringLiteral(" vid_oper.vid, oper.naimen,  color, s.\"data\", s.smena, vid_oper.id v_id"),
+        QStringLiteral("from cmn_contractor.person person, accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena s,accounts_dep.vid_oper"),
+        QStringLiteral("where s.i_id=izdel.id and s.o_id=oper.id and (w_id=person.id or s_code::t_id=w_id) and "),
+        QStringLiteral("oper.vid=vid_oper.id and s.smena=:i_smena and s.data=:d_date --and s.\"time\" >0 "),
+        QStringLiteral("group by s.data, s.smena, s.w_id, vid_oper.vid, oper.naimen,  color, vid_oper.id,person.s_caption"),
+        QStringLiteral("order by p_fio, oper.naimen, color"),
+    }.join(QLatin1Char('\n'));
+}
+
+bool AddOperationItem(TDataModule6& dm, qint64 payWorker, const db::Dataset& group) {
+    if (payWorker <= 0) {
+        Refusal(kNoWorker);
+        return false;
+    }
+    if (!group.isOpen() || group.isEmpty()) return false;
+    const Decimal hours = DecimalOf(group.field(QStringLiteral("t_time")));
+    if (!hours.isPositive()) {
+        Refusal(QStringLiteral("У выбранной операции нет часов: цену часа посчитать нельзя. Выберите другую строку."));
+        return false;
+    }
+    InsertItem(dm, payWorker, group.field(QStringLiteral("w_id")).asInt64(), group.field(QStringLiteral("v_id")).asInt64(),
+               RateKopecks(DecimalOf(group.field(QStringLiteral("f_summ"))), hours), hours,
+               group.field(QStringLiteral("color")).asInt64());
+    return true;
+}
+
+bool AddHoursItem(TDataModule6& dm, qint64 payWorker, const db::Dataset& record) {
+    if (payWorker <= 0) {
+        Refusal(kNoWorker);
+        return false;
+    }
+    if (!record.isOpen() || record.isEmpty()) return false;
+    const Decimal hours = DecimalOf(record.field(QStringLiteral("cnt")));
+    if (!hours.isPositive()) {
+        Refusal(QStringLiteral("У выбранной записи нет часов: она не входит в расчёт. Выберите другую строку."));
+        return false;
+    }
+    // the record's price to kopecks
+    InsertItem(dm, payWorker, record.field(QStringLiteral("id_p")).asInt64(), record.field(QStringLiteral("id_o")).asInt64(),
+               RateKopecks(DecimalOf(record.field(QStringLiteral("price"))), Decimal{1, 0}), hours, 0);
+    return true;
+}
+
+void DropPaintingItem(TDataModule6& dm, qint64 itemId) {
+    db::Command del(dm.ADO_DB, QStringLiteral("DELETE FROM accounts_dep.painting_temp WHERE id=:id and s_owner=:owner"));
+    del.setParam(QStringLiteral("id"), itemId);
+    del.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    del.execute();
+}
+
+void DropComposition(TDataModule6& dm) {
+    db::Command del(dm.ADO_DB, QStringLiteral("DELETE FROM accounts_dep.painting_temp WHERE s_owner=:owner"));
+    del.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    del.execute();
+}
+
+PayResult SavePay(TDataModule6& dm, const PayDraft& d) {
+    PayResult r;
+    if (d.workerId <= 0) {
+        Refusal(kNoWorker);
+        r.outcome = PayOutcome::Invalid;
+        return r;
+    }
+    if (d.smena < 1 || d.smena > 4 || !d.date.isValid())
+        throw db::UsageError(QStringLiteral("Смена %1 или дата вне журнала").arg(d.smena));
+    db::Connection& conn = dm.ADO_DB;
+    db::Transaction tx(conn);
+    // a refusal lets the lock go before its message waits for the user
+    const auto refuse = [&](PayOutcome outcome, const QString& text) {
+        tx.rollback();
+        Refusal(text);
+        r.outcome = outcome;
+        return r;
+    };
+    LockWorkers(conn, {d.workerId});
+    db::Dataset totals(conn);
+    totals.setSql(CompositionTotalsSql());
+    totals.setParam(QStringLiteral("p_id"), d.workerId);
+    totals.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    totals.open();
+    const CompositionTotals t = TotalsOf(totals);
+    if (t.items == 0) {
+        tx.rollback();
+        r.outcome = PayOutcome::Empty;
+        return r;
+    }
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,2}$"));
+    const QString hoursText = d.hours.trimmed();
+    const int hours = digits.match(hoursText).hasMatch() ? hoursText.toInt() : -1;
+    if (hours < kMinPayHours || hours > kMaxPayHours)
+        return refuse(PayOutcome::Invalid, QStringLiteral("Поле «Отработано (ч.)»: укажите от %1 до %2 часов!")
+                                               .arg(kMinPayHours).arg(kMaxPayHours));
+    if (!t.hours.isPositive())
+        return refuse(PayOutcome::Invalid, QStringLiteral("В составе нет часов: цену часа посчитать нельзя."));
+    db::Dataset exists(conn);
+    exists.setSql(QStringLiteral("select count(*) as cnt from cmn_contractor.person where id=:w or s_code=:code"));
+    exists.setParam(QStringLiteral("w"), d.workerId);
+    exists.setParam(QStringLiteral("code"), QString::number(d.workerId));
+    exists.open();
+    if (exists.field(QStringLiteral("cnt")).asInt64() == 0)
+        return refuse(PayOutcome::WorkerGone, QStringLiteral("Работник удалён из справочника другим пользователем. "
+                                                             "Выберите работника заново."));
+    r.figures = ComputePay(t.amount, t.hours, hours, d.role);
+
+    db::Dataset ins(conn);
+    ins.setSql(QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
+                              "vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values("
+                              ":w, :code, :code, :pay::float8, 1, 0, :d::date, :s, :code, :h::integer, :today::date, "
+                              "'no', 0, 0, 0, 0, 0, 0) returning id as cur_id"));
+    ins.setParam(QStringLiteral("w"), d.workerId);
+    ins.setParam(QStringLiteral("code"), RoleCode(d.role));
+    ins.setParam(QStringLiteral("pay"), MoneyText(r.figures.payKopecks, QLocale::c()));
+    ins.setParam(QStringLiteral("d"), d.date);
+    ins.setParam(QStringLiteral("s"), d.smena);
+    ins.setParam(QStringLiteral("h"), hours);
+    ins.setParam(QStringLiteral("today"), QDate::currentDate());
+    ins.open();
+    r.entryId = ins.field(QStringLiteral("cur_id")).asInt64();
+    RecomputeShiftDay(conn, d.workerId, d.smena, d.date);
+    db::Command clear(conn, QStringLiteral("DELETE FROM accounts_dep.painting_temp WHERE id_p=:p_id and s_owner=:owner"));
+    clear.setParam(QStringLiteral("p_id"), d.workerId);
+    clear.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    clear.execute();
+    tx.commit();
+    r.outcome = PayOutcome::Saved;
+    return r;
+}
+
+}  // namespace journal

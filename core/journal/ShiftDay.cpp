@@ -1,0 +1,235 @@
+#include "core/journal/ShiftDay.h"
+#include "db/Command.h"
+#include "db/Connection.h"
+#include "db/Dataset.h"
+#include "db/DbError.h"
+#include "db/Transaction.h"
+
+#include <algorithm>
+#include <set>
+
+namespace journal {
+
+bool IsAccepted(const QString& ok) { return ok == QLatin1String("ok") || ok == QStringLiteral("да"); }
+
+QString ToggledStatus(const QString& ok) { return IsAccepted(ok) ? QStringLiteral("no") : QStringLiteral("ok"); }
+
+void LockWorkers(db::Connection& conn, std::vector<qint64> workerIds) {
+    std::sort(workerIds.begin(), workerIds.end());
+    workerIds.erase(std::unique(workerIds.begin(), workerIds.end()), workerIds.end());
+    db::Command lock(conn, QStringLiteral("select pg_advisory_xact_lock(:space::integer, :worker::integer)"));
+    lock.setParam(QStringLiteral("space"), kWorkerLockSpace);
+    for (const qint64 w : workerIds) {
+        lock.setParam(QStringLiteral("worker"), w);
+        lock.execute();
+    }
+}
+
+namespace {
+// The days to rewrite with their totals, from arrays bound as texts (:w, one per key, :d).
+QString DayTotalsSql(const DayRowFamily& f) {
+    QStringList aliases, arrays, fromDays;
+    for (const DayRowFamily::Key& k : f.keys) {
+        aliases << k.alias;
+        arrays << QStringLiteral(":%1::integer[]").arg(k.alias);
+        fromDays << QStringLiteral("days.") + k.alias;
+    }
+    const QString a = aliases.join(QStringLiteral(", "));
+    return QStringLiteral("with days as (select distinct w, %1, d from unnest(:w::integer[], %2, :d::date[]) as t(w, %1, d)), "
+                          "tot as (select days.w, %3, days.d, (%4) as tim from days)")
+        .arg(a, arrays.join(QStringLiteral(", ")), fromDays.join(QStringLiteral(", ")), f.total);
+}
+
+QString ArrayText(const QStringList& items) { return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'); }
+}  // namespace
+
+const DayRowFamily& ShiftRows() {
+    static const DayRowFamily family{
+        {{QStringLiteral("smena"), QStringLiteral("s")}},
+        QString(),
+        // no entries: no total (an empty cell); entries of 0 hours: 0, as a month's rebuild writes it
+        QStringLiteral("select sum(e.time) from accounts_dep.smena e "
+                       "where e.w_id = days.w and e.smena = days.s and e.data = days.d"),
+        [](const db::Dataset& over) {
+            return QStringLiteral("Сумма часов рабочего за %1 в смене %2 (%3 ч.) не помещается в табель. "
+                                  "Проверьте часы позиций этого дня.")
+                .arg(over.field(QStringLiteral("d")).asDate().toString(QStringLiteral("dd.MM.yyyy")))
+                .arg(over.field(QStringLiteral("s")).asInteger())
+                .arg(over.field(QStringLiteral("tim")).asInt64());
+        }};
+    return family;
+}
+
+// Per month row, the touched days get their total (null when the day has nothing left), the other days
+// stay; rows that do not exist yet are inserted when a day has something.
+QString RewriteDaysSql(const DayRowFamily& family) {
+    QStringList flags, sets, values, any, days;
+    for (int n = 1; n <= 31; ++n) {
+        flags << QStringLiteral("bool_or(extract(day from d) = %1) as t%1, "
+                                "max(case when extract(day from d) = %1 then tim end)::smallint as v%1").arg(n);
+        sets << QStringLiteral("d%1 = case when r.t%1 then r.v%1 else h.d%1 end").arg(n);
+        values << QStringLiteral("r.v%1").arg(n);
+        any << QStringLiteral("r.v%1 is not null").arg(n);
+        days << QStringLiteral("d%1").arg(n);
+    }
+    QStringList aliases, groupBy{QStringLiteral("1")}, matchH, matchUpd, returning, columns, fromR;
+    for (const DayRowFamily::Key& k : family.keys) {
+        aliases << k.alias;
+        matchH << QStringLiteral(" and h.%1 = r.%2").arg(k.column, k.alias);
+        matchUpd << QStringLiteral(" and upd.%1 = r.%2").arg(k.column, k.alias);
+        returning << QStringLiteral("h.") + k.column;
+        columns << k.column;
+        fromR << QStringLiteral("r.") + k.alias;
+    }
+    for (int n = 2; n <= int(family.keys.size()) + 3; ++n) groupBy << QString::number(n);
+    const QString rowCondition = family.rowCondition.isEmpty() ? QString() : QStringLiteral(" and ") + family.rowCondition;
+    const QString sep = QStringLiteral(", ");
+    return DayTotalsSql(family) +
+           QStringLiteral(", r as (select w, %1, extract(year from d)::integer as y, extract(month from d)::integer as m, ")
+               .arg(aliases.join(sep)) +
+           flags.join(sep) + QStringLiteral(" from tot group by ") + groupBy.join(sep) + QStringLiteral("), ") +
+           QStringLiteral("upd as (update accounts_dep.h_tabel h set ") + sets.join(sep) +
+           QStringLiteral(" from r where h.w_id = r.w") + matchH.join(QString()) + rowCondition +
+           QStringLiteral(" and h.month = r.m and h.year = r.y returning h.w_id, %1, h.month, h.year) ").arg(returning.join(sep)) +
+           QStringLiteral("insert into accounts_dep.h_tabel(%1, w_id, month, year, ").arg(columns.join(sep)) + days.join(sep) +
+           QStringLiteral(") select %1, r.w, r.m, r.y, ").arg(fromR.join(sep)) + values.join(sep) +
+           QStringLiteral(" from r where (") + any.join(QStringLiteral(" or ")) +
+           QStringLiteral(") and not exists (select 1 from upd where upd.w_id = r.w") + matchUpd.join(QString()) +
+           QStringLiteral(" and upd.month = r.m and upd.year = r.y)");
+}
+
+// Removes the touched month rows that hold nothing on any day any more, as a month's rebuild would
+// not write them.
+QString DeleteEmptyRowsSql(const DayRowFamily& family) {
+    QStringList aliases, matchH, days;
+    for (const DayRowFamily::Key& k : family.keys) {
+        aliases << k.alias;
+        matchH << QStringLiteral(" and h.%1 = r.%2").arg(k.column, k.alias);
+    }
+    for (int n = 1; n <= 31; ++n) days << QStringLiteral("h.d%1").arg(n);
+    const QString rowCondition = family.rowCondition.isEmpty() ? QString() : QStringLiteral(" and ") + family.rowCondition;
+    return DayTotalsSql(family) +
+           QStringLiteral(" delete from accounts_dep.h_tabel h using (select distinct w, %1, extract(year from d)::integer as y, "
+                          "extract(month from d)::integer as m from days) r where h.w_id = r.w")
+               .arg(aliases.join(QStringLiteral(", "))) +
+           matchH.join(QString()) + rowCondition + QStringLiteral(" and h.month = r.m and h.year = r.y and coalesce(") +
+           days.join(QStringLiteral(", ")) + QStringLiteral(") is null");
+}
+
+void LockMonthsShared(db::Connection& conn, const std::vector<QDate>& daysInMonths) {
+    std::vector<int> months;
+    for (const QDate& d : daysInMonths) months.push_back(d.year() * 100 + d.month());
+    std::sort(months.begin(), months.end());
+    months.erase(std::unique(months.begin(), months.end()), months.end());
+    db::Command lock(conn, QStringLiteral("select pg_advisory_xact_lock_shared(:space::integer, :month::integer)"));
+    lock.setParam(QStringLiteral("space"), kMonthLockSpace);
+    for (const int m : months) {
+        lock.setParam(QStringLiteral("month"), m);
+        lock.execute();
+    }
+}
+
+void LockMonthExclusive(db::Connection& conn, int month, int year) {
+    db::Command lock(conn, QStringLiteral("select pg_advisory_xact_lock(:space::integer, :month::integer)"));
+    lock.setParam(QStringLiteral("space"), kMonthLockSpace);
+    lock.setParam(QStringLiteral("month"), year * 100 + month);
+    lock.execute();
+}
+
+void RewriteDays(db::Connection& conn, const DayRowFamily& family, const std::vector<DayKey>& days) {
+    if (days.empty()) return;
+    db::Transaction tx(conn);
+    std::vector<qint64> workers;
+    QStringList w, d;
+    std::vector<QStringList> keys(family.keys.size());
+    for (const DayKey& k : days) {
+        if (k.keys.size() != family.keys.size())
+            throw db::UsageError(QStringLiteral("День табеля: ключей %1, ожидалось %2").arg(k.keys.size()).arg(family.keys.size()));
+        workers.push_back(k.worker);
+        w << QString::number(k.worker);
+        for (size_t i = 0; i < keys.size(); ++i) keys[i] << QString::number(k.keys[i]);
+        d << k.date.toString(Qt::ISODate);
+    }
+    LockWorkers(conn, workers);
+    std::vector<QDate> dates;
+    for (const DayKey& k : days) dates.push_back(k.date);
+    LockMonthsShared(conn, dates);
+    db::Params arrays;
+    arrays.set(QStringLiteral("w"), ArrayText(w));
+    for (size_t i = 0; i < keys.size(); ++i) arrays.set(family.keys[i].alias, ArrayText(keys[i]));
+    arrays.set(QStringLiteral("d"), ArrayText(d));
+    QStringList aliases;
+    for (const DayRowFamily::Key& k : family.keys) aliases << k.alias;
+    db::Dataset over(conn);
+    over.setSql(DayTotalsSql(family) + QStringLiteral(" select w, %1, d, tim from tot where tim > ").arg(aliases.join(QStringLiteral(", "))) +
+                QString::number(kMaxDayCell) + QStringLiteral(" or tim < 0 order by d, w limit 1"));
+    over.params() = arrays;
+    over.open();
+    if (!over.isEmpty()) throw db::Refused(family.tooLarge(over));
+    db::Command upsert(conn, RewriteDaysSql(family));
+    upsert.params() = arrays;
+    upsert.execute();
+    db::Command empty(conn, DeleteEmptyRowsSql(family));
+    empty.params() = arrays;
+    empty.execute();
+    tx.commit();
+}
+
+void RecomputeShiftDays(db::Connection& conn, const std::vector<ShiftDayKey>& days) {
+    std::vector<DayKey> keys;
+    keys.reserve(days.size());
+    for (const ShiftDayKey& k : days) keys.push_back({k.worker, {k.smena}, k.date});
+    RewriteDays(conn, ShiftRows(), keys);
+}
+
+bool DeleteEntry(db::Connection& conn, qint64 entryId) {
+    db::Transaction tx(conn);
+    db::Dataset row(conn);
+    // the entry's own worker, shift and date: the journal's date box may show another day by now
+    row.setSql(QStringLiteral("select w_id, smena, data from accounts_dep.smena where id=:id"));
+    row.setParam(QStringLiteral("id"), entryId);
+    row.open();
+    if (row.isEmpty()) return false;  // already deleted by someone else
+    LockWorkers(conn, {row.field(QStringLiteral("w_id")).asInt64()});
+    // read again under the lock: another client may have moved the entry meanwhile
+    row.setSql(QStringLiteral("select w_id, smena, data from accounts_dep.smena where id=:id for update"));
+    row.open();
+    if (row.isEmpty()) return false;
+    const ShiftDayKey key{row.field(QStringLiteral("w_id")).asInt64(), row.field(QStringLiteral("smena")).asInteger(),
+                          row.field(QStringLiteral("data")).asDate()};
+    db::Command del(conn, QStringLiteral("delete from accounts_dep.smena where id=:id"));
+    del.setParam(QStringLiteral("id"), entryId);
+    del.execute();
+    RecomputeShiftDays(conn, {key});
+    tx.commit();
+    return true;
+}
+
+qint64 DeleteProductEntries(db::Connection& conn, qint64 productId) {
+    db::Transaction tx(conn);
+    db::Dataset workers(conn);
+    workers.setSql(QStringLiteral("select distinct w_id from accounts_dep.smena where i_id=:id"));
+    workers.setParam(QStringLiteral("id"), productId);
+    workers.open();
+    std::vector<qint64> ids;
+    for (workers.first(); !workers.eof(); workers.next()) ids.push_back(workers.field(QStringLiteral("w_id")).asInt64());
+    LockWorkers(conn, ids);
+    db::Dataset gone(conn);
+    gone.setSql(QStringLiteral("delete from accounts_dep.smena where i_id=:id returning w_id, smena, data"));
+    gone.setParam(QStringLiteral("id"), productId);
+    gone.open();
+    std::set<ShiftDayKey> days;
+    std::vector<qint64> late;  // workers whose entry of the product came in after the first read
+    for (gone.first(); !gone.eof(); gone.next()) {
+        const ShiftDayKey k{gone.field(QStringLiteral("w_id")).asInt64(), gone.field(QStringLiteral("smena")).asInteger(),
+                            gone.field(QStringLiteral("data")).asDate()};
+        days.insert(k);
+        if (std::find(ids.begin(), ids.end(), k.worker) == ids.end()) late.push_back(k.worker);
+    }
+    LockWorkers(conn, late);
+    RecomputeShiftDays(conn, std::vector<ShiftDayKey>(days.begin(), days.end()));
+    tx.commit();
+    return gone.recordCount();
+}
+
+}  // namespace journal

@@ -1,0 +1,282 @@
+#include "core/journal/ShiftEntry.h"
+#include "windows/ui/Messages.h"
+#include "windows/app/Unit6.h"
+#include "db/Command.h"
+#include "db/Dataset.h"
+#include "db/DbError.h"
+#include "db/Transaction.h"
+#include "core/journal/ShiftDay.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace journal {
+
+namespace {
+// A count typed into a digits-only box; empty when it is no whole number or too long to read.
+std::optional<qint64> Count(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(text).hasMatch()) return std::nullopt;
+    if (text.size() > 18) return std::numeric_limits<qint64>::max();  // above every limit below
+    return text.toLongLong();
+}
+
+void Refusal(const QString& text) {
+    app::ShowMessage(text, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+}
+
+// The worker still exists: in the reference book, or as an ERP person that entries name by id or code.
+bool WorkerExists(db::Connection& conn, qint64 workerId) {
+    db::Dataset q(conn);
+    q.setSql(QStringLiteral("select count(*) as cnt from cmn_contractor.person where id=:w or s_code=:code"));
+    q.setParam(QStringLiteral("w"), workerId);
+    q.setParam(QStringLiteral("code"), QString::number(workerId));
+    q.open();
+    return q.field(QStringLiteral("cnt")).asInt64() > 0;
+}
+}  // namespace
+
+double RoundHalfEven(double x, int places) {
+    const double scale = std::pow(10.0, places);
+    // the scaled value is first cut to 9 significant decimals of its fraction, so that 1.23455
+    // (stored as 1.2345499999...) counts as the half it was typed as
+    const double scaled = std::round(x * scale * 1e6) / 1e6;
+    return std::nearbyint(scaled) / scale;  // the default rounding mode rounds halves to even
+}
+
+QString GeneralNumber(double x, const QLocale& locale) {
+    QString s = QString::number(x, 'g', 15);
+    if (s.contains(QLatin1Char('e'))) s = QString::number(x, 'f', 15);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    }
+    if (s == QLatin1String("-0")) s = QStringLiteral("0");
+    return s.replace(QLatin1Char('.'), locale.decimalPoint());
+}
+
+bool IsPaintingKind(const QString& text) {
+    return QLocale().toUpper(text.trimmed()).contains(QStringLiteral("КРАСКА"));
+}
+
+EntrySnapshot SnapshotOf(const db::Dataset& row) {
+    EntrySnapshot s;
+    s.workerId = row.field(QStringLiteral("w_id")).asInt64();
+    s.productId = row.field(QStringLiteral("i_id")).asInt64();
+    s.operId = row.field(QStringLiteral("o_id")).asInt64();
+    s.price = row.field(QStringLiteral("cena")).asFloat();
+    s.kolVo = row.field(QStringLiteral("kol_vo")).raw().toString();
+    s.brak = row.field(QStringLiteral("brak")).asInt64();
+    s.hours = row.field(QStringLiteral("time")).asInt64();
+    s.color = row.field(QStringLiteral("color")).asInteger();
+    s.smena = row.field(QStringLiteral("smena")).asInteger();
+    s.date = row.field(QStringLiteral("data")).asDate();
+    return s;
+}
+
+QString DraftError(const EntryDraft& d) {
+    const std::optional<qint64> kolVo = Count(d.kolVo), brak = Count(d.brak), hours = Count(d.hours);
+    if (!kolVo) return QStringLiteral("Поле «Кол-во» должно содержать целое число!");
+    if (!brak) return QStringLiteral("Поле «Брак» должно содержать целое число!");
+    if (!hours) return QStringLiteral("Поле «Время» должно содержать целое число!");
+    if (*kolVo > kMaxQuantity) return QStringLiteral("Количество не может быть больше %1!").arg(kMaxQuantity);
+    if (*brak > *kolVo) return QStringLiteral("Брак не может быть больше количества!");
+    if (*brak > kMaxDefects) return QStringLiteral("Брак не может быть больше %1!").arg(kMaxDefects);
+    if (*hours > kMaxEntryHours) return QStringLiteral("Время одной позиции не может быть больше %1 часов!").arg(kMaxEntryHours);
+    return {};
+}
+
+SaveResult SaveEntry(TDataModule6& dm, const EntryDraft& d, std::optional<qint64> changeId) {
+    if (const QString problem = DraftError(d); !problem.isEmpty()) {
+        Refusal(problem);
+        return {SaveOutcome::Invalid, 0};
+    }
+    db::Connection& conn = dm.ADO_DB;
+    // the price as stored: rounded to 4 places, written with a point whatever the user's separator
+    const QString price = GeneralNumber(RoundHalfEven(d.piecePrice, 4), QLocale::c());
+
+    db::Transaction tx(conn);
+    // a refusal lets the locks go before its message waits for the user
+    const auto refuse = [&tx](SaveOutcome outcome, const QString& text) {
+        tx.rollback();
+        Refusal(text);
+        return SaveResult{outcome, 0};
+    };
+    const auto gone = [&] {
+        return refuse(SaveOutcome::Gone, QStringLiteral("Позицию удалил другой пользователь. Изменения не сохранены."));
+    };
+    std::optional<EntrySnapshot> before;  // the changed row as stored
+    if (changeId) {
+        db::Dataset row(conn);
+        row.setSql(QStringLiteral("select w_id from accounts_dep.smena where id=:id"));
+        row.setParam(QStringLiteral("id"), *changeId);
+        row.open();
+        if (row.isEmpty()) return gone();
+        // both workers: the one the entry moves to and the one whose day it leaves
+        LockWorkers(conn, {d.workerId, row.field(QStringLiteral("w_id")).asInt64()});
+        row.setSql(QStringLiteral("select w_id, i_id, o_id, cena, kol_vo::numeric as kol_vo, brak, time, color, smena, data "
+                                  "from accounts_dep.smena where id=:id for update"));
+        row.open();
+        if (row.isEmpty()) return gone();
+        before = SnapshotOf(row);
+        LockWorkers(conn, {before->workerId});  // moved to yet another worker meanwhile: rare, taken late
+        if (d.original && *before != *d.original)
+            return refuse(SaveOutcome::Changed,
+                          QStringLiteral("Позицию изменил другой пользователь, пока она была открыта. Изменения не "
+                                         "сохранены: закройте окно, обновите список и внесите их заново."));
+    } else {
+        LockWorkers(conn, {d.workerId});
+    }
+    if (!WorkerExists(conn, d.workerId))
+        return refuse(SaveOutcome::WorkerGone, QStringLiteral("Работник удалён из справочника другим пользователем. "
+                                                              "Выберите работника заново."));
+
+    db::Dataset count(conn);
+    count.setSql(QStringLiteral("select count(id) as cnt from accounts_dep.SMENA where w_id=:w and o_id=:o and i_id=:i "
+                                "and data=:d::date and smena=:s and id<>:self and color=:c"));
+    count.setParam(QStringLiteral("w"), d.workerId);
+    count.setParam(QStringLiteral("o"), d.operId);
+    count.setParam(QStringLiteral("i"), d.productId);
+    count.setParam(QStringLiteral("d"), d.date);
+    count.setParam(QStringLiteral("s"), d.smena);
+    count.setParam(QStringLiteral("self"), changeId.value_or(0));
+    count.setParam(QStringLiteral("c"), d.color);
+    count.open();
+    if (count.field(QStringLiteral("cnt")).asInt64() > 0)
+        return refuse(SaveOutcome::Duplicate, QStringLiteral("Позиция с такими параметрами уже заведена!"));
+
+    db::Params values;
+    values.set(QStringLiteral("w"), d.workerId);
+    values.set(QStringLiteral("i"), d.productId);
+    values.set(QStringLiteral("o"), d.operId);
+    values.set(QStringLiteral("p"), price);
+    values.set(QStringLiteral("k"), d.kolVo);
+    values.set(QStringLiteral("b"), d.brak);
+    values.set(QStringLiteral("d"), d.date);
+    values.set(QStringLiteral("s"), d.smena);
+    values.set(QStringLiteral("c"), d.color);
+    values.set(QStringLiteral("h"), d.hours);
+    values.set(QStringLiteral("today"), QDate::currentDate());
+    SaveResult r;
+    if (!changeId) {
+        db::Dataset ins(conn);
+        ins.setSql(QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
+                                  "vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values("
+                                  ":w, :i, :o, :p::float8, :k::numeric, :b::smallint, :d::date, :s, :c, :h::integer, :today::date, "
+                                  "'no', 0, 0, 0, 0, 0, 0) returning id as cur_id"));
+        ins.params() = values;
+        ins.open();
+        r.entryId = ins.field(QStringLiteral("cur_id")).asInt64();
+    } else {
+        db::Command upd(conn, QStringLiteral("update accounts_dep.SMENA set w_id=:w, i_id=:i, o_id=:o, cena=:p::float8, "
+                                             "kol_vo=:k::numeric, brak=:b::smallint, data=:d::date, smena=:s, color=:c, "
+                                             "time=:h::integer, vvod=:today::date, prize=0, id_doc=0, id_doc_item=0, "
+                                             "f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 where id=:id"));
+        upd.params() = values;
+        upd.setParam(QStringLiteral("id"), *changeId);
+        upd.execute();
+        r.entryId = *changeId;
+    }
+    // the entry's day, and the day it left when it moved
+    std::vector<ShiftDayKey> days{{d.workerId, d.smena, d.date}};
+    if (before) days.push_back({before->workerId, before->smena, before->date});
+    RecomputeShiftDays(conn, days);
+    tx.commit();
+    return r;
+}
+
+double MemberRate(double piecePrice, double goodPieces, double entryHours) {
+    if (entryHours <= 0) return 0;
+    return RoundHalfEven(0.7 * piecePrice * goodPieces / entryHours, 2);
+}
+
+// The amounts of the team are bound as values: PostgreSQL reads a number only with a point, so a
+// comma from the separator setting written into the statement would break it.
+void StageMember(TDataModule6& dm, qint64 entryId, qint64 memberId, double rate, double hours) {
+    if (entryId == 0) throw db::UsageError(QStringLiteral("Сначала запишите позицию, затем добавляйте подсобных рабочих"));
+    db::Command ins(dm.ADO_DB, QStringLiteral("insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time, type, s_owner) "
+                                              "values(:s_id, :p_id, :rate::numeric, :hours::numeric, 1, :owner)"));
+    ins.setParam(QStringLiteral("s_id"), entryId);
+    ins.setParam(QStringLiteral("p_id"), memberId);
+    ins.setParam(QStringLiteral("rate"), GeneralNumber(rate, QLocale::c()));
+    ins.setParam(QStringLiteral("hours"), GeneralNumber(hours, QLocale::c()));
+    ins.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    ins.execute();
+}
+
+QString StagedMembersSql() {
+    return QStringLiteral("select pt.id as pt_id, pt.f_time, pt.f_time*pt.f_count as f_count,  p.* from accounts_dep.person p, "
+                          "accounts_dep.person_temp pt where p.id=pt.id_person and pt.id_smena =:s_id and pt.s_owner=:owner");
+}
+
+int SaveMembers(TDataModule6& dm, qint64 entryId, qint64 productId, const QDate& date, int smena, int color) {
+    db::Connection& conn = dm.ADO_DB;
+    db::Transaction tx(conn);
+    db::Dataset staged(conn);
+    staged.setSql(StagedMembersSql() + QStringLiteral(" order by pt.id"));
+    staged.setParam(QStringLiteral("s_id"), entryId);
+    staged.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    staged.open();
+    std::vector<qint64> members;
+    for (staged.first(); !staged.eof(); staged.next()) members.push_back(staged.field(QStringLiteral("id")).asInt64());
+    LockWorkers(conn, members);
+    // read again under the locks: a worker deleted meanwhile has left the list, but not his staging row
+    staged.reopen();
+    db::Dataset all(conn);
+    all.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.person_temp where id_smena=:s_id and s_owner=:owner"));
+    all.params() = staged.params();
+    all.open();
+    if (all.field(QStringLiteral("cnt")).asInt64() != staged.recordCount()) {
+        tx.rollback();
+        db::Command orphans(conn, QStringLiteral("delete from accounts_dep.person_temp where id_smena=:s_id and s_owner=:owner "
+                                                 "and id_person not in (select id from accounts_dep.person)"));
+        orphans.params() = staged.params();
+        orphans.execute();
+        throw db::Refused(QStringLiteral("Подсобного рабочего удалил из справочника другой пользователь, пока шло заведение. "
+                                         "Ничего не сохранено; список перечитан, проверьте его и сохраните снова."));
+    }
+    int written = 0;
+    std::vector<ShiftDayKey> days;  // each helper's hours count in his own day, as after a month's rebuild
+    db::Command ins(conn, QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
+                                         "time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values("
+                                         ":w, :i, 7779, :amount::numeric, 1, 0, :d::date, :s, :c, :hours::numeric, Now(), 'no', "
+                                         "0, 0, 0, 0, 0, 0)"));
+    ins.setParam(QStringLiteral("i"), productId);
+    ins.setParam(QStringLiteral("d"), date);
+    ins.setParam(QStringLiteral("s"), smena);
+    ins.setParam(QStringLiteral("c"), color);
+    db::Command del(conn, QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id=:id"));
+    for (staged.first(); !staged.eof(); staged.next()) {
+        const qint64 member = staged.field(QStringLiteral("id")).asInt64();
+        ins.setParam(QStringLiteral("w"), member);
+        // the exact decimal texts as the database gave them
+        ins.setParam(QStringLiteral("amount"), staged.field(QStringLiteral("f_count")).raw().toString());
+        ins.setParam(QStringLiteral("hours"), staged.field(QStringLiteral("f_time")).raw().toString());
+        ins.execute();
+        days.push_back({member, smena, date});
+        del.setParam(QStringLiteral("id"), staged.field(QStringLiteral("pt_id")).asInt64());
+        del.execute();
+        ++written;
+    }
+    RecomputeShiftDays(conn, days);
+    tx.commit();
+    return written;
+}
+
+void DropStaged(TDataModule6& dm, qint64 entryId) {
+    if (entryId == 0) return;  // nothing is ever staged before an entry is written
+    db::Command del(dm.ADO_DB, QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id_smena=:s_id and s_owner=:owner"));
+    del.setParam(QStringLiteral("s_id"), entryId);
+    del.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    del.execute();
+}
+
+void DropStagedRow(TDataModule6& dm, qint64 stagingId) {
+    db::Command del(dm.ADO_DB, QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id=:id and s_owner=:owner"));
+    del.setParam(QStringLiteral("id"), stagingId);
+    del.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    del.execute();
+}
+
+}  // namespace journal

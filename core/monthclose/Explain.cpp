@@ -1,0 +1,576 @@
+#include "core/monthclose/Explain.h"
+#include "db/Connection.h"
+#include "db/Dataset.h"
+#include "core/journal/ShiftEntry.h"
+#include "core/refbooks/Prices.h"
+#include "core/excel/ExcelBridge.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace monthclose {
+
+namespace {
+
+constexpr qint64 kAverageKind = 7778;
+bool IsMaintenanceKind(qint64 k) { return k == 7777 || k == 7782 || k == 7783; }
+
+// Which items one figure sums.
+struct Selection {
+    bool entries = false;
+    std::optional<int> shift;   // entries of one shift only
+    bool hours = false;
+    std::vector<int> kinds;     // hour records of these kinds; empty: every kind
+    std::optional<int> night;
+    std::optional<qint64> group;
+    std::optional<QDate> day;
+};
+
+Selection SelectionOf(const Request& r) {
+    Selection s;
+    if (r.day) s.day = r.month.first().addDays(*r.day - 1);
+    switch (r.sheet) {
+    case Sheet::Month:
+    case Sheet::General:
+        s.entries = s.hours = true;
+        break;
+    case Sheet::Piecework: s.entries = true; break;
+    case Sheet::Shifts:
+        s.entries = true;
+        // the money column holds the worker's month in every shift; the days and hours one shift
+        if (r.day || r.figure == Figure::Hours) s.shift = r.shift;
+        break;
+    case Sheet::Maintenance:
+    case Sheet::Average:
+    case Sheet::GroupsMaintenance:
+    case Sheet::GroupsAverage: {
+        s.hours = true;
+        s.night = r.night;
+        if (r.sheet == Sheet::GroupsMaintenance || r.sheet == Sheet::GroupsAverage) s.group = r.group;
+        // a day cell is the row's own kind; the month columns sum the sheet's kinds
+        if (r.day && r.kind) s.kinds = {*r.kind};
+        else if (r.sheet == Sheet::Maintenance) s.kinds = {7777, 7782, 7783};
+        else if (r.sheet == Sheet::GroupsMaintenance) s.kinds = {7777, 7782};
+        else s.kinds = {int(kAverageKind)};
+        break;
+    }
+    case Sheet::Salary:
+        s.entries = s.hours = true;
+        s.group = r.group;
+        break;
+    }
+    return s;
+}
+
+Decimal Dec(const QString& text) { return Decimal::Parse(text).value_or(Decimal()); }
+Decimal Kopecks(const Decimal& d) { return d.rounded(2); }
+
+QString Point(QString s) { return s.replace(QLatin1Char('.'), QLocale().decimalPoint()); }
+
+// The operation's tiers, cheapest first (the price list hands on the smallest price).
+std::map<qint64, std::vector<NormTier>> ReadTiers(db::Connection& conn, const QString& operIdsSql,
+                                                  const std::function<void(db::Dataset&)>& bind) {
+    db::Dataset q(conn);
+    q.setSql(QStringLiteral("select n.o_id, n.id, coalesce(n.norma,0) as norma, coalesce(n.price,0) as price, "
+                            "coalesce(n.prize,0) as prize from accounts_dep.norm n where n.o_id in (") +
+             operIdsSql + QStringLiteral(") order by n.o_id, n.price, n.norma, n.id"));
+    bind(q);
+    q.open();
+    std::map<qint64, std::vector<NormTier>> tiers;
+    for (int rec = 1; rec <= q.recordCount(); ++rec) {
+        NormTier t;
+        t.id = q.fieldAt(rec, QStringLiteral("id")).asInt64();
+        t.norma = q.fieldAt(rec, QStringLiteral("norma")).asInt64();
+        t.price = q.fieldAt(rec, QStringLiteral("price")).asFloat();
+        t.prize = q.fieldAt(rec, QStringLiteral("prize")).asInt64();
+        tiers[q.fieldAt(rec, QStringLiteral("o_id")).asInt64()].push_back(t);
+    }
+    return tiers;
+}
+
+qint64 Ten000ths(double x) { return std::llround(journal::RoundHalfEven(x, 4) * 10000.0); }
+
+// The tier and the factors that give the entry's stored price, as the operation pick computes it:
+// the tier's price, × 2 on a day off, × 1.2 in shift 3 or × 1.5 in overtime, to 4 places.
+void PriceFromTiers(Line& l, double storedPrice, const std::vector<NormTier>& tiers) {
+    l.factors.clear();
+    const auto shiftFactors = [&l] {
+        if (l.shift == 3) l.factors.push_back({QStringLiteral("3 смена"), QStringLiteral("1.2")});
+        else if (l.shift == 4) l.factors.push_back({QStringLiteral("переработка"), QStringLiteral("1.5")});
+    };
+    if (tiers.empty()) {
+        l.priceFromNorm = false;
+        return;
+    }
+    l.tierCount = int(tiers.size());
+    const qint64 stored = Ten000ths(storedPrice);
+    for (const NormTier& t : tiers) {
+        for (bool dayOff : {false, true}) {
+            if (Ten000ths(refbooks::PickPrice(t.price, dayOff, l.shift)) != stored) continue;
+            l.tier = t;
+            l.cheapestTier = t.id == tiers.front().id;
+            l.base = Point(journal::GeneralNumber(t.price, QLocale::c()));
+            if (dayOff) l.factors.push_back({QStringLiteral("выходной"), QStringLiteral("2")});
+            shiftFactors();
+            l.priceFromNorm = true;
+            return;
+        }
+    }
+    // priced otherwise (the norm changed since, or a price typed for a team member): the cheapest tier
+    l.tier = tiers.front();
+    l.cheapestTier = true;
+    l.base = Point(journal::GeneralNumber(tiers.front().price, QLocale::c()));
+    shiftFactors();
+    l.priceFromNorm = false;
+}
+
+QString Trimmed(const db::Dataset& q, int rec, const char* f) { return q.fieldAt(rec, QLatin1String(f)).asString().trimmed(); }
+
+QString EntrySelect() {
+    return QStringLiteral(
+        "select s.id, s.data, s.smena, s.time, s.kol_vo::text as kol_vo, s.brak, s.cena, s.o_id, "
+        "((s.kol_vo-s.brak)*s.cena::numeric)::text as amount, s.cena::numeric::text as cena_text, "
+        "coalesce(z.marka,'') as marka, coalesce(v.vid,'') as vid "
+        "from accounts_dep.smena s left join accounts_dep.izdel z on z.id=s.i_id "
+        "left join accounts_dep.oper o on o.id=s.o_id left join accounts_dep.vid_oper v on v.id=o.vid ");
+}
+
+Line EntryLine(const db::Dataset& q, int rec) {
+    Line l;
+    l.kind = Line::Kind::Entry;
+    l.id = q.fieldAt(rec, QStringLiteral("id")).asInt64();
+    l.date = q.fieldAt(rec, QStringLiteral("data")).asDate();
+    l.shift = q.fieldAt(rec, QStringLiteral("smena")).asInteger();
+    l.hours = q.fieldAt(rec, QStringLiteral("time")).asInt64();
+    l.pieces = q.fieldAt(rec, QStringLiteral("kol_vo")).raw().toString();
+    l.defects = q.fieldAt(rec, QStringLiteral("brak")).asInt64();
+    l.operOrKind = q.fieldAt(rec, QStringLiteral("o_id")).asInt64();
+    l.price = q.fieldAt(rec, QStringLiteral("cena_text")).raw().toString();
+    l.amount = Dec(q.fieldAt(rec, QStringLiteral("amount")).raw().toString());
+    l.product = Trimmed(q, rec, "marka");
+    l.operation = Trimmed(q, rec, "vid");
+    l.part = QStringLiteral("Сделка");
+    return l;
+}
+
+std::vector<Line> ReadEntries(db::Connection& conn, qint64 worker, const timesheets::SheetMonth& m, const Selection& s,
+                              QStringList& notes) {
+    QString where = QStringLiteral("where s.w_id=:w and s.data>=:first and s.data<:next");
+    if (s.shift) where += QStringLiteral(" and s.smena=:smena");
+    if (s.day) where += QStringLiteral(" and s.data=:day");
+    if (s.group) where += QStringLiteral(" and z.id_class_item=:grp");
+    const auto bind = [&](db::Dataset& q) {
+        q.setParam(QStringLiteral("w"), worker);
+        q.setParam(QStringLiteral("first"), m.first());
+        q.setParam(QStringLiteral("next"), m.next());
+        if (s.shift) q.setParam(QStringLiteral("smena"), *s.shift);
+        if (s.day) q.setParam(QStringLiteral("day"), *s.day);
+        if (s.group) q.setParam(QStringLiteral("grp"), *s.group);
+    };
+    db::Dataset q(conn);
+    q.setSql(EntrySelect() + where + QStringLiteral(" order by s.data, s.smena, s.id"));
+    bind(q);
+    q.open();
+    const auto tiers = ReadTiers(conn,
+                                 QStringLiteral("select s.o_id from accounts_dep.smena s left join accounts_dep.izdel z on "
+                                                "z.id=s.i_id ") + where,
+                                 bind);
+    std::vector<Line> lines;
+    int offNorm = 0;
+    for (int rec = 1; rec <= q.recordCount(); ++rec) {
+        Line l = EntryLine(q, rec);
+        const auto t = tiers.find(l.operOrKind);
+        PriceFromTiers(l, q.fieldAt(rec, QStringLiteral("cena")).asFloat(), t == tiers.end() ? std::vector<NormTier>{} : t->second);
+        if (!l.priceFromNorm && l.tier) ++offNorm;
+        lines.push_back(std::move(l));
+    }
+    if (offNorm > 0)
+        notes << QStringLiteral("Записей с ценой не из нынешних нормативов (норма изменена после записи?): %1; "
+                                "у них показан наименьший норматив.").arg(offNorm);
+    return lines;
+}
+
+std::vector<Line> ReadHours(db::Connection& conn, qint64 worker, const timesheets::SheetMonth& m, const Selection& s) {
+    QString sql = QStringLiteral(
+        "select f.id, f.d_date, f.id_o, coalesce(v.vid,'') as vid, coalesce(i.s_caption,'') as s_nom, f.cnt, "
+        "f.price::text as price, (f.cnt*f.price)::text as amount, f.i_holiday, f.i_night "
+        "from accounts_dep.fatigue f left join accounts_dep.vid_oper v on v.id=f.id_o "
+        "left join cmn_classifier.item i on i.id=f.id_nom "
+        "where f.id_p=:w and f.d_date>=:first and f.d_date<:next");
+    if (!s.kinds.empty()) {
+        QStringList ks;
+        for (int k : s.kinds) ks << QString::number(k);
+        sql += QStringLiteral(" and f.id_o in (%1)").arg(ks.join(QLatin1Char(',')));
+    }
+    if (s.night) sql += QStringLiteral(" and f.i_night=:night");
+    if (s.day) sql += QStringLiteral(" and f.d_date=:day");
+    if (s.group) sql += QStringLiteral(" and f.id_nom=:grp");
+    db::Dataset q(conn);
+    q.setSql(sql + QStringLiteral(" order by f.d_date, f.id_o, f.i_night, f.id"));
+    q.setParam(QStringLiteral("w"), worker);
+    q.setParam(QStringLiteral("first"), m.first());
+    q.setParam(QStringLiteral("next"), m.next());
+    if (s.night) q.setParam(QStringLiteral("night"), *s.night);
+    if (s.day) q.setParam(QStringLiteral("day"), *s.day);
+    if (s.group) q.setParam(QStringLiteral("grp"), *s.group);
+    q.open();
+    std::vector<Line> lines;
+    for (int rec = 1; rec <= q.recordCount(); ++rec) {
+        Line l;
+        l.kind = Line::Kind::Hours;
+        l.id = q.fieldAt(rec, QStringLiteral("id")).asInt64();
+        l.date = q.fieldAt(rec, QStringLiteral("d_date")).asDate();
+        l.operOrKind = q.fieldAt(rec, QStringLiteral("id_o")).asInt64();
+        l.operation = Trimmed(q, rec, "vid");
+        l.product = Trimmed(q, rec, "s_nom");
+        l.hours = q.fieldAt(rec, QStringLiteral("cnt")).asInt64();
+        l.price = Dec(q.fieldAt(rec, QStringLiteral("price")).raw().toString()).toString();  // 420, not 420.0000
+        l.amount = Dec(q.fieldAt(rec, QStringLiteral("amount")).raw().toString());
+        l.holiday = q.fieldAt(rec, QStringLiteral("i_holiday")).asInteger();
+        l.night = q.fieldAt(rec, QStringLiteral("i_night")).asInteger();
+        Decimal times(1);
+        if (l.holiday) {
+            l.factors.push_back({QStringLiteral("выходной"), QStringLiteral("2")});
+            times = times * Decimal(2);
+        }
+        if (l.night) {
+            l.factors.push_back({QStringLiteral("ночь"), QStringLiteral("1.2")});
+            times = times * Decimal(12, 1);
+        }
+        l.base = (Dec(l.price) / times).rounded(4).toString();  // the factors are never 0
+        l.part = l.operOrKind == kAverageKind ? QStringLiteral("Ср. сдел.")
+                 : IsMaintenanceKind(l.operOrKind) ? QStringLiteral("Хоз. работы")
+                                                   : l.operation;
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+// Money and hours of the lines, each family rounded to kopecks on its own, as the general sheet adds
+// its piecework and hour money.
+struct Sums {
+    Decimal entries, hours;
+    qint64 entryHours = 0, recordHours = 0;
+};
+Sums SumOf(const std::vector<Line>& lines, const std::function<bool(const Line&)>& take = {}) {
+    Sums s;
+    for (const Line& l : lines) {
+        if (take && !take(l)) continue;
+        if (l.kind == Line::Kind::Entry) {
+            s.entries += l.amount;
+            s.entryHours += l.hours;
+        } else {
+            s.hours += l.amount;
+            s.recordHours += l.hours;
+        }
+    }
+    return s;
+}
+
+// The salary sheet rounds each day's money of a group to kopecks, entries and records apart.
+Decimal SalaryMoney(const std::vector<Line>& lines) {
+    std::map<std::pair<QDate, int>, Decimal> days;
+    for (const Line& l : lines) days[{l.date, l.kind == Line::Kind::Entry ? 0 : 1}] += l.amount;
+    Decimal total;
+    for (const auto& [key, money] : days) total += Kopecks(money);
+    return total;
+}
+
+QString NightText(int night) { return night ? QStringLiteral("ноч.") : QStringLiteral("дн."); }
+
+QString Heading(db::Connection& conn, const Explanation& e) {
+    const Request& r = e.request;
+    QStringList parts{e.worker.isEmpty() ? QStringLiteral("работник %1").arg(r.worker) : e.worker, r.month.title(),
+                      SheetName(r.sheet)};
+    if (r.sheet == Sheet::Shifts && r.shift && (r.day || r.figure == Figure::Hours)) parts << ShiftName(*r.shift);
+    if (r.night) parts << NightText(*r.night);
+    if (r.group) {
+        db::Dataset q(conn);
+        q.setSql(QStringLiteral("select s_caption from cmn_classifier.item where id=:id"));
+        q.setParam(QStringLiteral("id"), *r.group);
+        q.open();
+        if (q.recordCount() > 0) parts << q.field(QStringLiteral("s_caption")).asString().trimmed();
+    }
+    if (r.day) parts << QStringLiteral("день %1").arg(*r.day);
+    else if (r.sheet != Sheet::Month) parts << (r.figure == Figure::Hours ? QStringLiteral("итого (ч.)") : QStringLiteral("итого (р.)"));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString WorkerName(db::Connection& conn, qint64 worker) {
+    db::Dataset q(conn);
+    q.setSql(QStringLiteral("select fio from accounts_dep.person where id=:id"));
+    q.setParam(QStringLiteral("id"), worker);
+    q.open();
+    return q.recordCount() > 0 ? q.field(QStringLiteral("fio")).asString().trimmed() : QString();
+}
+
+void AddMonthParts(Explanation& e) {
+    const auto part = [&e](const QString& name, const std::function<bool(const Line&)>& take, bool entries) {
+        const Sums s = SumOf(e.lines, take);
+        bool any = false;
+        for (const Line& l : e.lines) any = any || take(l);
+        if (!any) return;
+        e.parts.push_back({name, Kopecks(entries ? s.entries : s.hours), entries ? s.entryHours : s.recordHours});
+    };
+    part(QStringLiteral("Табель сделка"), [](const Line& l) { return l.kind == Line::Kind::Entry; }, true);
+    for (int night : {0, 1}) {
+        part(QStringLiteral("Табель хоз. работы, ") + NightText(night),
+             [night](const Line& l) { return l.kind == Line::Kind::Hours && IsMaintenanceKind(l.operOrKind) && l.night == night; },
+             false);
+    }
+    for (int night : {0, 1}) {
+        part(QStringLiteral("Табель ср. сдельная, ") + NightText(night),
+             [night](const Line& l) { return l.kind == Line::Kind::Hours && l.operOrKind == kAverageKind && l.night == night; },
+             false);
+    }
+    const Sums all = SumOf(e.lines);
+    if (!e.lines.empty())
+        e.parts.push_back({QStringLiteral("Общий табель"), Kopecks(all.entries) + Kopecks(all.hours), all.entryHours + all.recordHours});
+}
+
+QString Times(const QString& factor) { return QStringLiteral("× ") + Point(factor); }
+
+}  // namespace
+
+QString DecimalText(const Decimal& d) { return Point(d.toString()); }
+
+QString ShiftName(int shift) {
+    return shift == 4 ? QStringLiteral("Переработка") : QStringLiteral("Смена №%1").arg(shift);
+}
+
+QString SheetName(Sheet s) {
+    switch (s) {
+    case Sheet::Month: return QStringLiteral("весь месяц");
+    case Sheet::Piecework: return QStringLiteral("Табель сделка");
+    case Sheet::Maintenance: return QStringLiteral("Табель хоз. работы");
+    case Sheet::Average: return QStringLiteral("Табель ср. сдельная");
+    case Sheet::General: return QStringLiteral("Общий табель");
+    case Sheet::Shifts: return QStringLiteral("Табель по сменам");
+    case Sheet::Salary: return QStringLiteral("Общий табель ЗП");
+    case Sheet::GroupsMaintenance: return QStringLiteral("Табель по ном. гр., хоз. работы");
+    case Sheet::GroupsAverage: return QStringLiteral("Табель по ном. гр., ср. сдельная");
+    }
+    return QString();
+}
+
+Explanation Explain(db::Connection& conn, const Request& r) {
+    Explanation e;
+    e.request = r;
+    e.worker = WorkerName(conn, r.worker);
+    e.hoursFigure = r.day.has_value() || r.figure == Figure::Hours;
+    const Selection s = SelectionOf(r);
+    if (s.entries) e.lines = ReadEntries(conn, r.worker, r.month, s, e.notes);
+    if (s.hours) {
+        std::vector<Line> h = ReadHours(conn, r.worker, r.month, s);
+        e.lines.insert(e.lines.end(), std::make_move_iterator(h.begin()), std::make_move_iterator(h.end()));
+        // entries and records of one day together
+        std::stable_sort(e.lines.begin(), e.lines.end(), [](const Line& a, const Line& b) { return a.date < b.date; });
+    }
+    const Sums sums = SumOf(e.lines);
+    e.hours = sums.entryHours + sums.recordHours;
+    e.money = r.sheet == Sheet::Salary ? SalaryMoney(e.lines) : Kopecks(sums.entries) + Kopecks(sums.hours);
+    if (r.sheet == Sheet::Month) AddMonthParts(e);
+    if (r.sheet == Sheet::Salary)
+        e.notes << QStringLiteral("Сумма без РК: %1").arg(DecimalText((e.money / Decimal(12, 1)).rounded(2)));
+    // the day cells come from the time-sheet rows, which a rebuild brings back in step with the records
+    if (r.shownHours && e.hoursFigure && *r.shownHours != e.hours)
+        e.notes << QStringLiteral("В табеле показано %1 ч., по записям %2 ч.: строки табеля не совпадают с записями, перестройте месяц.")
+                       .arg(*r.shownHours).arg(e.hours);
+    if (r.shownMoney && !e.hoursFigure && *r.shownMoney != e.money)
+        e.notes << QStringLiteral("В табеле показано %1 р., по записям %2 р.").arg(DecimalText(*r.shownMoney), DecimalText(e.money));
+    e.heading = Heading(conn, e);
+    return e;
+}
+
+EntryExplanation ExplainEntry(db::Connection& conn, qint64 entryId) {
+    EntryExplanation x;
+    db::Dataset q(conn);
+    // the worker's name is read apart: an entry of a deleted worker is still explained
+    q.setSql(EntrySelect() + QStringLiteral("where s.id=:id"));
+    q.setParam(QStringLiteral("id"), entryId);
+    q.open();
+    if (q.recordCount() == 0) return x;
+    x.found = true;
+    x.line = EntryLine(q, 1);
+    {
+        db::Dataset w(conn);
+        w.setSql(QStringLiteral("select p.fio from accounts_dep.person p, accounts_dep.smena s where s.id=:id and p.id=s.w_id"));
+        w.setParam(QStringLiteral("id"), entryId);
+        w.open();
+        if (w.recordCount() > 0) x.worker = w.field(QStringLiteral("fio")).asString().trimmed();
+    }
+    const auto tiers = ReadTiers(conn, QStringLiteral(":o_id"),
+                                 [&](db::Dataset& d) { d.setParam(QStringLiteral("o_id"), x.line.operOrKind); });
+    const auto t = tiers.find(x.line.operOrKind);
+    if (t != tiers.end()) x.tiers = t->second;
+    PriceFromTiers(x.line, q.field(QStringLiteral("cena")).asFloat(), x.tiers);
+
+    x.steps = EntrySteps(x.line);
+    return x;
+}
+
+QStringList EntrySteps(const Line& l) {
+    QStringList steps;
+    if (l.tier) {
+        const QString tier = QStringLiteral("Норматив: %1 шт., цена %2, премия %3 %")
+                                 .arg(l.tier->norma)
+                                 .arg(Point(journal::GeneralNumber(l.tier->price, QLocale::c())))
+                                 .arg(l.tier->prize);
+        steps << tier + (l.cheapestTier ? QStringLiteral(" (наименьшая цена из %1 нормативов операции)").arg(l.tierCount)
+                                        : QStringLiteral(" (один из %1 нормативов операции)").arg(l.tierCount));
+    } else {
+        steps << QStringLiteral("У операции нет нормативов: цена записана без нормы.");
+    }
+    QString price = QStringLiteral("Цена: ");
+    if (l.tier && l.priceFromNorm) {
+        price += l.base;
+        for (const Factor& f : l.factors) price += QLatin1Char(' ') + Times(f.times) + QStringLiteral(" (") + f.name + QLatin1Char(')');
+        price += QStringLiteral(" = ") + Point(l.price);
+        if (l.factors.empty()) price += QStringLiteral(" (без множителей)");
+    } else {
+        price += Point(l.price);
+        if (l.tier) price += QStringLiteral(" (не получается из нормативов: норма изменена после записи или цена задана иначе)");
+    }
+    steps << price;
+    steps << QStringLiteral("Сумма: (%1 − %2) × %3 = %4").arg(Point(l.pieces)).arg(l.defects).arg(Point(l.price), DecimalText(l.amount));
+    return steps;
+}
+
+QStringList LineHeaders() {
+    return {QStringLiteral("Дата"),  QStringLiteral("Вид"),     QStringLiteral("Смена"),    QStringLiteral("Изделие / группа"),
+            QStringLiteral("Операция"), QStringLiteral("Кол-во"), QStringLiteral("Брак"),  QStringLiteral("Часы"),
+            QStringLiteral("Цена"),  QStringLiteral("По норме"), QStringLiteral("Норматив"), QStringLiteral("Множители"),
+            QStringLiteral("Сумма")};
+}
+
+QStringList LineCells(const Line& l) {
+    const bool entry = l.kind == Line::Kind::Entry;
+    QStringList factors;
+    for (const Factor& f : l.factors) factors << f.name + QLatin1Char(' ') + Times(f.times);
+    QString tier;
+    if (entry && l.tier) tier = QStringLiteral("%1 шт.").arg(l.tier->norma);
+    else if (entry) tier = QStringLiteral("нет");
+    QString base = l.base;
+    if (entry && l.tier && !l.priceFromNorm) base += QStringLiteral(" (?)");
+    return {l.date.toString(QStringLiteral("dd.MM.yyyy")),
+            l.part,
+            entry ? ShiftName(l.shift) : NightText(l.night),
+            l.product,
+            l.operation,
+            entry ? Point(l.pieces) : QString(),
+            entry ? QString::number(l.defects) : QString(),
+            QString::number(l.hours),
+            Point(l.price),
+            Point(base),
+            tier,
+            factors.join(QStringLiteral(", ")),
+            DecimalText(l.amount)};
+}
+
+QString TotalText(const Explanation& e) {
+    return QStringLiteral("Итого: %1 р., %2 ч.").arg(DecimalText(e.money)).arg(e.hours);
+}
+
+void WriteText(const Explanation& e, QTextStream& out) {
+    out << e.heading << '\n';
+    out << LineHeaders().join(QLatin1Char('\t')) << '\n';
+    for (const Line& l : e.lines) out << LineCells(l).join(QLatin1Char('\t')) << '\n';
+    for (const Part& p : e.parts) out << p.name << ": " << DecimalText(p.money) << " р., " << p.hours << " ч.\n";
+    for (const QString& n : e.notes) out << n << '\n';
+    out << TotalText(e) << '\n';
+    out.flush();
+}
+
+int WriteWorkbook(const Explanation& e, excel::ExcelRef& xl) {
+    if (excel::ExcelOpen(xl, QStringLiteral("Из чего сложилось ") + e.request.month.title()) == -1) return -1;
+    excel::ExcelVisible(0, xl);
+    const auto put = [&xl](int column, int row, const QString& text, bool asText, bool bold) {
+        excel::ExcelWriteCell(1, column, row, text, asText, true, bold, xl);
+    };
+    put(1, 1, e.heading, true, true);
+    const QStringList headers = LineHeaders();
+    for (int c = 0; c < headers.size(); ++c) put(c + 1, 2, headers[c], true, true);
+    // names, dates and factor texts stay texts; the numbers become number cells
+    const QList<int> texts{0, 1, 2, 3, 4, 9, 10, 11};
+    int row = 3;
+    for (const Line& l : e.lines) {
+        const QStringList cells = LineCells(l);
+        for (int c = 0; c < cells.size(); ++c) put(c + 1, row, cells[c], texts.contains(c), false);
+        ++row;
+    }
+    for (const Part& p : e.parts) {
+        put(1, row, p.name, true, false);
+        put(8, row, QString::number(p.hours), false, false);
+        put(13, row, DecimalText(p.money), false, false);
+        ++row;
+    }
+    for (const QString& n : e.notes) put(1, row++, n, true, false);
+    put(1, row, QStringLiteral("Итого"), true, true);
+    put(8, row, QString::number(e.hours), false, true);
+    put(13, row, DecimalText(e.money), false, true);
+    excel::ExcelVisible(1, xl);
+    return 1;
+}
+
+int RunExplain(db::Connection& conn, qint64 worker, const timesheets::SheetMonth& m, const QString& outXlsx, QTextStream& out) {
+    Request r;
+    r.worker = worker;
+    r.month = m;
+    r.sheet = Sheet::Month;
+    const Explanation e = Explain(conn, r);
+    if (e.worker.isEmpty() && e.lines.empty()) {
+        QTextStream err(stderr);
+        err << QStringLiteral("нет работника %1").arg(worker) << '\n';
+        return 1;
+    }
+    if (outXlsx.isEmpty()) {
+        WriteText(e, out);
+        return 0;
+    }
+    // written in a folder of its own beside the target and moved onto it when whole
+    const QFileInfo target(outXlsx);
+    QTextStream err(stderr);
+    if (!QFileInfo(target.absolutePath()).isDir()) {
+        err << QStringLiteral("нет папки %1").arg(target.absolutePath()) << '\n';
+        return 1;
+    }
+    QTemporaryDir work(target.absolutePath() + QStringLiteral("/.tabel-explain-XXXXXX"));
+    if (!work.isValid()) {
+        err << QStringLiteral("в папку %1 нельзя записать").arg(target.absolutePath()) << '\n';
+        return 1;
+    }
+    excel::SetExportDir(work.path());
+    const excel::OpenFileHook prevHook = excel::SetOpenFileHook([](const QString&) { return true; });
+    excel::ExcelRef xl;
+    const int written = WriteWorkbook(e, xl);
+    excel::SetOpenFileHook(prevHook);
+    excel::SetExportDir(QString());
+    if (written != 1 || !xl.saved()) {
+        err << QStringLiteral("книга не записана") << '\n';
+        return 1;
+    }
+    if ((target.exists() && !QFile::remove(outXlsx)) || !QFile::rename(xl.filePath(), outXlsx)) {
+        err << QStringLiteral("не удалось записать файл %1").arg(outXlsx) << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+std::vector<qint64> WorkersNamed(db::Connection& conn, const QString& fio) {
+    db::Dataset q(conn);
+    q.setSql(QStringLiteral("select id from accounts_dep.person where trim(fio)=:fio order by id"));
+    q.setParam(QStringLiteral("fio"), fio.trimmed());
+    q.open();
+    std::vector<qint64> ids;
+    for (int rec = 1; rec <= q.recordCount(); ++rec) ids.push_back(q.fieldAt(rec, QStringLiteral("id")).asInt64());
+    return ids;
+}
+
+}  // namespace monthclose

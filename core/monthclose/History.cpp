@@ -1,0 +1,242 @@
+#include "core/monthclose/History.h"
+#include "db/Connection.h"
+#include "db/Dataset.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <utility>
+
+namespace monthclose {
+
+namespace {
+using Labels = QList<std::pair<const char*, const char*>>;  // column, Russian name, in the order shown
+
+const Labels& LabelsOf(const QString& table) {
+    static const Labels entries{
+        {"data", "Дата"}, {"smena", "Смена"}, {"w_id", "Рабочий"}, {"i_id", "Изделие"}, {"o_id", "Операция"},
+        {"cena", "Цена"}, {"kol_vo", "Количество"}, {"brak", "Брак"}, {"color", "Цвет"}, {"time", "Часы"},
+        {"ok", "Статус"}, {"prize", "Премия"}, {"vvod", "Введено"}, {"id_doc", "Документ"},
+        {"id_doc_item", "Строка документа"}, {"f_gds_qty_use", "Расход"}, {"id_gds_use", "Расходуемый товар"},
+        {"id_cons_use", "Расход (строка)"}};
+    static const Labels hours{
+        {"d_date", "Дата"}, {"id_p", "Рабочий"}, {"id_o", "Вид работ"}, {"id_nom", "Группа"}, {"cnt", "Часы"},
+        {"price", "Расценка"}, {"i_holiday", "Выходной"}, {"i_night", "Ночь"}, {"i_smena", "Смена"},
+        {"i_mnth", "Месяц"}, {"i_year", "Год"}};
+    static const Labels norms{{"o_id", "Операция"}, {"norma", "Норма"}, {"price", "Цена"}, {"prize", "Премия"}};
+    static const Labels opers{{"i_id", "Изделие"}, {"vid", "Вид операции"}, {"naimen", "Готовая/заготовка"},
+                              {"cena_new", "Цена"}};
+    static const Labels products{{"s_caption", "Марка"}, {"s_description", "Описание"}, {"massa", "Коробки"},
+                                 {"id_class_item", "Группа"}, {"id_msm_bs", "Единица"}};
+    static const Labels workers{{"fio", "ФИО"}, {"s_staffpos_hl", "Должность"}};
+    static const Labels none;
+    if (table == kEntriesTable) return entries;
+    if (table == kHoursTable) return hours;
+    if (table == kNormsTable) return norms;
+    if (table == kOpersTable) return opers;
+    if (table == kProductsTable) return products;
+    if (table == kWorkersTable) return workers;
+    return none;
+}
+
+// A stored value as the user reads it: dates day first, empty for null.
+QString Shown(const QJsonValue& v) {
+    switch (v.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined: return QStringLiteral("пусто");
+    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("да") : QStringLiteral("нет");
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        return QString::number(d, 'g', 15);
+    }
+    case QJsonValue::String: {
+        const QString s = v.toString();
+        static const QRegularExpression date(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+        static const QRegularExpression stamp(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}:\\d{2}:\\d{2})"));
+        if (const auto m = date.match(s); m.hasMatch())
+            return m.captured(3) + u'.' + m.captured(2) + u'.' + m.captured(1);
+        if (const auto m = stamp.match(s); m.hasMatch())
+            return m.captured(3) + u'.' + m.captured(2) + u'.' + m.captured(1) + u' ' + m.captured(4);
+        return s.isEmpty() ? QStringLiteral("«»") : s;
+    }
+    default: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    }
+}
+
+// What a column's number refers to: 'w' a worker, 'p' a product, 'o' an operation, 'k' an operation
+// kind, 'g' a nomenclature group; 0 for a plain value.
+char RefKind(const QString& column) {
+    if (column == QLatin1String("w_id") || column == QLatin1String("id_p")) return 'w';
+    if (column == QLatin1String("i_id")) return 'p';
+    if (column == QLatin1String("o_id")) return 'o';
+    if (column == QLatin1String("id_o") || column == QLatin1String("vid")) return 'k';
+    if (column == QLatin1String("id_nom") || column == QLatin1String("id_class_item")) return 'g';
+    return 0;
+}
+
+// The key of a referred row in HistoryRow::names: "w:25".
+QString RefKey(char kind, qint64 id) { return QString(QLatin1Char(kind)) + QLatin1Char(':') + QString::number(id); }
+
+bool RefId(const QJsonValue& v, qint64* id) {
+    if (!v.isDouble()) return false;
+    const double d = v.toDouble();
+    if (d != double(qint64(d))) return false;
+    *id = qint64(d);
+    return true;
+}
+
+// Looks up the names of every worker, product, operation, kind and group the rows' values refer to,
+// in one statement.
+void AddNames(db::Connection& conn, QList<HistoryRow>& rows) {
+    QHash<char, QSet<qint64>> ids;
+    for (const HistoryRow& r : rows)
+        for (const QJsonObject* o : {&r.oldValues, &r.newValues})
+            for (auto it = o->begin(); it != o->end(); ++it)
+                if (const char k = RefKind(it.key()); k != 0)
+                    if (qint64 id = 0; RefId(it.value(), &id)) ids[k].insert(id);
+    if (ids.isEmpty()) return;
+    const auto list = [&](char k) {
+        QStringList out;
+        for (qint64 id : ids.value(k)) out << QString::number(id);
+        return QStringLiteral("{") + out.join(QLatin1Char(',')) + QStringLiteral("}");
+    };
+    db::Dataset q(conn);
+    q.setSql(QStringLiteral(
+        "select 'w' as k, id::bigint as id, fio::text as name from accounts_dep.person where id = any(:w::bigint[])\n"
+        "union all select 'w', c.id::bigint, c.s_caption::text from cmn_contractor.person c where c.id = any(:w::bigint[])\n"
+        "  and not exists (select 1 from accounts_dep.person p where p.id = c.id)\n"
+        "union all select 'p', id::bigint, s_caption::text from cmn_gds_and_srv.gds_and_srv where id = any(:p::bigint[])\n"
+        "union all select 'o', o.id::bigint, v.vid::text from accounts_dep.oper o join accounts_dep.vid_oper v on v.id = o.vid\n"
+        "  where o.id = any(:o::bigint[])\n"
+        "union all select 'k', id::bigint, vid::text from accounts_dep.vid_oper where id = any(:k::bigint[])\n"
+        "union all select 'g', id::bigint, s_caption::text from cmn_classifier.item where id = any(:g::bigint[])"));
+    for (const char k : {'w', 'p', 'o', 'k', 'g'}) q.setParam(QString(QLatin1Char(k)), list(k));
+    q.open();
+    QHash<QString, QString> names;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString k = q.field(QStringLiteral("k")).asString();
+        if (k.isEmpty()) continue;
+        names.insert(RefKey(k.at(0).toLatin1(), q.field(QStringLiteral("id")).asInt64()), q.field(QStringLiteral("name")).asString().trimmed());
+    }
+    for (HistoryRow& r : rows) r.names = names;
+}
+
+QJsonObject ParseObject(const QString& text) {
+    if (text.isEmpty()) return {};
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+HistoryRow RowOf(const db::Dataset& q) {
+    HistoryRow r;
+    r.id = q.field(QStringLiteral("id")).asInt64();
+    r.changedAt = q.field(QStringLiteral("changed_at")).asDateTime();
+    r.changedText = q.field(QStringLiteral("changed_text")).raw().toString();
+    r.dbUser = q.field(QStringLiteral("db_user")).raw().toString();
+    r.appRole = q.field(QStringLiteral("app_role")).raw().toString();
+    r.table = q.field(QStringLiteral("table_name")).raw().toString();
+    const QString op = q.field(QStringLiteral("op")).raw().toString();
+    r.op = op.isEmpty() ? QChar() : op.at(0);
+    r.rowId = q.field(QStringLiteral("row_id")).asInt64();
+    if (!q.field(QStringLiteral("worker_id")).isNull()) r.workerId = q.field(QStringLiteral("worker_id")).asInt64();
+    r.workerName = q.field(QStringLiteral("worker_name")).raw().toString().trimmed();
+    r.oldValues = ParseObject(q.field(QStringLiteral("old_values")).raw().toString());
+    r.newValues = ParseObject(q.field(QStringLiteral("new_values")).raw().toString());
+    return r;
+}
+
+// The columns of every history row; the worker's name from the workers' book, from the ERP's people
+// for a worker known by the ERP only, or from the row itself for a deleted worker.
+const QString kSelect = QStringLiteral(
+    "select c.id, c.changed_at::timestamp(0) as changed_at, to_char(c.changed_at, 'DD.MM.YYYY HH24:MI:SS') as changed_text,\n"
+    "c.db_user, c.app_role, c.table_name, c.op::text as op, c.row_id, c.worker_id,\n"
+    "coalesce(p.fio, cp.s_caption, case when c.table_name = 'accounts_dep.person' then coalesce(c.new_values->>'fio', c.old_values->>'fio') end) as worker_name,\n"
+    "c.old_values::text as old_values, c.new_values::text as new_values\n"
+    "from accounts_dep.change_log c\n"
+    "left join accounts_dep.person p on p.id = c.worker_id\n"
+    "left join cmn_contractor.person cp on cp.id = c.worker_id and p.id is null\n");
+
+QList<HistoryRow> ReadAll(db::Connection& conn, db::Dataset& q) {
+    q.open();
+    QList<HistoryRow> out;
+    for (q.first(); !q.eof(); q.next()) out.append(RowOf(q));
+    AddNames(conn, out);
+    return out;
+}
+}  // namespace
+
+QList<QString> HistoryTables() {
+    return {kEntriesTable, kHoursTable, kNormsTable, kOpersTable, kProductsTable, kWorkersTable};
+}
+
+QString TableTitle(const QString& table) {
+    if (table == kEntriesTable) return QStringLiteral("Записи смен");
+    if (table == kHoursTable) return QStringLiteral("Часы");
+    if (table == kNormsTable) return QStringLiteral("Нормы");
+    if (table == kOpersTable) return QStringLiteral("Операции");
+    if (table == kProductsTable) return QStringLiteral("Изделия");
+    if (table == kWorkersTable) return QStringLiteral("Рабочие");
+    return table;
+}
+
+QString OperationTitle(QChar op) {
+    if (op == u'I') return QStringLiteral("Добавлено");
+    if (op == u'U') return QStringLiteral("Изменено");
+    if (op == u'D') return QStringLiteral("Удалено");
+    return QString(op);
+}
+
+QString ChangeSummary(const QString& table, QChar op, const QJsonObject& oldValues, const QJsonObject& newValues,
+                      const QHash<QString, QString>* names) {
+    // a number that refers to a named row: "Тарасов Б.Н. (25)"
+    const auto shown = [names](const QString& column, const QJsonValue& v) {
+        const QString plain = Shown(v);
+        qint64 id = 0;
+        const char k = RefKind(column);
+        if (!names || k == 0 || !RefId(v, &id)) return plain;
+        const QString name = names->value(RefKey(k, id));
+        return name.isEmpty() ? plain : name + QStringLiteral(" (") + plain + QLatin1Char(')');
+    };
+    const bool change = op == u'U';
+    const QJsonObject& values = op == u'D' ? oldValues : newValues;
+    const QJsonObject& keys = change ? (newValues.isEmpty() ? oldValues : newValues) : values;
+    QStringList parts;
+    QStringList seen{QStringLiteral("id")};  // the row's number is the history's own column
+    const auto add = [&](const QString& column, const QString& label) {
+        if (!keys.contains(column)) return;
+        seen.append(column);
+        if (change)
+            parts.append(label + QStringLiteral(": ") + shown(column, oldValues.value(column)) + QStringLiteral(" → ") +
+                         shown(column, newValues.value(column)));
+        else if (!values.value(column).isNull())
+            parts.append(label + QStringLiteral(": ") + shown(column, values.value(column)));
+    };
+    for (const auto& [column, label] : LabelsOf(table)) add(QString::fromUtf8(column), QString::fromUtf8(label));
+    for (const QString& column : keys.keys())  // columns added to the table later, under their own names
+        if (!seen.contains(column)) add(column, column);
+    return parts.join(QStringLiteral("; "));
+}
+
+QList<HistoryRow> ReadHistory(db::Connection& conn, const HistoryFilter& f) {
+    QString sql = kSelect + QStringLiteral("where c.changed_at >= :from::date and c.changed_at < :next::date\n");
+    db::Dataset q(conn);
+    if (f.worker) sql += QStringLiteral("and c.worker_id = :worker\n");
+    if (!f.table.isEmpty()) sql += QStringLiteral("and c.table_name = :table\n");
+    sql += QStringLiteral("order by c.id desc");
+    q.setSql(sql);
+    q.setParam(QStringLiteral("from"), f.from);
+    q.setParam(QStringLiteral("next"), f.to.addDays(1));
+    if (f.worker) q.setParam(QStringLiteral("worker"), *f.worker);
+    if (!f.table.isEmpty()) q.setParam(QStringLiteral("table"), f.table);
+    return ReadAll(conn, q);
+}
+
+QList<HistoryRow> EntryHistory(db::Connection& conn, qint64 entryId) {
+    db::Dataset q(conn);
+    q.setSql(kSelect + QStringLiteral("where c.table_name = 'accounts_dep.smena' and c.row_id = :id\norder by c.id"));
+    q.setParam(QStringLiteral("id"), entryId);
+    return ReadAll(conn, q);
+}
+
+}  // namespace monthclose

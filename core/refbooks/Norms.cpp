@@ -1,0 +1,141 @@
+#include "core/refbooks/Norms.h"
+#include "db/Command.h"
+#include "db/Dataset.h"
+#include "db/Transaction.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <limits>
+
+namespace refbooks {
+
+namespace {
+const char* ColumnName(int column) {
+    switch (column) {
+    case NormaColumn: return "norma";
+    case PriceColumn: return "price";
+    default: return "prize";
+    }
+}
+}  // namespace
+
+QVariant ParseNormValue(int column, const QString& text, QString* error) {
+    const QString t = text.trimmed();
+    if (column == PriceColumn) {
+        static const QRegularExpression rx(QStringLiteral("^\\d+([.,]\\d*)?$|^[.,]\\d+$"));
+        if (!rx.match(t).hasMatch()) {
+            *error = QStringLiteral("Цена должна быть числом не меньше нуля, например 12,5.");
+            return {};
+        }
+        QString c = t;
+        c.replace(QLatin1Char(','), QLatin1Char('.'));
+        return c.toDouble();
+    }
+    const QString what = column == NormaColumn ? QStringLiteral("Норматив") : QStringLiteral("Премия");
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (!digits.match(t).hasMatch() || !ok || v > std::numeric_limits<qint32>::max()) {
+        *error = QStringLiteral("%1 должен быть целым числом не меньше нуля.").arg(what);
+        if (column == PrizeColumn) error->replace(QStringLiteral("должен"), QStringLiteral("должна"));
+        return {};
+    }
+    return v;
+}
+
+QString FormatNormPrice(double price) {
+    QString s = QLocale().toString(price, 'f', 3);
+    s.remove(QLocale().groupSeparator());
+    if (s.endsWith(QLatin1Char('0'))) s.chop(1);
+    return s;
+}
+
+QString NormEditText(int column, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return QString();
+    if (column == PriceColumn) {
+        QString s = QLocale().toString(value.toDouble(), 'g', 15);
+        s.remove(QLocale().groupSeparator());
+        return s;
+    }
+    return QString::number(value.toLongLong());
+}
+
+void NormTable::open(qint64 operId) {
+    db::Dataset q(m_conn);
+    q.setSql(QStringLiteral("select id, norma, price, prize from accounts_dep.norm where o_id=:o_id order by norma, id"));
+    q.setParam(QStringLiteral("o_id"), operId);
+    q.open();
+    std::vector<NormRow> rows;
+    for (q.first(); !q.eof(); q.next()) {
+        NormRow r;
+        r.id = q.field(QStringLiteral("id")).asInt64();
+        r.norma = q.field(QStringLiteral("norma")).raw();
+        r.price = q.field(QStringLiteral("price")).raw();
+        r.prize = q.field(QStringLiteral("prize")).raw();
+        rows.push_back(r);
+    }
+    m_rows = std::move(rows);
+    m_operId = operId;
+    m_open = true;
+}
+
+void NormTable::close() {
+    m_rows.clear();
+    m_open = false;
+}
+
+int NormTable::indexOf(qint64 id) const {
+    for (int i = 0; i < count(); ++i)
+        if (m_rows[size_t(i)].id == id) return i;
+    return -1;
+}
+
+bool NormTable::setValue(int i, int column, const QVariant& value) {
+    NormRow& r = m_rows[size_t(i)];
+    db::Command c(m_conn, QStringLiteral("update accounts_dep.norm set %1=:v where id=:id").arg(QLatin1String(ColumnName(column))));
+    c.setParam(QStringLiteral("v"), value);
+    c.setParam(QStringLiteral("id"), r.id);
+    if (c.execute() == 0) {  // deleted by another user since it was read
+        open(m_operId);
+        return false;
+    }
+    (column == NormaColumn ? r.norma : column == PriceColumn ? r.price : r.prize) = value;
+    return true;
+}
+
+void NormTable::addRow(int column, const QVariant& value) {
+    NormRow r;
+    r.norma = qint64(0);
+    r.price = 0.0;
+    r.prize = qint64(0);
+    (column == NormaColumn ? r.norma : column == PriceColumn ? r.price : r.prize) = value;
+    db::Dataset ins(m_conn);
+    ins.setSql(QStringLiteral("insert into accounts_dep.norm(o_id, norma, price, prize) values (:o_id, :norma, :price, :prize)"
+                              " returning id"));
+    ins.setParam(QStringLiteral("o_id"), m_operId);
+    ins.setParam(QStringLiteral("norma"), r.norma);
+    ins.setParam(QStringLiteral("price"), r.price);
+    ins.setParam(QStringLiteral("prize"), r.prize);
+    ins.open();
+    r.id = ins.field(QStringLiteral("id")).asInt64();
+    m_rows.push_back(r);
+}
+
+bool NormTable::deleteRow(int i) {
+    if (count() <= 1) return false;
+    db::Transaction tx(m_conn);
+    // the operation's row serialises deletions of its norms, so two users cannot remove the last two
+    db::Command lock(m_conn, QStringLiteral("select id from accounts_dep.oper where id=:o_id for update"));
+    lock.setParam(QStringLiteral("o_id"), m_operId);
+    lock.execute();
+    db::Command del(m_conn, QStringLiteral("delete from accounts_dep.norm where id=:id"
+                                           " and (select count(*) from accounts_dep.norm where o_id=:o_id) > 1"));
+    del.setParam(QStringLiteral("id"), m_rows[size_t(i)].id);
+    del.setParam(QStringLiteral("o_id"), m_operId);
+    const bool deleted = del.execute() > 0;
+    tx.commit();
+    if (deleted) m_rows.erase(m_rows.begin() + i);
+    return deleted;
+}
+
+}  // namespace refbooks

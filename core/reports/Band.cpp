@@ -1,0 +1,282 @@
+#include "core/reports/Band.h"
+
+#include <QLocale>
+#include <map>
+
+namespace reports {
+
+namespace {
+constexpr int kA4Short = 2100, kA4Long = 2970, kMargin = 100;
+}  // namespace
+
+// ---- Context
+
+Value Context::value(const QString& column) const {
+    const int c = m_table->columnIndex(column);
+    if (c < 0) throw ReportError(QStringLiteral("Отчет: нет столбца «%1»").arg(column));
+    return m_row >= 0 ? m_table->at(m_row, c) : Value();
+}
+
+Decimal Context::sum(const QString& name) const {
+    if (m_sumNames)
+        for (size_t i = 0; i < m_sumNames->size(); ++i)
+            if ((*m_sumNames)[i] == name) return (*m_sums)[i];
+    throw ReportError(QStringLiteral("Отчет: в полосе нет суммы «%1»").arg(name));
+}
+
+// ---- Band
+
+Item& Band::add(ItemKind kind, double x, double y, double w, double h) {
+    Item& it = m_items.emplace_back();
+    it.m_kind = kind;
+    it.m_x = Tenths(x);
+    it.m_y = Tenths(y);
+    it.m_w = Tenths(w);
+    it.m_h = Tenths(h);
+    return it;
+}
+
+Item& Band::label(double x, double y, double w, double h, const QString& text) {
+    Item& it = add(ItemKind::Text, x, y, w, h);
+    it.m_source = Item::Source::Label;
+    it.m_label = text;
+    return it;
+}
+
+Item& Band::field(double x, double y, double w, double h, const QString& column) {
+    Item& it = add(ItemKind::Text, x, y, w, h);
+    it.m_source = Item::Source::Field;
+    it.m_label = column;
+    return it;
+}
+
+Item& Band::expr(double x, double y, double w, double h, Expr e) {
+    Item& it = add(ItemKind::Text, x, y, w, h);
+    it.m_source = Item::Source::Expression;
+    it.m_expr = std::move(e);
+    return it;
+}
+
+Item& Band::pageNumber(double x, double y, double w, double h) {
+    Item& it = add(ItemKind::Text, x, y, w, h);
+    it.m_source = Item::Source::PageNumber;
+    return it;
+}
+
+Item& Band::box(double x, double y, double w, double h) { return add(ItemKind::Box, x, y, w, h); }
+Item& Band::hline(double x, double y, double w) { return add(ItemKind::Line, x, y, w, 0); }
+Item& Band::vline(double x, double y, double h) { return add(ItemKind::Line, x, y, 0, h); }
+
+Band& Band::sum(const QString& column) {
+    return sum(column, [column](const Context& c) { return c.value(column); });
+}
+
+Band& Band::sum(const QString& name, Expr of) {
+    m_sumNames.push_back(name);
+    m_sumOf.push_back(std::move(of));
+    return *this;
+}
+
+// ---- ReportDefinition
+
+ReportDefinition::ReportDefinition(QPageLayout::Orientation orientation) : m_orientation(orientation) {
+    m_pageFooter.setHeight(6).pageNumber(0, 0, contentWidth(), 6).right();
+}
+
+double ReportDefinition::contentWidth() const {
+    return ((m_orientation == QPageLayout::Landscape ? kA4Long : kA4Short) - 2 * kMargin) / 10.0;
+}
+
+double ReportDefinition::contentHeight() const {
+    return ((m_orientation == QPageLayout::Landscape ? kA4Short : kA4Long) - 2 * kMargin) / 10.0;
+}
+
+Group& ReportDefinition::group(const QString& column) {
+    return group(column, [column](const Context& c) { return c.value(column); });
+}
+
+Group& ReportDefinition::group(const QString& name, Expr key) {
+    Group& g = m_groups.emplace_back();
+    g.name = name;
+    g.key = std::move(key);
+    return g;
+}
+
+// ---- Layout
+
+class Layout {
+public:
+    Layout(const ReportDefinition& def, const Table& rows) : m_def(def), m_rows(rows) {
+        m_out.title = def.title;
+        m_out.orientation = def.m_orientation;
+        const bool landscape = def.m_orientation == QPageLayout::Landscape;
+        m_out.paperWidth = landscape ? kA4Long : kA4Short;
+        m_out.paperHeight = landscape ? kA4Short : kA4Long;
+        m_out.margin = kMargin;
+        m_out.fontFamily = def.fontFamily;
+        m_point = def.decimalPoint.isEmpty() ? QLocale().decimalPoint() : def.decimalPoint;
+        m_footerTop = m_out.paperHeight - kMargin - def.m_pageFooter.m_height;
+        m_bodyTop = kMargin;
+        for (const Group& g : def.m_groups) {
+            check(g.header, QStringLiteral("group-header:") + g.name);
+            check(g.footer, QStringLiteral("group-footer:") + g.name);
+        }
+        check(def.m_reportHeader, QStringLiteral("report-header"));
+        check(def.m_detail, QStringLiteral("detail"));
+        check(def.m_reportFooter, QStringLiteral("report-footer"));
+        check(def.m_pageFooter, QStringLiteral("page-footer"));
+    }
+
+    PreparedReport run() {
+        const int n = m_rows.rowCount();
+        const int levels = int(m_def.m_groups.size());
+        // the keys of every row, read once
+        std::vector<std::vector<Value>> keys(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r)
+            for (const Group& g : m_def.m_groups) keys[size_t(r)].push_back(g.key(context(nullptr, r)));
+
+        startPage();
+        print(m_def.m_reportHeader, QStringLiteral("report-header"), n > 0 ? 0 : -1);
+        for (int r = 0; r < n; ++r) {
+            int level = 0;
+            if (r > 0) {
+                level = levels;
+                for (int g = 0; g < levels; ++g)
+                    if (keys[size_t(r)][size_t(g)] != keys[size_t(r - 1)][size_t(g)]) {
+                        level = g;
+                        break;
+                    }
+                for (int g = levels - 1; g >= level; --g) groupFooter(g, r - 1);
+            }
+            // the headers that open here stay on one page with the row after them
+            int together = 0;
+            for (int g = level; g < levels; ++g) together += printedHeight(m_def.m_groups[size_t(g)].header, r);
+            together += printedHeight(m_def.m_detail, r);
+            room(together);
+            for (int g = level; g < levels; ++g)
+                print(m_def.m_groups[size_t(g)].header, QStringLiteral("group-header:") + m_def.m_groups[size_t(g)].name, r);
+            accumulate(r);
+            print(m_def.m_detail, QStringLiteral("detail"), r);
+        }
+        if (n > 0)
+            for (int g = levels - 1; g >= 0; --g) groupFooter(g, n - 1);
+        print(m_def.m_reportFooter, QStringLiteral("report-footer"), n > 0 ? n - 1 : -1);
+        finishPage();
+        return std::move(m_out);
+    }
+
+private:
+    void check(const Band& b, const QString& name) {
+        if (&b != &m_def.m_pageFooter && b.m_height > m_footerTop - m_bodyTop)
+            throw ReportError(QStringLiteral("Отчет: полоса %1 выше страницы").arg(name));
+        for (const Item& it : b.m_items)
+            if (it.m_source == Item::Source::Field && m_rows.columnIndex(it.m_label) < 0)
+                throw ReportError(QStringLiteral("Отчет: нет столбца «%1» (полоса %2)").arg(it.m_label, name));
+        m_sums[&b].assign(b.m_sumNames.size(), Decimal());
+    }
+
+    Context context(const Band* b, int row) const {
+        Context c;
+        c.m_table = &m_rows;
+        c.m_row = row;
+        c.m_page = m_out.pageCount();
+        if (b) {
+            c.m_sumNames = &b->m_sumNames;
+            c.m_sums = &m_sums.at(b);
+        }
+        return c;
+    }
+
+    // The band's height when it prints for the row, 0 when it does not.
+    int printedHeight(const Band& b, int row) const {
+        if (b.m_height == 0 && b.m_items.empty()) return 0;
+        if (b.m_when && !b.m_when(context(&b, row))) return 0;
+        return b.m_height;
+    }
+
+    void accumulate(int row) {
+        for (auto& [band, sums] : m_sums)
+            for (size_t i = 0; i < sums.size(); ++i) sums[i] += band->m_sumOf[i](context(band, row)).number();
+    }
+
+    void groupFooter(int g, int row) {
+        const Group& grp = m_def.m_groups[size_t(g)];
+        print(grp.footer, QStringLiteral("group-footer:") + grp.name, row);
+        for (Decimal& s : m_sums[&grp.footer]) s = Decimal();
+    }
+
+    // Starts a new page unless the height fits below the last band (or the page is still empty).
+    void room(int height) {
+        if (m_y + height > m_footerTop && m_y > m_bodyTop && height <= m_footerTop - m_bodyTop) {
+            finishPage();
+            startPage();
+        }
+    }
+
+    void print(const Band& b, const QString& name, int row) {
+        if (b.m_height == 0 && b.m_items.empty()) return;
+        if (b.m_when && !b.m_when(context(&b, row))) return;
+        const int h = b.m_height;
+        room(h);
+        place(b, name, row, m_y);
+        m_y += h;
+        m_lastRow = row;
+    }
+
+    void place(const Band& b, const QString& name, int row, int top) {
+        const Context c = context(&b, row);
+        Page& page = m_out.pages.back();
+        for (const Item& it : b.m_items) {
+            PageItem p;
+            p.kind = it.m_kind;
+            p.band = name;
+            p.x = kMargin + it.m_x;
+            p.y = top + it.m_y;
+            p.w = it.m_w;
+            p.h = it.m_h;
+            p.line = it.m_line;
+            p.lineWidth = it.m_lineWidth;
+            p.grey = it.m_grey;
+            if (it.m_kind == ItemKind::Text) {
+                p.pointSize = it.m_pointSize > 0 ? it.m_pointSize : m_def.pointSize;
+                p.bold = it.m_bold;
+                p.align = it.m_align;
+                Value v;
+                switch (it.m_source) {
+                case Item::Source::Label: v = it.m_label; break;
+                case Item::Source::Field: v = c.value(it.m_label); break;
+                case Item::Source::Expression: v = it.m_expr(c); break;
+                case Item::Source::PageNumber: v = page.number; break;
+                case Item::Source::None: break;
+                }
+                p.text = it.m_mask.format(v, m_point);
+            }
+            page.items.push_back(std::move(p));
+        }
+    }
+
+    void startPage() {
+        Page p;
+        p.number = m_out.pageCount() + 1;
+        m_out.pages.push_back(std::move(p));
+        m_y = m_bodyTop;
+    }
+
+    void finishPage() {
+        const Band& f = m_def.m_pageFooter;
+        if (f.m_height > 0 || !f.m_items.empty()) place(f, QStringLiteral("page-footer"), m_lastRow, m_footerTop);
+    }
+
+    const ReportDefinition& m_def;
+    const Table& m_rows;
+    PreparedReport m_out;
+    QString m_point;
+    std::map<const Band*, std::vector<Decimal>> m_sums;
+    int m_bodyTop = 0, m_footerTop = 0;
+    int m_y = 0;
+    int m_lastRow = -1;
+};
+
+PreparedReport Prepare(const ReportDefinition& def, const Table& rows) { return Layout(def, rows).run(); }
+
+}  // namespace reports

@@ -1,0 +1,54 @@
+#pragma once
+// The four period reports of the reports window: "Отчет по рабочим", "Детальный отчет по рабочим",
+// "Отчет по продукции" and "Детальный отчет по продукции" — their statements, their layouts on the
+// band engine and one entry point for the window and the command line.
+//
+// A period is half-open: the first day is in, the day after the last ("по") is not. The product kind
+// narrows the rows on the client (naimen=0 / naimen=1) before anything is summed.
+#include "core/reports/Band.h"
+#include "core/reports/ProductList.h"
+
+#include <QDate>
+#include <QString>
+
+namespace db { class Connection; class Dataset; }
+
+namespace reports {
+
+enum class PeriodReport { Workers, WorkersDetail, Products, ProductsDetail };
+
+// The title line as the window sets it: "   Отчет по рабочим за период с " + first day + " по " +
+// the day after the last, both in the user's short date form.
+QString PeriodReportTitle(PeriodReport which, const QDate& from, const QDate& to);
+
+// The report's statement. Parameters data1 … dataN: every odd one is the first day, every even one
+// the day after the last; each pair brackets one part of the statement.
+QString PeriodReportSql(PeriodReport which);
+// N of data1 … dataN.
+int PeriodReportParamCount(PeriodReport which);
+// Binds data1 … dataN of the report's statement.
+void BindPeriod(db::Dataset& q, PeriodReport which, const QDate& from, const QDate& to);
+
+// Money of every worker's hour records in the period, for the report footers of the worker reports:
+// maintenance work (7777, 7782, 7783) and average piecework (7778). They do not depend on the rows
+// printed (neither on the product kind nor on who has entries). Parameters data1 … data4.
+QString HourTotalsSql();
+struct HourTotals {
+    Decimal maintenance;  // f_sum7_all
+    Decimal average;      // f_sum8_all
+};
+HourTotals ReadHourTotals(db::Connection& conn, const QDate& from, const QDate& to);
+
+// The layout over the rows of PeriodReportSql(which), titled with the given line (blanks kept).
+ReportDefinition PeriodReportDefinition(PeriodReport which, const QString& title, const HourTotals& totals = {});
+
+// Reads the period (the product kind filtering the rows) and lays the report out. Database errors
+// are thrown.
+PreparedReport PreparePeriodReport(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to, ProductKind kind);
+
+// The prepared report written to a PDF file, for the command line. Database errors are thrown; false
+// with the reason when the file cannot be written.
+bool WritePeriodReportPdf(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to, ProductKind kind,
+                          const QString& path, QString* error = nullptr);
+
+}  // namespace reports

@@ -1,0 +1,89 @@
+#include "core/reports/ReportValue.h"
+#include "db/Dataset.h"
+
+#include <QRegularExpression>
+
+namespace reports {
+
+Decimal Value::number() const {
+    if (const Decimal* d = std::get_if<Decimal>(&m_v)) return *d;
+    if (isNull()) return Decimal();
+    throw ReportError(QStringLiteral("Отчет: текст «%1» там, где нужно число").arg(std::get<QString>(m_v)));
+}
+
+QString Value::text() const {
+    if (const QString* s = std::get_if<QString>(&m_v)) return *s;
+    if (const Decimal* d = std::get_if<Decimal>(&m_v)) return d->toString();
+    return QString();
+}
+
+Value Divide(const Decimal& a, const Decimal& b) {
+    if (b.isZero()) return Value();
+    return a / b;
+}
+
+Mask Mask::Parse(const QString& mask) {
+    Mask m;
+    if (mask.isEmpty()) return m;
+    static const QRegularExpression rx(QStringLiteral("^#0(?:\\.(0{1,12}))?$"));
+    const QRegularExpressionMatch match = rx.match(mask);
+    if (!match.hasMatch()) throw ReportError(QStringLiteral("Отчет: неизвестная маска «%1»").arg(mask));
+    m.m_decimals = int(match.capturedLength(1));
+    return m;
+}
+
+QString Mask::text() const {
+    if (isPlain()) return QString();
+    return m_decimals == 0 ? QStringLiteral("#0") : QStringLiteral("#0.") + QString(m_decimals, u'0');
+}
+
+QString Mask::format(const Value& v, const QString& point) const {
+    if (!v.isNumber()) return v.text();
+    return v.number().toString(m_decimals, point);
+}
+
+Table::Table(const QStringList& columns) : m_columns(columns) {
+    for (int i = 0; i < columns.size(); ++i) m_index.insert(columns[i].toLower(), i);
+}
+
+void Table::addRow(std::vector<Value> row) {
+    if (int(row.size()) != m_columns.size())
+        throw ReportError(QStringLiteral("Отчет: в строке %1 значений, а столбцов %2").arg(row.size()).arg(m_columns.size()));
+    m_rows.push_back(std::move(row));
+}
+
+namespace {
+Value FromField(const db::FieldValue& f) {
+    if (f.isNull()) return Value();
+    switch (f.type()) {
+    case db::FieldType::Integer: return Value(f.asInt64());
+    case db::FieldType::Float: return Value(Decimal::FromDouble(f.asFloat()));
+    case db::FieldType::Decimal: {
+        const QString t = f.raw().toString().trimmed();
+        const std::optional<Decimal> d = Decimal::Parse(t);
+        if (!d) throw ReportError(QStringLiteral("Отчет: число «%1» не читается").arg(t));
+        return *d;
+    }
+    case db::FieldType::Date: return Value(f.asDate().toString(QStringLiteral("dd.MM.yyyy")));
+    case db::FieldType::DateTime: return Value(f.asDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+    default: return Value(f.raw().toString());
+    }
+}
+}  // namespace
+
+Table Table::FromDataset(const db::Dataset& q) {
+    QStringList names;
+    for (const db::FieldDef& d : q.fieldDefs()) names << d.name;
+    Table t(names);
+    const int count = q.recordCount();
+    t.m_rows.reserve(size_t(count));
+    for (int rec = 1; rec <= count; ++rec) {
+        std::vector<Value> row;
+        row.reserve(size_t(names.size()));
+        for (int c = 0; c < names.size(); ++c) row.push_back(FromField(q.fieldAt(rec, c)));
+        t.m_rows.push_back(std::move(row));
+    }
+    return t;
+}
+
+}  // namespace reports

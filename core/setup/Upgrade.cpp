@@ -1,0 +1,44 @@
+#include "core/setup/Upgrade.h"
+#include "db/Connection.h"
+#include "db/Dataset.h"
+#include "db/SqlScript.h"
+#include "db/Transaction.h"
+
+#include <QFile>
+
+namespace app {
+
+namespace {
+QString Resource(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(f.readAll());
+}
+}  // namespace
+
+QString UpgradeScript() { return Resource(QStringLiteral(":/sql/upgrade.sql")); }
+QString MonthCloseScript() { return Resource(QStringLiteral(":/sql/month_close.sql")); }
+
+QStringList UpgradeDatabase(db::Connection& conn) {
+    db::LongStatements longer(conn);  // new indexes on years of entries take their time
+    db::Transaction tx(conn);
+    db::RunSqlScript(conn, UpgradeScript());
+    QStringList added;
+    db::Dataset report(conn);
+    report.setSql(QStringLiteral("select what from tabel_upgrade_report order by n"));
+    report.open();
+    for (report.first(); !report.eof(); report.next()) added << report.field(QStringLiteral("what")).asString();
+    const bool hadMonthLock = [&] {
+        db::Dataset q(conn);
+        q.setSql(QStringLiteral("select count(*) as n from pg_class c join pg_namespace s on s.oid=c.relnamespace "
+                                "where s.nspname='accounts_dep' and c.relname='month_lock'"));
+        q.open();
+        return q.field(QStringLiteral("n")).asInt64() > 0;
+    }();
+    db::RunSqlScript(conn, MonthCloseScript());
+    if (!hadMonthLock) added << QStringLiteral("закрытие месяцев и история изменений (month_close.sql)");
+    tx.commit();
+    return added;
+}
+
+}  // namespace app

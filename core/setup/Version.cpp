@@ -1,0 +1,70 @@
+#include "core/setup/Version.h"
+#include "db/Command.h"
+#include "db/Dataset.h"
+#include "db/ErrorText.h"
+
+
+namespace app {
+
+Role RoleOf(const QString& word) {
+    const QString t = word.trimmed();
+    if (t == QLatin1String("lunetra")) return Role::Foremen;
+    if (t == QLatin1String("pelmor")) return Role::Planners;
+    if (t == QLatin1String("murvo")) return Role::Warehouse;
+    if (t == QLatin1String("63517280") || t == QLatin1String("5836")) return Role::Administrators;
+    return Role::None;
+}
+
+QString SessionName(Role role) {
+    switch (role) {
+    case Role::Foremen: return QStringLiteral("tabel (foremen)");
+    case Role::Planners: return QStringLiteral("tabel (planners)");
+    case Role::Warehouse: return QStringLiteral("tabel (warehouse)");
+    case Role::Administrators: return QStringLiteral("tabel (administrators)");
+    default: return QStringLiteral("tabel");
+    }
+}
+
+VersionResult CheckVersion(db::Connection& conn, BuildStamp stamp) {
+    VersionResult r;
+    try {
+        // a table without its row would switch the check off for good: it gets this build's stamp
+        // (asked first, so that a role that may not insert is only refused when the row is missing)
+        db::Dataset rows(conn);
+        rows.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.ver"));
+        rows.open();
+        if (rows.field(QStringLiteral("cnt")).asInt64() == 0) {
+            db::Command first(conn, QStringLiteral(
+                "insert into accounts_dep.ver(d, t, delim) select :bd, :bt, '.' where not exists (select 1 from accounts_dep.ver)"));
+            first.setParam(QStringLiteral("bd"), stamp.date);
+            first.setParam(QStringLiteral("bt"), stamp.time);
+            first.execute();
+        }
+
+        db::Command raise(conn, QStringLiteral(
+            "update accounts_dep.ver set d=:bd, t=:bt where d < :bd or (d = :bd and t < :bt)"));
+        raise.setParam(QStringLiteral("bd"), stamp.date);
+        raise.setParam(QStringLiteral("bt"), stamp.time);
+        raise.execute();
+
+        db::Dataset ver(conn);
+        ver.setSql(QStringLiteral("select d, t, delim from accounts_dep.ver"));
+        ver.open();
+        if (ver.isEmpty() || ver.field(QStringLiteral("d")).isNull() || ver.field(QStringLiteral("t")).isNull()) {
+            r.failed = true;
+            r.reason = QStringLiteral("В таблице версий accounts_dep.ver нет записи о версии.");
+            return r;
+        }
+        ver.first();
+        r.delim = ver.field(QStringLiteral("delim")).asString();
+        const qint64 d = ver.field(QStringLiteral("d")).asInt64();
+        const qint64 t = ver.field(QStringLiteral("t")).asInt64();
+        r.refused = stamp.date < d || (stamp.date == d && stamp.time < t);
+    } catch (const std::exception& e) {
+        r.failed = true;
+        r.reason = db::DescribeError(e).full();
+    }
+    return r;
+}
+
+}  // namespace app

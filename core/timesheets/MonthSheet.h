@@ -1,0 +1,66 @@
+#pragma once
+// The month sheets without windows: the statements of the sheet by shifts and of the monthly sheet in
+// its four modes (piecework, maintenance work, average piecework, general), the footer sums, and the
+// workbook exports that the windows and the command line share.
+#include "core/timesheets/Money.h"
+#include "core/timesheets/SheetMonth.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace db { class Connection; class Dataset; }
+namespace excel { class ExcelRef; }
+
+namespace timesheets {
+
+// The modes of the monthly sheet.
+inline constexpr int kPieceworkMode = 9;
+inline constexpr int kMaintenanceMode = 14;
+inline constexpr int kAverageMode = 15;
+inline constexpr int kGeneralMode = 17;
+bool IsSheetMode(int mode);
+
+// The statement of a mode: H_Tabel0, H_Tabel7777, H_Tabel7778, H_Tabel_all. Parameters d_date1 … d_date6
+// (d_date8 in mode 17) and i_year, i_month.
+QString SheetSql(int mode);
+// The window title of a mode: "Табель сделка (27)" …
+QString SheetTitle(int mode);
+// Binds a mode's parameters for the month: odd d_date the next month's first day, even the first day.
+void BindSheet(db::Dataset& q, int mode, const SheetMonth& m);
+
+// The footer sums: "Сделка:", "Хоз. работы:", "Ср. сдел.:" and "Итого:".
+QString PieceworkTotalSql();    // price
+QString MaintenanceTotalSql();  // price7
+QString AverageTotalSql();      // price8
+// all_price: the entries' money and the hour records' money of every kind; the sum of the parts that
+// exist, empty only when the month has neither.
+QString AllTotalSql();
+struct SheetFooter {
+    std::optional<Money> piecework, maintenance, average, total;  // empty: nothing in the month
+};
+SheetFooter ReadFooter(db::Connection& conn, const SheetMonth& m);
+
+// The sheet by shifts: one shift's month rows with the worker's month money (H_Tabel_1 … H_Tabel_3 of
+// the data module), parameters mnth, yea, date1, date2.
+void BindShiftSheet(db::Dataset& q, const SheetMonth& m);
+// The month's hours per worker and day over all his rows (shifts and hour records), parameters mnth and
+// yea: fio, sd1 … sd31. One line per worker, also for two workers of the same name.
+QString ShiftMonthSql();
+
+// Export progress: rows written and rows in all, after the header and after every row.
+using ExportProgress = std::function<void(int done, int total)>;
+
+// The sheet by shifts into a new workbook: the title, "Фамилия И.О.", the day numbers and "Итого", then
+// per worker his hours of each day and their total. Answers 1, or -1 when the workbook could not be
+// opened (the bridge has said why). Database errors are thrown before the workbook is opened.
+int ExportShiftSheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress);
+// A monthly sheet (mode 9, 14, 15 or 17) into a new workbook: the title, the headers (all 31 day
+// numbers), then one line per row of the mode's statement.
+int ExportMonthSheet(db::Connection& conn, int mode, const SheetMonth& m, excel::ExcelRef& xl,
+                     const ExportProgress& progress);
+// The same from rows already read (an open dataset of the mode's statement), as a window shows them.
+int ExportMonthRows(const db::Dataset& rows, int mode, const SheetMonth& m, excel::ExcelRef& xl,
+                    const ExportProgress& progress);
+
+}  // namespace timesheets

@@ -1,0 +1,30 @@
+#include "core/timesheets/SheetMonth.h"
+#include "db/Dataset.h"
+
+namespace timesheets {
+
+bool SheetMonth::isWeekend(int day) const {
+    if (day < 1 || day > days()) return false;
+    const int dow = QDate(year, month, day).dayOfWeek();
+    return dow == Qt::Saturday || dow == Qt::Sunday;
+}
+
+QStringList MonthNames() {
+    return {QStringLiteral("Январь"), QStringLiteral("Февраль"), QStringLiteral("Март"),    QStringLiteral("Апрель"),
+            QStringLiteral("Май"),    QStringLiteral("Июнь"),    QStringLiteral("Июль"),    QStringLiteral("Август"),
+            QStringLiteral("Сентябрь"), QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"), QStringLiteral("Декабрь")};
+}
+
+QString SheetMonth::title() const { return MonthNames().value(month - 1) + QLatin1Char(' ') + QString::number(year); }
+
+QList<int> SheetYears(db::Connection& conn, int alsoYear) {
+    db::Dataset q(conn);
+    q.setSql(QStringLiteral("select distinct ht.year from accounts_dep.h_tabel ht union select :y::smallint order by 1"));
+    q.setParam(QStringLiteral("y"), alsoYear);
+    q.open();
+    QList<int> years;
+    for (q.first(); !q.eof(); q.next()) years << q.field(QStringLiteral("year")).asInteger();
+    return years;
+}
+
+}  // namespace timesheets

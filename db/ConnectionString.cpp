@@ -1,0 +1,35 @@
+#include "db/ConnectionString.h"
+
+namespace app {
+
+QString BuildConnectionString(const QString& database, const QString& server) {
+    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + database + QStringLiteral(";SERVER=") + server +
+           QStringLiteral(";PORT=5432;UID=sys;PWD=wumbexo;SSLmode=allow;"
+                          "ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;ShowSystemTables=0;"
+                          "Fetch=100;UnknownSizes=0;MaxVarcharSize=255;MaxLongVarcharSize=8190;"
+                          "Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;BoolsAsChar=1;"
+                          "Parse=0;ExtraSysTablePrefixes=;LFConversion=1;UpdatableCursors=1;"
+                          "TrueIsMinus1=0;BI=0;ByteaAsLongVarBinary=1;UseServerSidePrepare=1;LowerCaseIdentifier=0;"
+                          "D6=-101;OptionalErrors=0;XaOpt=1");
+}
+
+ConnectionTarget TargetOf(const QStringList& args) {
+    if (args.size() >= 2 && !args.at(1).isEmpty()) return {args.at(0), args.at(1)};
+    return {kDefaultDatabase, kDefaultServer};
+}
+
+QString BuildConnectionString(const QStringList& args) {
+    const ConnectionTarget t = TargetOf(args);
+    return BuildConnectionString(t.database, t.server);
+}
+
+QString ConnectionArgumentsError(const QStringList& args) {
+    const ConnectionTarget t = TargetOf(args);
+    for (const QString& v : {t.database, t.server})
+        for (const QChar c : v)
+            if (c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+                return QStringLiteral("Имя базы данных и сервера не могут содержать символы ; { }");
+    return {};
+}
+
+}  // namespace app

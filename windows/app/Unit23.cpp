@@ -1,0 +1,152 @@
+// The login window: the version check, the login word and the role it selects.
+#include "windows/app/Unit23.h"
+#include "windows/ui/Messages.h"
+#include "windows/app/Unit6.h"
+#include "windows/journal/Unit1.h"
+#include "windows/reports/Unit18.h"
+#include "windows/monthclose/Unit41.h"
+#include "windows/ui/DbGrid.h"
+#include "windows/ui/Modal.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TForm23* Form23 = nullptr;
+
+TForm23::TForm23(TForm1* journal) : QDialog(nullptr), Stamp(app::ProgramBuildStamp()), m_journal(journal) {
+    Form23 = this;
+    setWindowTitle(QStringLiteral("Авторизация"));
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(new QLabel(QStringLiteral("Введите пароль:"), this));
+    Edit1 = new QLineEdit(this);
+    Edit1->setEchoMode(QLineEdit::Password);
+    root->addWidget(Edit1);
+    auto* buttons = new QHBoxLayout;
+    Button1 = new QPushButton(QStringLiteral("Вход"), this);
+    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
+    Button1->setDefault(true);  // Enter presses it
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    root->addLayout(buttons);
+    connect(Button1, &QPushButton::clicked, this, &TForm23::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm23::Button2Click);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(5000);
+    connect(Timer1, &QTimer::timeout, this, &TForm23::Timer1Timer);
+    setFixedSize(340, 120);
+}
+
+TForm23::~TForm23() {
+    if (Form23 == this) Form23 = nullptr;
+}
+
+void TForm23::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (m_activated || e->spontaneous()) return;
+    m_activated = true;
+    activateWindow();
+    Edit1->setFocus();
+    // runs inside the event loop, so that ending the program on a refused version works
+    QTimer::singleShot(0, this, &TForm23::FormActivate);
+}
+
+void TForm23::FormActivate() {
+    m_activated = true;
+    m_journal->BuildDate = Stamp.date;
+    m_journal->BuildTime = Stamp.time;
+    const app::VersionResult v = app::CheckVersion(DataModule6->ADO_DB, Stamp);
+    DataModule6->DecimalSep = v.delim;
+    if (v.failed) {
+        // without the check an old copy could write with rules the database no longer has
+        Timer1->start();
+        app::ShowMessage(QStringLiteral("Не удалось проверить версию программы по базе данных, работа невозможна.\n") +
+                             v.reason,
+                         QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+        Terminate();
+    } else if (v.refused) {
+        Timer1->start();
+        app::ShowMessage(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."),
+                         QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+        Terminate();
+    }
+    setWindowTitle(QStringLiteral("Авторизация (build: %1.%2)").arg(Stamp.date).arg(Stamp.time));
+}
+
+void TForm23::Terminate() {
+    Terminated = true;
+    QCoreApplication::exit(0);  // leaves every running event loop, a message box's too
+}
+
+void TForm23::Timer1Timer() { Terminate(); }
+
+void TForm23::Button2Click() { close(); }
+
+void TForm23::Button1Click() {
+    const QString word = Edit1->text().trimmed();
+    m_journal->SmenaNo = 1;
+    m_journal->UserWord = word.toUtf8();
+    const app::Role role = app::RoleOf(word);
+    m_journal->N11->setEnabled(role == app::Role::Administrators);
+    if (role == app::Role::None) {
+        app::ShowMessage(QStringLiteral("Введены неверные данные."), QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+        return;
+    }
+    ApplyRole(role);
+    DataModule6->ADO_DB.setApplicationName(app::SessionName(role));
+    for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->setParam(QStringLiteral("ok"), QStringLiteral("ta"));
+    hide();
+    ui::ShowModal(m_journal);
+    close();
+}
+
+void TForm23::ApplyRole(app::Role role) {
+    TForm1* f = m_journal;
+    const auto disable = [](std::initializer_list<QObject*> controls) {
+        for (QObject* o : controls) {
+            if (auto* w = qobject_cast<QWidget*>(o)) w->setEnabled(false);
+            else if (auto* a = qobject_cast<QAction*>(o)) a->setEnabled(false);
+        }
+    };
+    switch (role) {
+    case app::Role::Planners:
+        disable({f->Button1, f->Button2, f->Button3, f->RadioButton1, f->RadioButton2, f->RadioButton3,
+                 f->RadioButton4, f->CBox1, f->Button8, f->DBGrid2, f->N2, f->N11, f->DateT});
+        break;
+    case app::Role::Foremen:
+        disable({f->Button2, f->Button3, f->N2, f->N11});
+        break;
+    case app::Role::Warehouse:
+        disable({f->Button1, f->Button2, f->Button3, f->N2, f->N11});
+        break;
+    default:
+        break;
+    }
+    // the reports window: foremen and warehouse start only the detailed product report; warehouse
+    // sees finished products and cannot choose another kind
+    if (TForm18* r = Form18) {
+        if (role == app::Role::Foremen || role == app::Role::Warehouse)
+            disable({r->Button1, r->Button2, r->Button4, r->Button6});
+        if (role == app::Role::Warehouse) {
+            r->SetKind(reports::ProductKind::Finished);
+            r->RadioGroup1->setEnabled(false);
+        }
+    }
+    // the month's check and closing and the change history are the administrators'
+    if (role != app::Role::Administrators) disable({f->NMonth, f->EntryHistoryItem});
+    if (Form41) Form41->SetCanClose(role == app::Role::Administrators);
+    // "Копия" belongs to "Добавить"
+    f->N21->setEnabled(f->Button1->isEnabled());
+    f->ApplyAvailability();
+}

@@ -1,0 +1,545 @@
+// The shift journal: the entries of one date and shift view, their acceptance, and the way to every other window.
+#include "windows/journal/Unit1.h"
+#include "windows/ui/Messages.h"
+#include "app/Startup.h"
+#include "windows/app/Unit23.h"
+#include "windows/app/Unit6.h"
+#include "db/Command.h"
+#include "core/journal/ShiftDay.h"
+#include "core/journal/ShiftEntry.h"
+#include "windows/journal/Unit11.h"
+#include "windows/journal/Unit134.h"
+#include "windows/journal/Unit135.h"
+#include "windows/journal/Unit24.h"
+#include "windows/journal/Unit25.h"
+#include "windows/journal/Unit33.h"
+#include "windows/refbooks/Unit10.h"
+#include "windows/reports/Unit18.h"
+#include "windows/monthclose/Unit40.h"
+#include "windows/monthclose/Unit41.h"
+#include "windows/monthclose/Unit43.h"
+#include "windows/refbooks/Unit132.h"
+#include "windows/refbooks/Unit2.h"
+#include "windows/refbooks/Unit22.h"
+#include "windows/refbooks/Unit26.h"
+#include "windows/refbooks/Unit29.h"
+#include "windows/refbooks/Unit3.h"
+#include "windows/refbooks/Unit4.h"
+#include "windows/refbooks/Unit5.h"
+#include "windows/refbooks/Unit7.h"
+#include "windows/refbooks/Unit8.h"
+#include "windows/refbooks/Unit9.h"
+#include "core/excel/ExcelBridge.h"
+#include "windows/timesheets/Unit19.h"
+#include "windows/timesheets/Unit27.h"
+#include "windows/timesheets/Unit30.h"
+#include "windows/timesheets/Unit31.h"
+#include "windows/ui/DbGrid.h"
+#include "windows/ui/Modal.h"
+#include "windows/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+const QColor kGreen(0, 128, 0);
+const QColor kRed(255, 0, 0);
+}  // namespace
+
+TForm1::TForm1(const QStringList& args, QWidget* parent) : QDialog(parent) {
+    Form1 = this;
+    BuildWindow();
+    // FormCreate: the data module, the connection, then the login window, which becomes the main window
+    new TDataModule6(this);
+    m_connected = app::ConnectDataModule(*DataModule6, args);
+    if (m_connected) {
+        new TForm23(this);
+        CreateWindows();
+    }
+    CurSmena = DataModule6->Smena1;
+}
+
+TForm1::~TForm1() {
+    delete Form23;
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::BuildWindow() {
+    setWindowTitle(QStringLiteral("Табель"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(6, 4, 6, 6);
+
+    MainMenu1 = new QMenuBar(this);
+    root->setMenuBar(MainMenu1);
+    const auto topMenu = [this](const QString& caption, QAction** action) {
+        QMenu* m = MainMenu1->addMenu(caption);
+        *action = m->menuAction();
+        return m;
+    };
+    const auto subMenu = [](QMenu* parentMenu, const QString& caption, QAction** action) {
+        QMenu* m = parentMenu->addMenu(caption);
+        *action = m->menuAction();
+        return m;
+    };
+    QMenu* mRef = topMenu(QStringLiteral("Справочники"), &N2);
+    N1 = mRef->addAction(QStringLiteral("Рабочие"));
+    N3 = mRef->addAction(QStringLiteral("Изделия"));
+    N4 = mRef->addAction(QStringLiteral("Цены"));
+    N6 = mRef->addAction(QStringLiteral("Операции"));
+    N8 = mRef->addAction(QStringLiteral("Ном. группы"));
+    QMenu* mTab = topMenu(QStringLiteral("Табель"), &N11);
+    N9 = mTab->addAction(QStringLiteral("Табель сделка"));
+    N13 = mTab->addAction(QStringLiteral("Табель по сменам"));
+    QMenu* mHoz = subMenu(mTab, QStringLiteral("Табель хоз. работ"), &N14);
+    N20 = mHoz->addAction(QStringLiteral("По людям"));
+    N22 = mHoz->addAction(QStringLiteral("По номенклатуре"));
+    QMenu* mAvg = subMenu(mTab, QStringLiteral("Табель ср. сдельная"), &N15);
+    N18 = mAvg->addAction(QStringLiteral("По людям"));
+    N19 = mAvg->addAction(QStringLiteral("По номенклатуре"));
+    N17 = mTab->addAction(QStringLiteral("Общий табель"));
+    N23 = mTab->addAction(QStringLiteral("Общий табель ЗП"));
+    QMenu* mRep = topMenu(QStringLiteral("Отчеты"), &N7);
+    N10 = mRep->addAction(QStringLiteral("Сводные отчеты"));
+    mRep->addSeparator();
+    ExportDirItem = mRep->addAction(QStringLiteral("Папка для книг Excel..."));
+    connect(ExportDirItem, &QAction::triggered, this, [this] {
+        QFileDialog pick(this, QStringLiteral("Папка для книг Excel"), excel::ExportDir());
+        pick.setFileMode(QFileDialog::Directory);
+        pick.setOption(QFileDialog::ShowDirsOnly);
+        if (ui::ShowModal(&pick) == QDialog::Accepted && !pick.selectedFiles().isEmpty())
+            excel::SaveExportDir(pick.selectedFiles().constFirst());
+    });
+    QMenu* mMonth = topMenu(QStringLiteral("Месяц"), &NMonth);
+    MonthCheckItem = mMonth->addAction(QStringLiteral("Проверка и закрытие месяца..."));
+    HistoryItem = mMonth->addAction(QStringLiteral("История изменений..."));
+    connect(MonthCheckItem, &QAction::triggered, this, [this] { Form41->OpenFor(timesheets::SheetMonth::Of(DateT->date())); });
+    connect(HistoryItem, &QAction::triggered, this, [] { Form43->OpenFor(QDate::currentDate()); });
+    N5 = MainMenu1->addAction(QStringLiteral("Выход"));
+    connect(N5, &QAction::triggered, this, &TForm1::Button4Click);
+    connect(N1, &QAction::triggered, this, [] { Form5->OpenReference(); });
+    connect(N3, &QAction::triggered, this, [] { Form3->OpenReference(); });
+    connect(N4, &QAction::triggered, this, [] { Form4->OpenFromMenu(); });
+    connect(N6, &QAction::triggered, this, [] { Form8->OpenFromMenu(); });
+    connect(N8, &QAction::triggered, this, [] { Form26->OpenReference(); });
+    // the time sheets open on the current month; the sheet by shifts on the journal's month
+    const auto thisMonth = [] { return timesheets::SheetMonth::Of(QDate::currentDate()); };
+    connect(N9, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(9, thisMonth()); });
+    connect(N13, &QAction::triggered, this, [this] { Form19->OpenFor(timesheets::SheetMonth::Of(DateT->date())); });
+    connect(N20, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(14, thisMonth()); });
+    connect(N22, &QAction::triggered, this, [thisMonth] { Form31->OpenMode(7777, thisMonth()); });
+    connect(N18, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(15, thisMonth()); });
+    connect(N19, &QAction::triggered, this, [thisMonth] { Form31->OpenMode(7778, thisMonth()); });
+    connect(N17, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(17, thisMonth()); });
+    connect(N23, &QAction::triggered, this, [thisMonth] { Form30->OpenFor(thisMonth()); });
+    connect(N10, &QAction::triggered, this, [] { Form18->OpenFor(QDate::currentDate()); });
+
+    auto* top = new QHBoxLayout;
+    RadioButton1 = new QRadioButton(QStringLiteral("Смена №1"), this);
+    RadioButton2 = new QRadioButton(QStringLiteral("Смена №2"), this);
+    RadioButton3 = new QRadioButton(QStringLiteral("Смена №3"), this);
+    RadioButton4 = new QRadioButton(QStringLiteral("Переработка"), this);
+    int no = 0;
+    for (QRadioButton* rb : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
+        const int n = ++no;
+        rb->setMinimumWidth(110);
+        top->addWidget(rb);
+        rb->setChecked(n == 1);  // shift 1 selected at start
+        SetShiftStyle(rb, n == 1);
+        connect(rb, &QRadioButton::toggled, this, [this, n](bool on) { if (on) RadioButtonClick(n); });
+    }
+    top->addSpacing(20);
+    CBox1 = new QCheckBox(QStringLiteral("Выходной"), this);
+    connect(CBox1, &QCheckBox::toggled, this, &TForm1::CBox1Click);
+    top->addWidget(CBox1);
+    top->addSpacing(20);
+    DateT = new QDateEdit(QDate::currentDate(), this);
+    DateT->setCalendarPopup(true);
+    DateT->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DateT->setMinimumWidth(120);
+    DateT->installEventFilter(this);
+    // a date picked in the calendar takes effect when the calendar closes, however it is closed
+    // (a click on a day, Enter, Esc or a click outside after moving with the keys)
+    m_calendarPopup = DateT->calendarWidget()->window();
+    m_calendarPopup->installEventFilter(this);
+    top->addWidget(DateT);
+    top->addStretch();
+    root->addLayout(top);
+
+    DBGrid2 = new ui::DbGrid(this);
+    const auto center = Qt::AlignCenter;
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    DBGrid2->setColumns({
+        ui::Column(QStringLiteral("fio"), QStringLiteral("Фамилия И.О."), 170),
+        ui::Column(QStringLiteral("marka"), QStringLiteral("Марка изделия"), 130),
+        ui::Column(QStringLiteral("vid"), QStringLiteral("Операция"), 140),
+        ui::Column(QStringLiteral("nmn"), QStringLiteral("Вид"), 140),
+        ui::Column(QStringLiteral("color"), QStringLiteral("Цвет"), 45, center),
+        ui::Column(QStringLiteral("time"), QStringLiteral("Часы"), 45, right),
+        ui::Column(QStringLiteral("kol_vo"), QStringLiteral("Кол-во"), 60, right),
+        ui::Column(QStringLiteral("brak"), QStringLiteral("Брак"), 45, right),
+        ui::Column(QStringLiteral("summa"), QStringLiteral("Итого (р.)"), 80, right),
+        ui::Column(QStringLiteral("prize"), QStringLiteral("Премия (%)"), 60, right, false),
+        ui::Column(QStringLiteral("ok"), QStringLiteral("OK"), 40, center),
+        ui::Column(QStringLiteral("vvod"), QStringLiteral("Заведен"), 150, center),
+    });
+    DBGrid2->gridModel()->setStyleHook([](int, int column, const db::FieldValue& v, ui::CellStyle& st) {
+        if (column != 10) return;  // the status column
+        st.bold = true;
+        st.foreground = journal::IsAccepted(v.raw().toString()) ? kGreen : kRed;
+    });
+    connect(DBGrid2, &ui::DbGrid::rowDoubleClicked, this, &TForm1::DBGrid2DblClick);
+    EntryMenu = new QMenu(this);
+    EntryExplainItem = EntryMenu->addAction(QStringLiteral("Из чего сложилось…"));
+    EntryHistoryItem = EntryMenu->addAction(QStringLiteral("История"));
+    connect(EntryExplainItem, &QAction::triggered, this, &TForm1::EntryExplainClick);
+    connect(EntryHistoryItem, &QAction::triggered, this, &TForm1::EntryHistoryClick);
+    DBGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid2, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // the menu is about the row under the pointer, which becomes the current one
+        const QModelIndex at = DBGrid2->indexAt(pos);
+        if (!at.isValid()) return;
+        DBGrid2->setCurrentIndex(at);
+        EntryMenu->popup(DBGrid2->viewport()->mapToGlobal(pos));
+    });
+    root->addWidget(DBGrid2, 1);
+
+    auto* bottom = new QHBoxLayout;
+    Button1 = new QPushButton(QStringLiteral("Добавить"), this);
+    Button2 = new QPushButton(QStringLiteral("Изменить"), this);
+    Button3 = new QPushButton(QStringLiteral("Удалить"), this);
+    Button6 = new QPushButton(QStringLiteral("Покраска"), this);
+    Button7 = new QPushButton(QStringLiteral("Бригада"), this);
+    Button8 = new QPushButton(QStringLiteral("Обновить"), this);
+    Button5 = new QPushButton(QStringLiteral("Ср.сд./хоз. работы"), this);
+    Button4 = new QPushButton(QStringLiteral("Выход"), this);
+    for (QPushButton* b : {Button1, Button2, Button3, Button6, Button7, Button8, Button5, Button4}) b->setAutoDefault(false);
+    PopupMenu1 = new QMenu(this);
+    N21 = PopupMenu1->addAction(QStringLiteral("Копия"));
+    Button1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Button1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(Button1->mapToGlobal(p)); });
+    bottom->addWidget(Button1);
+    bottom->addWidget(Button2);
+    bottom->addWidget(Button3);
+    bottom->addSpacing(24);
+    bottom->addWidget(Button6);
+    bottom->addWidget(Button7);
+    bottom->addStretch();
+    bottom->addWidget(Button8);
+    bottom->addSpacing(24);
+    bottom->addWidget(Button5);
+    bottom->addSpacing(24);
+    bottom->addWidget(Button4);
+    root->addLayout(bottom);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(N21, &QAction::triggered, this, &TForm1::N21Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+
+    // windows that later versions bring: shown, but not usable yet
+    m_unavailable = {};
+    ApplyAvailability();
+    setFixedSize(1120, 640);
+}
+
+void TForm1::ApplyAvailability() {
+    for (QObject* o : m_unavailable) {
+        if (auto* w = qobject_cast<QWidget*>(o)) w->setEnabled(false);
+        else if (auto* a = qobject_cast<QAction*>(o)) a->setEnabled(false);
+    }
+}
+
+void TForm1::SetShiftStyle(QRadioButton* rb, bool selected) {
+    rb->setStyleSheet(selected ? QStringLiteral("QRadioButton { background-color: rgb(0,128,0); font-weight: bold; }")
+                               : QString());
+}
+
+db::Dataset* TForm1::SelectedQuery() const { return DataModule6->SmenaQuery(SmenaNo); }
+
+void TForm1::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous()) FormActivate();
+}
+
+bool TForm1::eventFilter(QObject* obj, QEvent* e) {
+    if (obj == m_calendarPopup && e->type() == QEvent::Hide) {
+        QTimer::singleShot(0, this, [this] {
+            if (DateT->date() != m_listDate) DateTChange();
+        });
+    }
+    if (obj == DateT && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            DateTChange();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(obj, e);
+}
+
+void TForm1::SetDateParams(const QDate& date) {
+    for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->setParam(QStringLiteral("data"), date);
+}
+
+std::vector<db::Dataset*> TForm1::ShiftQueries() const {
+    return {DataModule6->Smena1, DataModule6->Smena2, DataModule6->Smena3, DataModule6->Smena4};
+}
+
+void TForm1::FormActivate() {
+    DateT->setDate(QDate::currentDate());
+    const int dow = QDate::currentDate().dayOfWeek();
+    if (dow == Qt::Saturday || dow == Qt::Sunday) CBox1->setChecked(true);
+    for (db::Dataset* q : ShiftQueries()) {
+        q->close();
+        q->setFiltered(false);
+    }
+    m_listDate = DateT->date();
+    SetDateParams(m_listDate);
+    DBGrid2->setDataset(SelectedQuery());
+    // the other views are read when they are first shown
+    try {
+        DataModule6->Smena1->open();
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);
+    }
+}
+
+void TForm1::DateTChange() {
+    ui::WaitCursor wait;
+    const QDate date = DateT->date();
+    SetDateParams(date);
+    try {
+        db::ReopenTogether(ShiftQueries());
+    } catch (const std::exception& e) {
+        // the lists keep the day they show, and so does the date box
+        SetDateParams(m_listDate);
+        {
+            const QSignalBlocker block(DateT);
+            DateT->setDate(m_listDate);
+        }
+        wait.restore();
+        app::ShowUnhandled(&e);
+        return;
+    }
+    m_listDate = date;
+    const int dow = date.dayOfWeek();
+    CBox1->setChecked(dow == Qt::Saturday || dow == Qt::Sunday);
+    DBGrid2->setFocus();
+}
+
+void TForm1::Button8Click() {
+    ui::WaitCursor wait;
+    try {
+        db::ReopenTogether(ShiftQueries());  // a failed read keeps what the lists show
+    } catch (const std::exception& e) {
+        wait.restore();
+        app::ShowUnhandled(&e);
+    }
+}
+
+void TForm1::RadioButtonClick(int no) {
+    QRadioButton* buttons[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    for (int i = 0; i < 4; ++i) SetShiftStyle(buttons[i], i + 1 == no);
+    SmenaNo = no;
+    DBGrid2->setDataset(SelectedQuery());
+    // a view not read since the date was set shows its entries now, not an empty list
+    if (!SelectedQuery()->isOpen()) {
+        try {
+            SelectedQuery()->open();
+        } catch (const std::exception& e) {
+            app::ShowUnhandled(&e);
+        }
+    }
+}
+
+void TForm1::CBox1Click() {
+    CBox1->setStyleSheet(CBox1->isChecked()
+                             ? QStringLiteral("QCheckBox { background-color: rgb(255,0,0); font-weight: bold; }")
+                             : QString());
+}
+
+void TForm1::DBGrid2DblClick() {
+    if (UserWord == app::kForemenWord.toUtf8()) return;
+    CurSmena = SelectedQuery();
+    if (!CurSmena->isOpen() || CurSmena->isEmpty()) return;
+    db::Command updtOK(DataModule6->ADO_DB, QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"));
+    updtOK.setParam(QStringLiteral("ok"), journal::ToggledStatus(CurSmena->field(QStringLiteral("ok")).asString()));
+    updtOK.setParam(QStringLiteral("id"), CurSmena->field(QStringLiteral("id")).asInt64());
+    const int recNo = CurSmena->recNo();
+    try {
+        updtOK.execute();
+        CurSmena->reopen();
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);
+    }
+    CurSmena->setRecNo(recNo);
+}
+
+namespace {
+// The id of the entry the selected view's current row shows; 0 without one.
+qint64 CurrentEntryId(db::Dataset* q) {
+    if (!q->isOpen() || q->isEmpty() || q->field(QStringLiteral("id")).isNull()) return 0;
+    return q->field(QStringLiteral("id")).asInt64();
+}
+}  // namespace
+
+void TForm1::EntryExplainClick() {
+    if (const qint64 id = CurrentEntryId(SelectedQuery())) ExplainWindow(this)->OpenForEntry(id);
+}
+
+void TForm1::EntryHistoryClick() {
+    if (const qint64 id = CurrentEntryId(SelectedQuery())) Form43->OpenForEntry(id);
+}
+
+void TForm1::Button3Click() {
+    db::Dataset* q = SelectedQuery();
+    if (!q->isOpen() || q->isEmpty() || q->field(QStringLiteral("id")).isNull()) return;
+    const qint64 id = q->field(QStringLiteral("id")).asInt64();
+    const int answer = app::ShowMessage(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"),
+                                        app::MB_YESNO | app::MB_ICONQUESTION);
+    const int recNo = q->recNo();
+    try {
+        if (answer == app::IDYES) journal::DeleteEntry(DataModule6->ADO_DB, id);
+        q->reopen();
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);
+    }
+    q->setRecNo(recNo);
+}
+
+void TForm1::Button4Click() { close(); }
+
+void TForm1::CreateWindows() {
+    // every window is created once here, in the order the program has always used, and lives until it ends
+    new TForm2(this);
+    new TForm3(this);
+    new TForm4(this);
+    new TForm5(this);
+    new TForm7(this);
+    new TForm8(this);
+    new TForm9(this);
+    new TForm10(this);
+    new TForm11(this);
+    new TForm18(this);
+    new TForm19(this);
+    new TForm22(this);
+    new TForm24(this);
+    new TForm25(this);
+    new TForm26(this);
+    new TForm27(this);
+    new TForm29(this);
+    new TForm31(this);
+    new TForm30(this);
+    new TForm132(this);
+    new TForm33(this);
+    new TForm134(this);
+    new TForm135(this);
+    new TForm41(this);
+    new TForm43(this);
+}
+
+void TForm1::Button5Click() { Form25->OpenFor(DateT->date()); }
+
+void TForm1::Button6Click() { OpenPay(journal::PayRole::Painting); }
+
+void TForm1::Button7Click() { OpenPay(journal::PayRole::Auxiliary); }
+
+void TForm1::OpenPay(journal::PayRole role) {
+    Form33->OpenFor(role, DateT->date(), SmenaNo);
+    // the pay entry written there belongs to the selected view
+    CurSmena = SelectedQuery();
+    if (!CurSmena->isOpen()) return;
+    try {
+        TForm11::RefreshKeepingRow(CurSmena);
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);
+    }
+}
+
+void TForm1::Button1Click() {
+    CurSmena = SelectedQuery();
+    TForm11* e = Form11;
+    e->DTimeP->setDate(DateT->date());
+    for (QLineEdit* box : {e->Edit1, e->Edit2, e->Edit3, e->Edit5}) box->clear();
+    e->Edit4->setText(QStringLiteral("0"));
+    e->Edit6->setText(QStringLiteral("0"));
+    e->person->close();
+    e->setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
+    e->Tag = 1;
+    e->EntryId = 0;
+    e->BasePrice = 0;
+    e->Original.reset();
+    e->ApplyColourRule();
+    ui::ShowModal(e);
+}
+
+void TForm1::Button2Click() {
+    CurSmena = SelectedQuery();
+    if (!CurSmena->isOpen() || CurSmena->isEmpty()) return;
+    const int recNo = CurSmena->recNo();
+    const qint64 oId = CurSmena->field(QStringLiteral("o_id")).asInt64();
+    // pay entries (team, painting, auxiliary worker, hanging) are not opened here: the editor would
+    // price them as a piece-rate operation
+    if (oId == 7779 || oId == 7780 || oId == 7781 || oId == 7784) return;
+    TForm11* e = Form11;
+    e->setWindowTitle(QStringLiteral("Изменение данных о позиции (11)"));
+    if (e->Tag != 3) e->Tag = 2;
+    const auto text = [this](const char* field) { return CurSmena->field(QString::fromLatin1(field)).asString().trimmed(); };
+    e->PiecePrice = CurSmena->field(QStringLiteral("cena")).asFloat();
+    e->BasePrice = 0;  // the price list is closed: no base price until an operation is picked
+    e->Edit7->setText(journal::GeneralNumber(journal::RoundHalfEven(e->PiecePrice, 4)));
+    e->Edit9->setText(journal::GeneralNumber(
+        journal::RoundHalfEven(CurSmena->field(QStringLiteral("kol_vo")).asFloat() * e->PiecePrice, 4)));
+    e->DTimeP->setDate(CurSmena->field(QStringLiteral("data")).asDate());
+    e->Edit1->setText(text("fio"));
+    e->Edit2->setText(text("marka") + QStringLiteral("; ") + text("vid") + QStringLiteral("; ") +
+                      (CurSmena->field(QStringLiteral("naimen")).asInteger() == 0 ? QStringLiteral("Готовая продукция")
+                                                                                  : QStringLiteral("Заготовки")));
+    e->Edit3->setText(text("kol_vo"));
+    e->Edit4->setText(text("brak"));
+    e->WorkerId = CurSmena->field(QStringLiteral("w_id")).asInt64();
+    e->ProductId = CurSmena->field(QStringLiteral("i_id")).asInt64();
+    e->OperId = CurSmena->field(QStringLiteral("o_id")).asInt64();
+    e->Edit6->setText(QString::number(CurSmena->field(QStringLiteral("time")).asInt64()));
+    e->Original = journal::SnapshotOf(*CurSmena);
+    e->EntryId = 0;  // nothing is staged before this entry is written
+    DataModule6->Oper->close();
+    DataModule6->Oper->setFiltered(false);
+    if (journal::IsPaintingKind(text("vid"))) {
+        e->Edit5->setEnabled(true);
+        e->Label6->setEnabled(true);
+        e->Edit5->setText(text("color"));
+    } else {
+        e->Edit5->clear();
+        e->Edit5->setEnabled(false);
+        e->Label6->setEnabled(false);
+    }
+    ui::ShowModal(e);
+    CurSmena->setRecNo(recNo);
+}
+
+void TForm1::N21Click() {
+    Form11->Tag = 3;
+    Button2Click();
+    Form11->Tag = 0;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The shift entry editor: one production entry (worker, operation, quantity, defects, hours, date,
+// colour, piece price) and, once it is saved, the auxiliary workers who helped.
+#include "core/journal/ShiftEntry.h"
+
+#include <QDialog>
+#include <optional>
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace db { class Dataset; }
+namespace ui { class DbGrid; }
+
+class TForm11 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm11(QWidget* parent = nullptr);
+    ~TForm11() override;
+
+    int Tag = 1;  // 1 add, 2 change, 3 copy
+    qint64 WorkerId = 0;
+    qint64 OperId = 0;
+    qint64 ProductId = 0;
+    int ProductKind = 0;
+    double PiecePrice = 0;
+    int ColorNo = 0;
+    qint64 EntryId = 0;
+    qint64 MemberId = 0;
+    double MemberHours = 0;
+    double MemberRate = 0;
+    double BasePrice = 0;  // the picked operation's norm price, shown as "Цена база"
+    // In change mode: the entry as the journal showed it, so a save finds changes made meanwhile.
+    std::optional<journal::EntrySnapshot> Original;
+
+    QGroupBox* GroupBox1;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9;
+    QLabel* Label6;
+    QDateEdit* DTimeP;
+    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8;
+    QCheckBox* CheckBox1;
+    ui::DbGrid* DBGrid1;
+    db::Dataset* person;  // the staged auxiliary workers of EntryId
+
+    void FormActivate();
+    void Button3Click();  // worker pick
+    void Button4Click();  // operation pick
+    void Edit6Exit();     // recomputation of the price and sum boxes
+    void Button1Click();  // save
+    void Button8Click();  // new entry
+    void CheckBox1Click();
+    void Button5Click();  // add an auxiliary worker
+    void Button7Click();  // remove an auxiliary worker
+    void Button6Click();  // save the auxiliary workers
+    void FormClose();
+    // Enables the colour box for painting kinds, empties and disables it otherwise.
+    void ApplyColourRule();
+    // Refreshes the journal's query keeping its record number.
+    static void RefreshKeepingRow(db::Dataset* q);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    void SetEntryEnabled(bool on);
+    void SetPanelEnabled(bool on);
+    // Re-reads the staged workers; a failure is shown and the list keeps what it showed.
+    void ReopenStaged();
+    bool m_saveForNew = false;
+};
+
+extern TForm11* Form11;

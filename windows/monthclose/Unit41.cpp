@@ -1,0 +1,275 @@
+// The month check before the payroll, each line opening what it is about; closing and opening the month.
+#include "windows/monthclose/Unit41.h"
+#include "windows/ui/Messages.h"
+#include "app/Startup.h"
+#include "windows/app/Unit6.h"
+#include "db/Dataset.h"
+#include "windows/journal/Unit1.h"
+#include "windows/journal/Unit25.h"
+#include "core/monthclose/MonthLock.h"
+#include "windows/ui/Modal.h"
+#include "windows/ui/WaitCursor.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TForm41* Form41 = nullptr;
+
+using monthclose::Finding;
+using monthclose::FindingKind;
+
+namespace {
+const QString kCaption = QStringLiteral("Проверка месяца");
+
+bool IsPayEntry(qint64 operId) { return operId == 7779 || operId == 7780 || operId == 7781 || operId == 7784; }
+}  // namespace
+
+TForm41::TForm41(QWidget* parent) : ui::SheetWindow(parent) {
+    Form41 = this;
+    setWindowTitle(QStringLiteral("Проверка месяца (41)"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(6, 6, 6, 6);
+
+    auto* top = new QHBoxLayout;
+    Button1 = new QPushButton(QStringLiteral("Проверить"), this);
+    LabelState = new QLabel(this);
+    top->addWidget(ComboBox1);
+    top->addWidget(cb_year);
+    top->addWidget(Button1);
+    top->addSpacing(12);
+    top->addWidget(LabelState, 1);
+    root->addLayout(top);
+
+    ListFindings = new QTableWidget(0, 2, this);
+    ListFindings->setHorizontalHeaderLabels({QStringLiteral("Вид"), QStringLiteral("Замечание")});
+    ListFindings->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListFindings->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListFindings->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListFindings->verticalHeader()->setVisible(false);
+    ListFindings->verticalHeader()->setDefaultSectionSize(22);
+    ListFindings->setColumnWidth(0, 190);
+    ListFindings->horizontalHeader()->setStretchLastSection(true);
+    QFont bold = ListFindings->horizontalHeader()->font();
+    bold.setBold(true);
+    ListFindings->horizontalHeader()->setFont(bold);
+    root->addWidget(ListFindings, 1);
+
+    auto* bottom = new QHBoxLayout;
+    LabelCount = new QLabel(this);
+    Button2 = new QPushButton(QStringLiteral("Перестроить"), this);
+    Button3 = new QPushButton(QStringLiteral("Закрыть месяц"), this);
+    Button4 = new QPushButton(QStringLiteral("Открыть месяц"), this);
+    Button5 = new QPushButton(QStringLiteral("Выход"), this);
+    for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5}) b->setAutoDefault(false);
+    Button2->setToolTip(QStringLiteral("Перестроить табель месяца по позициям и записям часов"));
+    bottom->addWidget(LabelCount, 1);
+    bottom->addWidget(Button2);
+    bottom->addSpacing(12);
+    bottom->addWidget(Button3);
+    bottom->addWidget(Button4);
+    bottom->addSpacing(12);
+    bottom->addWidget(Button5);
+    root->addLayout(bottom);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm41::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm41::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm41::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm41::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ListFindings, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ListFindingsDblClick(row); });
+    resize(1000, 600);
+    ShowFindings();
+}
+
+TForm41::~TForm41() {
+    if (Form41 == this) Form41 = nullptr;
+}
+
+void TForm41::OpenFor(const timesheets::SheetMonth& m) { ShowMonth(DataModule6->ADO_DB, m); }
+
+void TForm41::SetCanClose(bool on) {
+    m_canClose = on;
+    ShowState();
+}
+
+void TForm41::ComboBox1Change() {
+    // the list always belongs to the month in the boxes
+    Findings.clear();
+    ShowFindings();
+    ShowState();
+    Check();
+}
+
+void TForm41::ShowState() {
+    m_closed = false;
+    QString state = QStringLiteral("Месяц открыт");
+    if (DataModule6 && Month().isValid()) {
+        try {
+            for (const monthclose::ClosedMonth& c : monthclose::ClosedMonths(DataModule6->ADO_DB)) {
+                if (c.month.month != Month().month || c.month.year != Month().year) continue;
+                m_closed = true;
+                state = QStringLiteral("Месяц закрыт %1, %2")
+                            .arg(c.closedAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")), c.closedBy);
+            }
+        } catch (const std::exception& e) {
+            state = QStringLiteral("Состояние месяца не прочитано: ") + app::ErrorText(e);
+        }
+    }
+    LabelState->setText(state);
+    LabelState->setStyleSheet(m_closed ? QStringLiteral("QLabel { color: rgb(160,0,0); font-weight: bold; }") : QString());
+    // a closed month's sheet is not rebuilt: the database refuses it until the month is opened
+    bool cells = false;
+    for (const Finding& f : Findings) cells = cells || f.cell.has_value();
+    Button2->setEnabled(cells && !m_closed);
+    Button3->setVisible(m_canClose);
+    Button4->setVisible(m_canClose);
+    Button3->setEnabled(m_canClose && !m_closed);
+    Button4->setEnabled(m_canClose && m_closed);
+}
+
+void TForm41::ShowFindings() {
+    ListFindings->setRowCount(0);
+    ListFindings->setRowCount(int(Findings.size()));
+    bool cells = false;
+    for (int r = 0; r < Findings.size(); ++r) {
+        const Finding& f = Findings[r];
+        ListFindings->setItem(r, 0, new QTableWidgetItem(monthclose::KindName(f.kind)));
+        ListFindings->setItem(r, 1, new QTableWidgetItem(f.text));
+        cells = cells || f.cell.has_value();
+    }
+    LabelCount->setText(Findings.isEmpty() ? QStringLiteral("Замечаний нет") : QStringLiteral("Замечаний: %1").arg(Findings.size()));
+    Button2->setEnabled(cells && !m_closed);
+}
+
+bool TForm41::Check() {
+    const timesheets::SheetMonth m = Month();
+    if (!m.isValid()) return false;
+    ui::WaitCursor wait;
+    try {
+        Findings = monthclose::CheckMonth(DataModule6->ADO_DB, m);
+    } catch (const std::exception& e) {
+        wait.restore();
+        Findings.clear();
+        ShowFindings();
+        LabelCount->setText(QStringLiteral("Проверка не выполнена"));
+        app::ShowUnhandled(&e);
+        return false;
+    }
+    ShowFindings();
+    ShowState();
+    return true;
+}
+
+void TForm41::Button1Click() { Check(); }
+
+void TForm41::Button2Click() {
+    const timesheets::SheetMonth m = Month();
+    {
+        ui::WaitCursor wait;
+        try {
+            monthclose::RebuildDisagreeing(DataModule6->ADO_DB, m, Findings);
+        } catch (const std::exception& e) {
+            wait.restore();
+            app::ShowUnhandled(&e);  // the month's sheet stays as it was
+            return;
+        }
+    }
+    Check();
+}
+
+void TForm41::Button3Click() {
+    if (!m_canClose) return;
+    const timesheets::SheetMonth m = Month();
+    if (!Check()) return;
+    const QString question =
+        Findings.isEmpty()
+            ? QStringLiteral("Замечаний нет. Закрыть месяц %1?\nПозиции, записи часов и табель месяца нельзя будет изменить.").arg(m.title())
+            : QStringLiteral("Проверка нашла замечаний: %1 (список в окне).\nВсё равно закрыть месяц %2?")
+                  .arg(Findings.size())
+                  .arg(m.title());
+    const int icon = Findings.isEmpty() ? app::MB_ICONQUESTION : app::MB_ICONEXCLAMATION;
+    if (app::ShowMessage(question, kCaption, app::MB_YESNO | icon) != app::IDYES) return;
+    try {
+        monthclose::CloseMonth(DataModule6->ADO_DB, m);
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);
+    }
+    ShowState();
+}
+
+void TForm41::Button4Click() {
+    if (!m_canClose) return;
+    const timesheets::SheetMonth m = Month();
+    if (app::ShowMessage(QStringLiteral("Открыть месяц %1 для изменений?").arg(m.title()), kCaption,
+                         app::MB_YESNO | app::MB_ICONQUESTION) != app::IDYES)
+        return;
+    try {
+        monthclose::ReopenMonth(DataModule6->ADO_DB, m);
+    } catch (const std::exception& e) {
+        app::ShowUnhandled(&e);
+    }
+    ShowState();
+}
+
+void TForm41::ListFindingsDblClick(int row) {
+    if (row < 0 || row >= Findings.size()) return;
+    const Finding f = Findings[row];
+    if (f.cell) {
+        if (m_closed) {
+            app::ShowMessage(QStringLiteral("Месяц закрыт: табель месяца не перестраивается, пока месяц не открыт."), kCaption,
+                             app::MB_OK | app::MB_ICONINFORMATION);
+            return;
+        }
+        if (app::ShowMessage(QStringLiteral("Табель месяца расходится с позициями и записями часов.\nПерестроить табель месяца?"),
+                             kCaption, app::MB_YESNO | app::MB_ICONQUESTION) == app::IDYES)
+            Button2Click();
+        return;
+    }
+    if (f.hourId != 0) {
+        if (!Form25) return;
+        Form25->OpenFor(f.date, f.hourId);
+        Check();
+        return;
+    }
+    if (f.entryId != 0) OpenEntry(f);
+}
+
+void TForm41::OpenEntry(const Finding& f) {
+    if (!Form1) return;
+    const QString where = QStringLiteral("%1, %2").arg(f.date.toString(QStringLiteral("dd.MM.yyyy")),
+                                                       f.smena == 4 ? QStringLiteral("переработка") : QStringLiteral("смена %1").arg(f.smena));
+    if (IsPayEntry(f.operId)) {
+        app::ShowMessage(QStringLiteral("Позиция оплаты (бригада, покраска, навеска) изменяется в журнале: %1.").arg(where), kCaption,
+                         app::MB_OK | app::MB_ICONINFORMATION);
+        return;
+    }
+    if (f.smena < 1 || f.smena > 4) {
+        app::ShowMessage(QStringLiteral("Позиция №%1 записана в смену %2, которой нет в журнале.").arg(f.entryId).arg(f.smena), kCaption,
+                         app::MB_OK | app::MB_ICONERROR);
+        return;
+    }
+    // the journal goes to the entry's date and shift view, as if the user had chosen them, and its
+    // "Изменить" opens the entry
+    Form1->DateT->setDate(f.date);
+    Form1->DateTChange();
+    if (Form1->DateT->date() != f.date) return;  // the day could not be read; the journal said why
+    QRadioButton* views[] = {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3, Form1->RadioButton4};
+    views[f.smena - 1]->setChecked(true);
+    Form1->RadioButtonClick(f.smena);
+    db::Dataset* q = DataModule6->SmenaQuery(f.smena);
+    if (!q->isOpen() || !q->locate(QStringLiteral("id"), f.entryId)) {
+        app::ShowMessage(QStringLiteral("Позиция №%1 не показана в журнале (%2): она скрыта или удалена.").arg(f.entryId).arg(where), kCaption,
+                         app::MB_OK | app::MB_ICONERROR);
+        return;
+    }
+    Form1->Button2Click();
+    Check();
+}

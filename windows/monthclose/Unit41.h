@@ -1,0 +1,48 @@
+#pragma once
+// The month check before the payroll, each line opening what it is about; closing and opening the month.
+#include "core/monthclose/PreCloseCheck.h"
+#include "windows/ui/SheetWindow.h"
+
+#include <QList>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+class TForm41 : public ui::SheetWindow {
+    Q_OBJECT
+public:
+    explicit TForm41(QWidget* parent = nullptr);
+    ~TForm41() override;
+
+    // The month in the boxes, its state and its check, shown modally. Another month chosen in the
+    // boxes is checked at once.
+    void OpenFor(const timesheets::SheetMonth& m);
+    // Administrators close and open months; for other logins the two buttons are hidden.
+    void SetCanClose(bool on);
+
+    QTableWidget* ListFindings;  // kind, text
+    QLabel* LabelState;          // "Месяц открыт" / "Месяц закрыт …"
+    QLabel* LabelCount;          // "Замечаний: N"
+    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5;  // Проверить, Перестроить, Закрыть месяц, Открыть месяц, Выход
+    QList<monthclose::Finding> Findings;  // the lines of the list, in order
+
+    // Handlers
+    void ComboBox1Change() override;
+    void Button1Click();  // check the month
+    void Button2Click();  // rebuild the disagreeing sheet rows, then check again
+    void Button3Click();  // close the month, after its check
+    void Button4Click();  // open the month again
+    void ListFindingsDblClick(int row);
+
+private:
+    // Runs the check of the month in the boxes and lists it; false when it failed (said to the user).
+    bool Check();
+    void ShowFindings();
+    void ShowState();
+    void OpenEntry(const monthclose::Finding& f);
+    bool m_canClose = true;
+    bool m_closed = false;
+};
+
+extern TForm41* Form41;

@@ -1,0 +1,48 @@
+#pragma once
+// The sheet by nomenclature groups: the maintenance-work or the average-piecework hours of a month,
+// per group one row per worker, kind and day or night, with the month's hours and money, the group's
+// money under each group, and the workbook with group totals.
+#include "core/monthclose/Explain.h"
+#include "core/timesheets/SheetMonth.h"
+#include "windows/ui/SheetWindow.h"
+
+#include <optional>
+
+class QPushButton;
+namespace db { class Dataset; }
+namespace ui { class GroupedGrid; }
+
+class TForm31 : public ui::SheetWindow {
+    Q_OBJECT
+public:
+    explicit TForm31(QWidget* parent = nullptr);
+    ~TForm31() override;
+
+    // The journal's "По номенклатуре" entries: kind 7777 (maintenance works) or 7778 (average
+    // piecework), the month's sheet shown modally; its rows are let go after.
+    void OpenMode(int kind, const timesheets::SheetMonth& m);
+
+    ui::GroupedGrid* DBGridEh1;
+    QPushButton *Button2, *Button5, *Button1;  // "Excel", "Обновить", "Выход"
+    db::Dataset* H_Tabel_7777;
+    db::Dataset* H_Tabel_7778;
+    db::Dataset* SheetQuery;  // the query of the mode
+    int Tag = 7777;           // the mode: 7777 or 7778
+
+    // Grid columns by index: the group (hidden), the name, day or night, day 1 … 31, the totals.
+    static constexpr int kNameColumn = 1, kNightColumn = 2, kFirstDayColumn = 3, kPriceColumn = 34;
+
+    // Handlers
+    void ComboBox1Change() override;
+    void Button2Click();  // the workbook
+    void Button5Click();  // reads the month again
+    // The figure of a worker's cell (recNo 1-based): a day, the money or the hours of his row in the
+    // group; none for the name, the mark, the rate and the days beyond the month.
+    std::optional<monthclose::Request> ExplainRequestAt(int recNo, int column) const;
+
+private:
+    void SelectShown();
+    std::optional<timesheets::SheetMonth> m_shown;
+};
+
+extern TForm31* Form31;

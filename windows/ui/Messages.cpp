@@ -1,0 +1,27 @@
+#include "windows/ui/Messages.h"
+
+#include <cstdio>
+
+namespace app {
+
+namespace {
+MessageHandler& Handler() {
+    static MessageHandler h;
+    return h;
+}
+}  // namespace
+
+int ShowMessage(const QString& text, const QString& caption, int flags) {
+    if (Handler()) return Handler()(text, caption, flags);
+    std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
+    // without a person to ask, a question is answered with the harmless "No"
+    return (flags & 0x0F) == MB_YESNO ? IDNO : IDOK;
+}
+
+MessageHandler SetMessageHandler(MessageHandler handler) {
+    MessageHandler old = std::move(Handler());
+    Handler() = std::move(handler);
+    return old;
+}
+
+}  // namespace app

@@ -1,0 +1,48 @@
+#pragma once
+// What every time-sheet window shares: the month and year boxes, the colours of the day columns, the
+// drawing rules of day values, and the progress of an export in its button's caption.
+#include "core/timesheets/SheetMonth.h"
+#include "windows/ui/DatasetModel.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QPushButton;
+namespace db { class Connection; }
+
+namespace ui {
+
+class DbGrid;
+
+class SheetWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit SheetWindow(QWidget* parent = nullptr);
+
+    QComboBox* ComboBox1;  // "Январь" … "Декабрь"
+    QComboBox* cb_year;    // the years that have rows, and the current one
+
+    timesheets::SheetMonth Month() const;
+    // Fills the years (those with rows, the current one, and the month's own) and selects the month
+    // and the year, without running the month change.
+    void SetMonth(db::Connection& conn, const timesheets::SheetMonth& m);
+    // The opening every sheet window shares: the month selected, the month change run, the window
+    // shown modally. When the years cannot be read the error is shown and the window stays closed;
+    // answers whether it was shown.
+    bool ShowMonth(db::Connection& conn, const timesheets::SheetMonth& m);
+
+    // The month change: run when the user picks another month or year.
+    virtual void ComboBox1Change() = 0;
+
+    // "Excel (done из total)" on the button, and the window repaints between rows.
+    static void ShowExportProgress(QPushButton* button, int done, int total);
+};
+
+// The day columns of a grid whose day 1 is the column firstDay: weekend days red, their titles too;
+// days beyond the month hidden (hideBeyond) or kept in place, blank, with silver titles.
+void PaintDayColumns(DbGrid* grid, int firstDay, const timesheets::SheetMonth& m, bool hideBeyond);
+// The drawing of one day value: red on a weekend; a value of 0 silver unless red; 8 bold; above 8 bold
+// on pale green; nothing in a day beyond the month.
+void DayCellStyle(const timesheets::SheetMonth& m, int day, const db::FieldValue& value, CellStyle& st);
+
+}  // namespace ui
