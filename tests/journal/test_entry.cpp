@@ -1,7 +1,7 @@
 // Saving a shift entry with its time-sheet day, and the auxiliary workers of an entry.
 #include "../support/Fixture.h"
 #include "../support/TestDb.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Transaction.h"
 #include "db/Command.h"

@@ -2,7 +2,7 @@
 // two choices that gather the composition, the save as one unit, two foremen at once, and the windows.
 #include "../support/Fixture.h"
 #include "../support/TestDb.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Command.h"
 #include "db/DbError.h"

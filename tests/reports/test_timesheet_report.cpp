@@ -5,7 +5,7 @@
 #include "../support/Fixture.h"
 #include "../support/TestDb.h"
 #include "Reference.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/reports/TimesheetReport.h"
