@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     d.workerId = q.field(QStringLiteral("w_id")).asInt64();
     d.productId = q.field(QStringLiteral("i_id")).asInt64();
     d.operId = q.field(QStringLiteral("o_id")).asInt64();
-    d.piecePrice = q.field(QStringLiteral("cena")).asFloat();
+    d.piecePrice = db::Decimal::Of(q.field(QStringLiteral("cena")));
     const QString kolVo = q.field(QStringLiteral("kol_vo")).raw().toString();
     d.kolVo = kolVo;
     d.brak = QStringLiteral("0");

@@ -1,10 +1,11 @@
 #include "db/Decimal.h"
+#include "db/DbError.h"
+#include "db/Value.h"
 
-#include <QLocale>
 #include <cmath>
 #include <stdexcept>
 
-namespace reports {
+namespace db {
 
 namespace {
 __extension__ typedef __int128 I128;
@@ -18,7 +19,20 @@ constexpr U128 Pow10(int n) {
 constexpr U128 kOne = Pow10(Decimal::kScale);
 constexpr U128 kMaxMagnitude = ~U128(0) >> 1;  // 2^127 - 1; -2^127 is left out so that negation never wraps
 
-[[noreturn]] void Overflow() { throw std::overflow_error("reports::Decimal: value out of range"); }
+[[noreturn]] void Overflow() { throw std::overflow_error("Число вне допустимого диапазона расчёта."); }
+[[noreturn]] void ZeroDivisor() { throw std::domain_error("Деление на ноль при расчёте."); }
+
+void CheckPlaces(int places) {
+    if (places < 0 || places > Decimal::kScale) throw std::invalid_argument("db::Decimal: places out of 0..12");
+}
+
+// Whether q (the truncated quotient) goes up by one, given the remainder rem of the divisor d.
+bool RoundsUp(U128 q, U128 rem, U128 d, Rounding rule) {
+    const U128 rest = d - rem;  // 2·rem compared with d, without overflowing
+    if (rem > rest) return true;
+    if (rem < rest) return false;
+    return rule == Rounding::HalfAwayFromZero || (q & 1) != 0;
+}
 
 struct U256 {
     U128 hi = 0, lo = 0;
@@ -32,25 +46,30 @@ U256 Multiply(U128 a, U128 b) {
     return {p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64), (p00 & low) | (mid << 64)};
 }
 
-// n / d rounded half away from zero; d is above 0 and below 2^127. Throws when the quotient does
-// not fit a magnitude.
-U128 DivideRounded(const U256& n, U128 d) {
-    U128 rem = 0;
-    U256 q;
-    for (int i = 255; i >= 0; --i) {
-        const U128 bit = i >= 128 ? (n.hi >> (i - 128)) & 1 : (n.lo >> i) & 1;
-        rem = (rem << 1) | bit;  // rem < d < 2^127 before the shift, so it still fits
-        if (rem >= d) {
-            rem -= d;
-            if (i >= 128) q.hi |= U128(1) << (i - 128);
-            else q.lo |= U128(1) << i;
+// n / d rounded by the rule; d is above 0 and below 2^127. Throws when the quotient does not fit
+// a magnitude.
+U128 DivideRounded(const U256& n, U128 d, Rounding rule) {
+    U128 q = 0, rem = 0;
+    if (n.hi == 0) {
+        q = n.lo / d;
+        rem = n.lo % d;
+    } else {
+        U256 wide;
+        for (int i = 255; i >= 0; --i) {
+            const U128 bit = i >= 128 ? (n.hi >> (i - 128)) & 1 : (n.lo >> i) & 1;
+            rem = (rem << 1) | bit;  // rem < d < 2^127 before the shift, so it still fits
+            if (rem >= d) {
+                rem -= d;
+                if (i >= 128) wide.hi |= U128(1) << (i - 128);
+                else wide.lo |= U128(1) << i;
+            }
         }
+        if (wide.hi != 0) Overflow();
+        q = wide.lo;
     }
-    if (q.hi != 0) Overflow();
-    U128 r = q.lo;
-    if (rem >= d - rem) ++r;  // 2·rem ≥ d, without overflowing
-    if (r > kMaxMagnitude) Overflow();
-    return r;
+    if (RoundsUp(q, rem, d, rule)) ++q;
+    if (q > kMaxMagnitude) Overflow();
+    return q;
 }
 
 U128 Magnitude(I128 v) { return v < 0 ? U128(0) - U128(v) : U128(v); }
@@ -59,20 +78,48 @@ I128 Signed(U128 mag, bool negative) {
     return negative ? -I128(mag) : I128(mag);
 }
 
-QString Digits(U128 v) {
-    if (v == 0) return QStringLiteral("0");
+// The decimal digits of v, written backwards from end; answers where they start.
+char16_t* WriteDigits(U128 v, char16_t* end) {
+    constexpr quint64 kChunk = 10000000000000000000ull;  // 10^19: the rest is done in 64 bits
+    do {
+        quint64 part = quint64(v % kChunk);
+        v /= kChunk;
+        int n = 0;
+        do {
+            *--end = char16_t(u'0' + part % 10);
+            part /= 10;
+            ++n;
+        } while (part != 0);
+        if (v != 0)
+            for (; n < 19; ++n) *--end = u'0';  // the zeros inside a longer number
+    } while (v != 0);
+    return end;
+}
+
+// sign, whole part, point and the first `places` of the 12 fraction digits of a magnitude.
+QString Compose(bool negative, U128 mag, int places, QStringView point) {
+    char16_t whole[48];
+    char16_t* const wholeEnd = whole + std::size(whole);
+    const char16_t* wholeBegin = WriteDigits(mag / kOne, wholeEnd);
+    char16_t frac[Decimal::kScale];
+    quint64 f = quint64(mag % kOne);
+    for (int i = Decimal::kScale - 1; i >= 0; --i, f /= 10) frac[i] = char16_t(u'0' + f % 10);
     QString s;
-    while (v != 0) {
-        s.prepend(QChar(u'0' + int(v % 10)));
-        v /= 10;
+    s.reserve(1 + (wholeEnd - wholeBegin) + point.size() + places);
+    if (negative) s += QLatin1Char('-');
+    s.append(reinterpret_cast<const QChar*>(wholeBegin), wholeEnd - wholeBegin);
+    if (places > 0) {
+        s += point;
+        s.append(reinterpret_cast<const QChar*>(frac), qMin(places, int(Decimal::kScale)));
+        for (int i = Decimal::kScale; i < places; ++i) s += QLatin1Char('0');
     }
     return s;
 }
 }  // namespace
 
-Decimal::Decimal(qint64 units, int decimals) {
-    if (decimals < 0 || decimals > kScale) throw std::invalid_argument("reports::Decimal: decimals out of 0..12");
-    m_raw = I128(units) * I128(Pow10(kScale - decimals));
+Decimal::Decimal(qint64 units, int places) {
+    CheckPlaces(places);
+    m_raw = I128(units) * I128(Pow10(kScale - places));
 }
 
 std::optional<Decimal> Decimal::Parse(QStringView text) {
@@ -95,18 +142,45 @@ std::optional<Decimal> Decimal::Parse(QStringView text) {
         for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits, ++fracDigits) {
             const int d = text[i].unicode() - u'0';
             if (fracDigits < kScale) frac += U128(d) * Pow10(kScale - 1 - fracDigits);
-            else if (fracDigits == kScale) roundUp = d >= 5;
+            else if (fracDigits == kScale) roundUp = d >= 5;  // half away from zero
         }
     }
     if (i != n || digits == 0) return std::nullopt;
-    U128 mag = whole * kOne + frac + (roundUp ? 1 : 0);
+    const U128 mag = whole * kOne + frac + (roundUp ? 1 : 0);
     if (mag > kMaxMagnitude) return std::nullopt;
     return FromRaw(negative ? -I128(mag) : I128(mag));
+}
+
+std::optional<Decimal> Decimal::ParseTyped(QStringView text) {
+    QString t = text.trimmed().toString();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return Parse(t);
 }
 
 std::optional<Decimal> Decimal::FromDouble(double v) {
     if (!std::isfinite(v)) return std::nullopt;
     return Parse(QString::number(v, 'f', QLocale::FloatingPointShortest));
+}
+
+Decimal Decimal::Of(const FieldValue& v) {
+    if (v.isNull()) return Decimal();
+    std::optional<Decimal> d;
+    QString text;
+    switch (v.type()) {
+    case FieldType::Integer: return Decimal(v.asInt64());
+    case FieldType::Float:
+        d = FromDouble(v.asFloat());
+        text = QString::number(v.asFloat());
+        break;
+    case FieldType::Decimal:
+    case FieldType::Text:
+        text = v.raw().toString().trimmed();
+        d = Parse(text);
+        break;
+    default: text = v.raw().toString(); break;
+    }
+    if (!d) throw UsageError(QStringLiteral("Значение «%1» не читается как точное число").arg(text));
+    return *d;
 }
 
 Decimal Decimal::operator-() const { return FromRaw(-m_raw); }
@@ -126,38 +200,42 @@ Decimal& Decimal::operator-=(const Decimal& o) {
 }
 
 Decimal operator*(const Decimal& a, const Decimal& b) {
-    const U128 mag = DivideRounded(Multiply(Magnitude(a.m_raw), Magnitude(b.m_raw)), kOne);
+    const U128 mag = DivideRounded(Multiply(Magnitude(a.m_raw), Magnitude(b.m_raw)), kOne, Rounding::HalfAwayFromZero);
     return Decimal::FromRaw(Signed(mag, (a.m_raw < 0) != (b.m_raw < 0)));
 }
 
-Decimal operator/(const Decimal& a, const Decimal& b) {
-    if (b.m_raw == 0) throw std::domain_error("reports::Decimal: division by zero");
-    const U128 mag = DivideRounded(Multiply(Magnitude(a.m_raw), kOne), Magnitude(b.m_raw));
-    return Decimal::FromRaw(Signed(mag, (a.m_raw < 0) != (b.m_raw < 0)));
+Decimal operator/(const Decimal& a, const Decimal& b) { return Decimal::Quotient(a, b, Decimal::kScale, Rounding::HalfAwayFromZero); }
+
+Decimal Decimal::Quotient(const Decimal& a, const Decimal& b, int places, Rounding rule) {
+    CheckPlaces(places);
+    if (b.m_raw == 0) ZeroDivisor();
+    // (A·10^-12) ÷ (B·10^-12) in units of 10^-places is A·10^places ÷ B
+    const U128 q = DivideRounded(Multiply(Magnitude(a.m_raw), Pow10(places)), Magnitude(b.m_raw), rule);
+    const U128 unit = Pow10(kScale - places);
+    if (q > kMaxMagnitude / unit) Overflow();
+    return FromRaw(Signed(q * unit, (a.m_raw < 0) != (b.m_raw < 0)));
 }
 
-Decimal Decimal::rounded(int decimals) const {
-    if (decimals < 0 || decimals > kScale) throw std::invalid_argument("reports::Decimal: decimals out of 0..12");
-    const U128 unit = Pow10(kScale - decimals);
+Decimal Decimal::rounded(int places, Rounding rule) const {
+    CheckPlaces(places);
+    const U128 unit = Pow10(kScale - places);
     const U128 mag = Magnitude(m_raw);
     U128 q = mag / unit;
-    const U128 rem = mag % unit;
-    if (rem >= unit - rem) ++q;
-    return FromRaw(Signed(q * unit, m_raw < 0));  // q·unit ≤ mag + unit/2: within range unless at the very edge
+    if (RoundsUp(q, mag % unit, unit, rule)) ++q;
+    if (q > kMaxMagnitude / unit) Overflow();
+    return FromRaw(Signed(q * unit, m_raw < 0));
 }
 
-QString Decimal::toString(int decimals, const QString& point) const {
-    const Decimal v = decimals >= 0 ? rounded(qMin(decimals, int(kScale))) : *this;
-    const U128 mag = Magnitude(v.m_raw);
-    QString s = Digits(mag / kOne);
-    QString frac = Digits(mag % kOne).rightJustified(kScale, u'0');
-    if (decimals >= 0) {
-        frac = frac.left(decimals).leftJustified(decimals, u'0');
-    } else {
-        while (frac.endsWith(u'0')) frac.chop(1);
-    }
-    if (!frac.isEmpty()) s += point + frac;
-    return v.m_raw < 0 ? QLatin1Char('-') + s : s;
+QString Decimal::toString(QStringView point, int minPlaces) const {
+    const U128 mag = Magnitude(m_raw);
+    int places = kScale;
+    for (U128 f = mag % kOne; places > 0 && f % 10 == 0; f /= 10) --places;  // trailing zeros go
+    return Compose(m_raw < 0, mag, qMax(places, minPlaces), point);
 }
 
-}  // namespace reports
+QString Decimal::toString(int places, Rounding rule, QStringView point) const {
+    const Decimal v = rounded(places, rule);
+    return Compose(v.m_raw < 0, Magnitude(v.m_raw), places, point);
+}
+
+}  // namespace db

@@ -37,44 +37,8 @@ QString TypeWorkSql() {
 }
 
 namespace {
-// A decimal as its digits without the point, the number of digits after the point, and the sign.
-struct Decimal {
-    QString digits;
-    int scale = 0;
-    bool negative = false;
-};
-
-std::optional<Decimal> ParseDecimal(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^(-?)([0-9]+)(?:\\.([0-9]*))?$"));
-    const QRegularExpressionMatch m = form.match(text.trimmed());
-    if (!m.hasMatch()) return std::nullopt;
-    Decimal d;
-    d.negative = !m.captured(1).isEmpty();
-    d.digits = m.captured(2) + m.captured(3);
-    d.scale = int(m.captured(3).size());
-    return d;
-}
-
-QString Format(const Decimal& d) {
-    QString digits = d.digits;
-    while (digits.size() <= d.scale) digits.prepend(QLatin1Char('0'));
-    QString whole = digits.left(digits.size() - d.scale), fraction = digits.right(d.scale);
-    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) whole.remove(0, 1);
-    while (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
-    QString out = fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
-    if (d.negative && out != QLatin1String("0")) out.prepend(QLatin1Char('-'));
-    return out;
-}
-
-// The integer part's digits of an exact decimal text ("-123.45" -> 3).
-int WholeDigits(const QString& text) {
-    QString whole = text.section(QLatin1Char('.'), 0, 0);
-    whole.remove(QLatin1Char('-'));
-    return int(whole.size());
-}
-
 // The rate column (numeric(15,4)) takes 11 digits before the point.
-constexpr int kMaxRateWholeDigits = 11;
+const db::Decimal kRateLimit(100000000000);
 
 const QString kRecordColumns = QStringLiteral("id, id_p, id_nom, id_o, cnt, price, i_holiday, i_night, d_date");
 
@@ -89,14 +53,15 @@ void RequireWorker(db::Connection& conn, qint64 workerId) {
 
 // The record's rate from the draft, refused when it is no number or too large for the column.
 QString CheckedRate(const HourDraft& d, bool night) {
-    const QString rate = HourRate(d.kindRate, d.holiday, night);
-    if (rate.isEmpty()) throw db::Refused(QStringLiteral("Для выбранного вида работы не задана ставка. Выберите вид работы заново."));
-    if (rate.startsWith(QLatin1Char('-')))
-        throw db::Refused(QStringLiteral("Ставка вида работы отрицательная (%1 р./ч.). Проверьте норму вида работы.").arg(rate));
-    if (WholeDigits(rate) > kMaxRateWholeDigits)
+    const std::optional<db::Decimal> rate = HourRate(d.kindRate, d.holiday, night);
+    if (!rate) throw db::Refused(QStringLiteral("Для выбранного вида работы не задана ставка. Выберите вид работы заново."));
+    const QString text = rate->toString();
+    if (rate->sign() < 0)
+        throw db::Refused(QStringLiteral("Ставка вида работы отрицательная (%1 р./ч.). Проверьте норму вида работы.").arg(text));
+    if (*rate >= kRateLimit)
         throw db::Refused(QStringLiteral("Ставка с учётом коэффициентов (%1 р./ч.) слишком велика для записи. "
-                                         "Проверьте норму вида работы.").arg(rate));
-    return rate;
+                                         "Проверьте норму вида работы.").arg(text));
+    return text;
 }
 
 [[noreturn]] void Gone() {
@@ -104,29 +69,12 @@ QString CheckedRate(const HourDraft& d, bool night) {
 }
 }  // namespace
 
-QString DecimalTimes(const QString& decimal, const QString& factor) {
-    const std::optional<Decimal> a = ParseDecimal(decimal), b = ParseDecimal(factor);
-    if (!a || !b) return {};
-    // schoolbook multiplication of the digit strings
-    std::vector<int> acc(a->digits.size() + b->digits.size(), 0);
-    for (qsizetype i = a->digits.size() - 1; i >= 0; --i)
-        for (qsizetype j = b->digits.size() - 1; j >= 0; --j) {
-            const qsizetype at = i + j + 1;
-            acc[at] += a->digits[i].digitValue() * b->digits[j].digitValue();
-            acc[at - 1] += acc[at] / 10;
-            acc[at] %= 10;
-        }
-    Decimal r;
-    for (const int digit : acc) r.digits += QChar(u'0' + digit);
-    r.scale = a->scale + b->scale;
-    r.negative = a->negative != b->negative;
-    return Format(r);
-}
-
-QString HourRate(const QString& kindRate, bool holiday, bool night) {
-    QString rate = DecimalTimes(kindRate, QStringLiteral("1"));
-    if (holiday) rate = DecimalTimes(rate, QStringLiteral("2"));
-    if (night) rate = DecimalTimes(rate, QStringLiteral("1.2"));
+std::optional<db::Decimal> HourRate(const QString& kindRate, bool holiday, bool night) {
+    std::optional<db::Decimal> rate = db::Decimal::Parse(kindRate.trimmed());
+    if (!rate) return std::nullopt;
+    // the kind's rate has 6 places (numeric(28,6)): × 2 × 1.2 stays exact
+    if (holiday) *rate = *rate * db::Decimal(2);
+    if (night) *rate = *rate * db::Decimal(12, 1);
     return rate;
 }
 

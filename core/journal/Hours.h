@@ -3,6 +3,7 @@
 // the statements behind the hours list and the hours dialog, the saves that carry every change into
 // the worker's time-sheet cell, and the monthly average-piecework rate.
 #include "core/journal/ShiftDay.h"
+#include "db/Decimal.h"
 
 #include <QDate>
 #include <QString>
@@ -27,11 +28,9 @@ QString HoursListSql();
 // one row per kind: id, vid, price, summ (price × parameter cnt).
 QString TypeWorkSql();
 
-// Exact decimal arithmetic on number texts with a point ("150", "1.255", "-0.5"): no rounding, no
-// binary fractions. Empty when the text is no such number.
-QString DecimalTimes(const QString& decimal, const QString& factor);
-// The rate of a record: the kind's rate × 2 on a day off × 1.2 at night, exactly.
-QString HourRate(const QString& kindRate, bool holiday, bool night);
+// The rate of a record: the kind's rate (its exact text with a point, "150.000000") × 2 on a day off
+// × 1.2 at night, exactly. Empty when the text is no such number.
+std::optional<db::Decimal> HourRate(const QString& kindRate, bool holiday, bool night);
 
 // What the hours dialog saves.
 struct HourDraft {

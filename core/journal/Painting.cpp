@@ -8,39 +8,11 @@
 #include "core/journal/ShiftDay.h"
 
 #include <QRegularExpression>
-#include <limits>
 
 namespace journal {
 
 namespace {
-// Products of amounts, powers of ten and factors do not fit 64 bits; 128 do.
-__extension__ typedef __int128 Wide;
-
-constexpr int kMaxDigits = 18;  // an exact value's digits: its units always fit 64 bits
-
-Wide Pow10(int n) {
-    Wide p = 1;
-    while (n-- > 0) p *= 10;
-    return p;
-}
-
-// num ÷ den rounded to the nearest whole number, a half to the even neighbour; den is not 0.
-Wide DivHalfEven(Wide num, Wide den) {
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    Wide q = num / den, r = num % den;  // truncates toward zero
-    const Wide twice = (r < 0 ? -r : r) * 2;
-    if (twice > den || (twice == den && q % 2 != 0)) q += num < 0 ? -1 : 1;
-    return q;
-}
-
-qint64 ToKopecks(Wide v) {
-    if (v > std::numeric_limits<qint64>::max() || v < std::numeric_limits<qint64>::min())
-        throw db::Refused(QStringLiteral("Сумма слишком велика для расчёта."));
-    return qint64(v);
-}
+using db::Decimal;
 
 void Refusal(const QString& text) {
     app::ShowMessage(text, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
@@ -48,7 +20,7 @@ void Refusal(const QString& text) {
 
 const QString kNoWorker = QStringLiteral("Сначала выберите работника (кнопка «...»).");
 
-void InsertItem(TDataModule6& dm, qint64 payWorker, qint64 itemWorker, qint64 kind, qint64 rateKopecks,
+void InsertItem(TDataModule6& dm, qint64 payWorker, qint64 itemWorker, qint64 kind, const Decimal& rate,
                 const Decimal& hours, qint64 color) {
     db::Command ins(dm.ADO_DB, QStringLiteral("insert into accounts_dep.painting_temp(id_p, id_w, v_id, f_count, f_time, color, s_owner) "
                                               "values(:p_id, :w_id, :v_id, :rate::numeric, :hours::numeric, :color, :owner)"));
@@ -56,8 +28,8 @@ void InsertItem(TDataModule6& dm, qint64 payWorker, qint64 itemWorker, qint64 ki
     ins.setParam(QStringLiteral("w_id"), itemWorker);
     ins.setParam(QStringLiteral("v_id"), kind);
     // exact texts with a point, whatever the user's separator
-    ins.setParam(QStringLiteral("rate"), MoneyText(rateKopecks, QLocale::c()));
-    ins.setParam(QStringLiteral("hours"), DecimalText(hours, 0, QLocale::c()));
+    ins.setParam(QStringLiteral("rate"), rate.toString(u".", 2));
+    ins.setParam(QStringLiteral("hours"), hours.toString());
     ins.setParam(QStringLiteral("color"), color);
     ins.setParam(QStringLiteral("owner"), dm.StagingOwner);
     ins.execute();
@@ -103,66 +75,18 @@ QString RoleText(PayRole role, const QLocale& locale) {
     return name + QStringLiteral(", коэффициент ") + factor;
 }
 
-Decimal ParseDecimal(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("^([-+]?)([0-9]*)(?:[.,]([0-9]*))?$"));
-    const QString t = text.trimmed();
-    const QRegularExpressionMatch m = re.match(t);
-    if (t.isEmpty() || !m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
-        throw db::UsageError(QStringLiteral("Не число: «%1»").arg(t));
-    QString whole = m.captured(2), frac = m.captured(3);
-    while (frac.endsWith(QLatin1Char('0'))) frac.chop(1);
-    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) whole.remove(0, 1);
-    if (whole == QLatin1String("0")) whole.clear();
-    if (whole.size() + frac.size() > kMaxDigits)
-        throw db::Refused(QStringLiteral("Число «%1» слишком велико для расчёта.").arg(t));
-    Decimal d;
-    d.scale = int(frac.size());
-    const QString digits = whole + frac;
-    d.units = digits.isEmpty() ? 0 : digits.toLongLong();
-    if (m.captured(1) == QLatin1String("-")) d.units = -d.units;
-    return d;
-}
-
-Decimal DecimalOf(const db::FieldValue& field) {
-    if (field.isNull()) return {};
-    switch (field.type()) {
-    case db::FieldType::Integer: return Decimal{field.raw().toLongLong(), 0};
-    case db::FieldType::Float:
-        throw db::UsageError(QStringLiteral("Денежное поле пришло как число с плавающей точкой"));
-    default: return ParseDecimal(field.raw().toString());
-    }
-}
-
-QString DecimalText(const Decimal& d, int minDecimals, const QLocale& locale) {
-    const int scale = qMax(d.scale, minDecimals);
-    const Wide units = Wide(d.units) * Pow10(scale - d.scale);
-    const Wide mag = units < 0 ? -units : units;
-    const Wide unit = Pow10(scale);
-    QString out = units < 0 ? locale.negativeSign() : QString();
-    out += QString::number(qint64(mag / unit));
-    if (scale > 0) {
-        QString frac = QString::number(qint64(mag % unit));
-        out += locale.decimalPoint() + QString(scale - frac.size(), QLatin1Char('0')) + frac;
-    }
-    return out;
-}
-
-QString MoneyText(qint64 kopecks, const QLocale& locale) { return DecimalText(Decimal{kopecks, 2}, 2, locale); }
-
-qint64 RateKopecks(const Decimal& amount, const Decimal& hours) {
-    if (!hours.isPositive()) throw db::UsageError(QStringLiteral("Цена часа без часов"));
-    // (a / 10^sa) / (h / 10^sh) × 100
-    return ToKopecks(DivHalfEven(Wide(amount.units) * Pow10(hours.scale) * 100, Wide(hours.units) * Pow10(amount.scale)));
+Decimal RatePerHour(const Decimal& amount, const Decimal& hours) {
+    if (hours.sign() <= 0) throw db::UsageError(QStringLiteral("Цена часа без часов"));
+    return Decimal::Quotient(amount, hours, 2, db::Rounding::HalfEven);
 }
 
 PayFigures ComputePay(const Decimal& amount, const Decimal& hours, qint64 hoursWorked, PayRole role) {
-    if (!hours.isPositive()) return {};
-    // A / T × f / 10 in kopecks: (a × 10^st × 100 × f) / (t × 10^sa × 10)
-    const Wide num = Wide(amount.units) * Pow10(hours.scale) * 100 * RoleFactorTenths(role);
-    const Wide den = Wide(hours.units) * Pow10(amount.scale) * 10;
+    if (hours.sign() <= 0) return {};
+    // A × f / (T × 10) with f in tenths: products by whole numbers are exact, the quotient rounds once
+    const Decimal tenths(RoleFactorTenths(role)), den = hours * Decimal(10);
     PayFigures f;
-    f.priceKopecks = ToKopecks(DivHalfEven(num, den));
-    f.payKopecks = ToKopecks(DivHalfEven(num * hoursWorked, den));  // from the exact quotient, not the price
+    f.price = Decimal::Quotient(amount * tenths, den, 2, db::Rounding::HalfEven);
+    f.pay = Decimal::Quotient(amount * tenths * Decimal(hoursWorked), den, 2, db::Rounding::HalfEven);  // not from the price
     return f;
 }
 
@@ -170,8 +94,8 @@ CompositionTotals TotalsOf(const db::Dataset& totals) {
     CompositionTotals t;
     if (!totals.isOpen() || totals.isEmpty()) return t;
     t.items = totals.field(QStringLiteral("cnt")).asInt64();
-    t.amount = DecimalOf(totals.field(QStringLiteral("f_count")));
-    t.hours = DecimalOf(totals.field(QStringLiteral("f_time")));
+    t.amount = Decimal::Of(totals.field(QStringLiteral("f_count")));
+    t.hours = Decimal::Of(totals.field(QStringLiteral("f_time")));
     return t;
 }
 
@@ -213,13 +137,13 @@ bool AddOperationItem(TDataModule6& dm, qint64 payWorker, const db::Dataset& gro
         return false;
     }
     if (!group.isOpen() || group.isEmpty()) return false;
-    const Decimal hours = DecimalOf(group.field(QStringLiteral("t_time")));
-    if (!hours.isPositive()) {
+    const Decimal hours = Decimal::Of(group.field(QStringLiteral("t_time")));
+    if (hours.sign() <= 0) {
         Refusal(QStringLiteral("У выбранной операции нет часов: цену часа посчитать нельзя. Выберите другую строку."));
         return false;
     }
     InsertItem(dm, payWorker, group.field(QStringLiteral("w_id")).asInt64(), group.field(QStringLiteral("v_id")).asInt64(),
-               RateKopecks(DecimalOf(group.field(QStringLiteral("f_summ"))), hours), hours,
+               RatePerHour(Decimal::Of(group.field(QStringLiteral("f_summ"))), hours), hours,
                group.field(QStringLiteral("color")).asInt64());
     return true;
 }
@@ -230,14 +154,14 @@ bool AddHoursItem(TDataModule6& dm, qint64 payWorker, const db::Dataset& record)
         return false;
     }
     if (!record.isOpen() || record.isEmpty()) return false;
-    const Decimal hours = DecimalOf(record.field(QStringLiteral("cnt")));
-    if (!hours.isPositive()) {
+    const Decimal hours = Decimal::Of(record.field(QStringLiteral("cnt")));
+    if (hours.sign() <= 0) {
         Refusal(QStringLiteral("У выбранной записи нет часов: она не входит в расчёт. Выберите другую строку."));
         return false;
     }
     // the record's price to kopecks
     InsertItem(dm, payWorker, record.field(QStringLiteral("id_p")).asInt64(), record.field(QStringLiteral("id_o")).asInt64(),
-               RateKopecks(DecimalOf(record.field(QStringLiteral("price"))), Decimal{1, 0}), hours, 0);
+               Decimal::Of(record.field(QStringLiteral("price"))).rounded(2, db::Rounding::HalfEven), hours, 0);
     return true;
 }
 
@@ -290,7 +214,7 @@ PayResult SavePay(TDataModule6& dm, const PayDraft& d) {
     if (hours < kMinPayHours || hours > kMaxPayHours)
         return refuse(PayOutcome::Invalid, QStringLiteral("Поле «Отработано (ч.)»: укажите от %1 до %2 часов!")
                                                .arg(kMinPayHours).arg(kMaxPayHours));
-    if (!t.hours.isPositive())
+    if (t.hours.sign() <= 0)
         return refuse(PayOutcome::Invalid, QStringLiteral("В составе нет часов: цену часа посчитать нельзя."));
     db::Dataset exists(conn);
     exists.setSql(QStringLiteral("select count(*) as cnt from cmn_contractor.person where id=:w or s_code=:code"));
@@ -309,7 +233,7 @@ PayResult SavePay(TDataModule6& dm, const PayDraft& d) {
                               "'no', 0, 0, 0, 0, 0, 0) returning id as cur_id"));
     ins.setParam(QStringLiteral("w"), d.workerId);
     ins.setParam(QStringLiteral("code"), RoleCode(d.role));
-    ins.setParam(QStringLiteral("pay"), MoneyText(r.figures.payKopecks, QLocale::c()));
+    ins.setParam(QStringLiteral("pay"), r.figures.pay.toString(u".", 2));
     ins.setParam(QStringLiteral("d"), d.date);
     ins.setParam(QStringLiteral("s"), d.smena);
     ins.setParam(QStringLiteral("h"), hours);

@@ -1,6 +1,8 @@
 #pragma once
 // The hourly pay of a painting operator, an auxiliary worker or a hanger: the composition of other
 // workers' output and hour records it is derived from, its exact price and pay, and the save.
+#include "db/Decimal.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QString>
@@ -22,41 +24,24 @@ QString RoleTitle(PayRole role);
 // The role and its factor, for the window's role line: "Навеска, коэффициент 0,4".
 QString RoleText(PayRole role, const QLocale& locale = QLocale());
 
-// An exact decimal: units × 10^-scale.
-struct Decimal {
-    qint64 units = 0;
-    int scale = 0;
-    bool isZero() const { return units == 0; }
-    bool isPositive() const { return units > 0; }
-};
-// Reads "160.00", "-3.5", "12" (a point or a comma); throws db::UsageError for anything else or for
-// more digits than an exact value of the program holds.
-Decimal ParseDecimal(const QString& text);
-// A dataset field read exactly: integers and exact decimals; a floating-point field is refused
-// (db::UsageError), so that no amount passes through binary floating point.
-Decimal DecimalOf(const db::FieldValue& field);
-// The value in the locale, with at least minDecimals digits after the separator and no grouping.
-QString DecimalText(const Decimal& d, int minDecimals, const QLocale& locale = QLocale());
-// Kopecks as roubles in the locale: 12800 -> "128,00" (Russian), "128.00" (C).
-QString MoneyText(qint64 kopecks, const QLocale& locale = QLocale());
-
-// amount ÷ hours in kopecks, rounded once, halves to the even neighbour. Hours must be above 0.
-qint64 RateKopecks(const Decimal& amount, const Decimal& hours);
+// amount ÷ hours to kopecks, rounded once from the exact quotient, halves to the even neighbour.
+// Hours must be above 0.
+db::Decimal RatePerHour(const db::Decimal& amount, const db::Decimal& hours);
 
 // The hourly price A ÷ T × factor and the pay H × A ÷ T × factor, each rounded once to kopecks
 // (halves to even) from the exact quotient. No hours in the composition: both 0.
 struct PayFigures {
-    qint64 priceKopecks = 0;
-    qint64 payKopecks = 0;
+    db::Decimal price;
+    db::Decimal pay;
     bool operator==(const PayFigures&) const = default;
 };
-PayFigures ComputePay(const Decimal& amount, const Decimal& hours, qint64 hoursWorked, PayRole role);
+PayFigures ComputePay(const db::Decimal& amount, const db::Decimal& hours, qint64 hoursWorked, PayRole role);
 
 // The composition's totals as the totals statement gives them.
 struct CompositionTotals {
     qint64 items = 0;
-    Decimal amount;  // Σ rate × hours
-    Decimal hours;   // Σ hours
+    db::Decimal amount;  // Σ rate × hours
+    db::Decimal hours;   // Σ hours
 };
 CompositionTotals TotalsOf(const db::Dataset& totals);
 

@@ -8,7 +8,6 @@
 #include "core/journal/ShiftDay.h"
 
 #include <QRegularExpression>
-#include <cmath>
 #include <limits>
 
 namespace journal {
@@ -37,25 +36,6 @@ bool WorkerExists(db::Connection& conn, qint64 workerId) {
 }
 }  // namespace
 
-double RoundHalfEven(double x, int places) {
-    const double scale = std::pow(10.0, places);
-    // the scaled value is first cut to 9 significant decimals of its fraction, so that 1.23455
-    // (stored as 1.2345499999...) counts as the half it was typed as
-    const double scaled = std::round(x * scale * 1e6) / 1e6;
-    return std::nearbyint(scaled) / scale;  // the default rounding mode rounds halves to even
-}
-
-QString GeneralNumber(double x, const QLocale& locale) {
-    QString s = QString::number(x, 'g', 15);
-    if (s.contains(QLatin1Char('e'))) s = QString::number(x, 'f', 15);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-    }
-    if (s == QLatin1String("-0")) s = QStringLiteral("0");
-    return s.replace(QLatin1Char('.'), locale.decimalPoint());
-}
-
 bool IsPaintingKind(const QString& text) {
     return QLocale().toUpper(text.trimmed()).contains(QStringLiteral("КРАСКА"));
 }
@@ -65,7 +45,7 @@ EntrySnapshot SnapshotOf(const db::Dataset& row) {
     s.workerId = row.field(QStringLiteral("w_id")).asInt64();
     s.productId = row.field(QStringLiteral("i_id")).asInt64();
     s.operId = row.field(QStringLiteral("o_id")).asInt64();
-    s.price = row.field(QStringLiteral("cena")).asFloat();
+    s.price = db::Decimal::Of(row.field(QStringLiteral("cena")));
     s.kolVo = row.field(QStringLiteral("kol_vo")).raw().toString();
     s.brak = row.field(QStringLiteral("brak")).asInt64();
     s.hours = row.field(QStringLiteral("time")).asInt64();
@@ -93,8 +73,9 @@ SaveResult SaveEntry(TDataModule6& dm, const EntryDraft& d, std::optional<qint64
         return {SaveOutcome::Invalid, 0};
     }
     db::Connection& conn = dm.ADO_DB;
-    // the price as stored: rounded to 4 places, written with a point whatever the user's separator
-    const QString price = GeneralNumber(RoundHalfEven(d.piecePrice, 4), QLocale::c());
+    // the price as stored: rounded to 4 places, halves to even, written with a point whatever the
+    // user's separator
+    const QString price = d.piecePrice.rounded(4, db::Rounding::HalfEven).toString();
 
     db::Transaction tx(conn);
     // a refusal lets the locks go before its message waits for the user
@@ -186,21 +167,21 @@ SaveResult SaveEntry(TDataModule6& dm, const EntryDraft& d, std::optional<qint64
     return r;
 }
 
-double MemberRate(double piecePrice, double goodPieces, double entryHours) {
-    if (entryHours <= 0) return 0;
-    return RoundHalfEven(0.7 * piecePrice * goodPieces / entryHours, 2);
+db::Decimal MemberRate(const db::Decimal& piecePrice, const db::Decimal& goodPieces, const db::Decimal& entryHours) {
+    if (entryHours.sign() <= 0) return {};
+    return db::Decimal::Quotient(db::Decimal(7, 1) * piecePrice * goodPieces, entryHours, 2, db::Rounding::HalfEven);
 }
 
 // The amounts of the team are bound as values: PostgreSQL reads a number only with a point, so a
 // comma from the separator setting written into the statement would break it.
-void StageMember(TDataModule6& dm, qint64 entryId, qint64 memberId, double rate, double hours) {
+void StageMember(TDataModule6& dm, qint64 entryId, qint64 memberId, const db::Decimal& rate, const db::Decimal& hours) {
     if (entryId == 0) throw db::UsageError(QStringLiteral("Сначала запишите позицию, затем добавляйте подсобных рабочих"));
     db::Command ins(dm.ADO_DB, QStringLiteral("insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time, type, s_owner) "
                                               "values(:s_id, :p_id, :rate::numeric, :hours::numeric, 1, :owner)"));
     ins.setParam(QStringLiteral("s_id"), entryId);
     ins.setParam(QStringLiteral("p_id"), memberId);
-    ins.setParam(QStringLiteral("rate"), GeneralNumber(rate, QLocale::c()));
-    ins.setParam(QStringLiteral("hours"), GeneralNumber(hours, QLocale::c()));
+    ins.setParam(QStringLiteral("rate"), rate.toString());
+    ins.setParam(QStringLiteral("hours"), hours.toString());
     ins.setParam(QStringLiteral("owner"), dm.StagingOwner);
     ins.execute();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Saving one shift entry with its time-sheet day, and the auxiliary workers staged for it.
+#include "db/Decimal.h"
+
 #include <QDate>
-#include <QLocale>
 #include <QString>
 #include <optional>
 
@@ -10,11 +11,6 @@ namespace db { class Dataset; }
 
 namespace journal {
 
-// x rounded to the given decimal places, halves to the even neighbour (2.5 -> 2, 1.23455 -> 1.2346 at 4).
-double RoundHalfEven(double x, int places);
-// The general number form: up to 15 significant digits, no trailing zeros, no digit grouping,
-// the locale's decimal separator.
-QString GeneralNumber(double x, const QLocale& locale = QLocale());
 // A painting kind: its text, upper-cased with the user's locale, contains "КРАСКА".
 bool IsPaintingKind(const QString& text);
 
@@ -26,7 +22,7 @@ inline constexpr qint64 kMaxDefects = 32767;  // the defects column is a small i
 // An entry as the editor read it from the journal, to tell whether someone changed it meanwhile.
 struct EntrySnapshot {
     qint64 workerId = 0, productId = 0, operId = 0;
-    double price = 0;
+    db::Decimal price;
     QString kolVo;  // the exact decimal text
     qint64 brak = 0, hours = 0;
     int color = 0;
@@ -43,7 +39,7 @@ struct EntryDraft {
     qint64 workerId = 0;
     qint64 operId = 0;
     qint64 productId = 0;
-    double piecePrice = 0;
+    db::Decimal piecePrice;
     QString kolVo, brak, hours;
     QDate date;
     int smena = 1;
@@ -80,11 +76,11 @@ struct SaveResult {
 SaveResult SaveEntry(TDataModule6& dm, const EntryDraft& d, std::optional<qint64> changeId = std::nullopt);
 
 // The hourly amount of an auxiliary worker: 0.7 × piece price × good pieces ÷ entry hours, to kopecks
-// (halves to even); 0 when the entry has no hours.
-double MemberRate(double piecePrice, double goodPieces, double entryHours);
+// (halves to even) from the exact quotient; 0 when the entry has no hours.
+db::Decimal MemberRate(const db::Decimal& piecePrice, const db::Decimal& goodPieces, const db::Decimal& entryHours);
 // Stages an auxiliary worker of the entry. Staging rows belong to this client (dm.StagingOwner):
 // another client's editor never lists, saves or drops them.
-void StageMember(TDataModule6& dm, qint64 entryId, qint64 memberId, double rate, double hours);
+void StageMember(TDataModule6& dm, qint64 entryId, qint64 memberId, const db::Decimal& rate, const db::Decimal& hours);
 // Turns every staged worker of the entry into an entry of his own (operation 7779, one piece,
 // price = his amount, his hours, status "no"), writes his day into his shift time-sheet row and
 // removes the staging rows, all in one transaction under the staged workers' locks.

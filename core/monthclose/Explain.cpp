@@ -1,7 +1,6 @@
 #include "core/monthclose/Explain.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
-#include "core/journal/ShiftEntry.h"
 #include "core/refbooks/Prices.h"
 #include "core/excel/ExcelBridge.h"
 
@@ -11,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <map>
 
@@ -69,8 +67,8 @@ Selection SelectionOf(const Request& r) {
     return s;
 }
 
-Decimal Dec(const QString& text) { return Decimal::Parse(text).value_or(Decimal()); }
-Decimal Kopecks(const Decimal& d) { return d.rounded(2); }
+// The sheets round money to kopecks in their statements (numeric(…,2)): halves away from zero.
+Decimal Kopecks(const Decimal& d) { return d.rounded(2, Rounding::HalfAwayFromZero); }
 
 QString Point(QString s) { return s.replace(QLatin1Char('.'), QLocale().decimalPoint()); }
 
@@ -88,18 +86,19 @@ std::map<qint64, std::vector<NormTier>> ReadTiers(db::Connection& conn, const QS
         NormTier t;
         t.id = q.fieldAt(rec, QStringLiteral("id")).asInt64();
         t.norma = q.fieldAt(rec, QStringLiteral("norma")).asInt64();
-        t.price = q.fieldAt(rec, QStringLiteral("price")).asFloat();
+        t.price = Decimal::Of(q.fieldAt(rec, QStringLiteral("price")));
         t.prize = q.fieldAt(rec, QStringLiteral("prize")).asInt64();
         tiers[q.fieldAt(rec, QStringLiteral("o_id")).asInt64()].push_back(t);
     }
     return tiers;
 }
 
-qint64 Ten000ths(double x) { return std::llround(journal::RoundHalfEven(x, 4) * 10000.0); }
+// A price as the entry save stores it: to 4 places, halves to even.
+Decimal Stored(const Decimal& price) { return price.rounded(4, Rounding::HalfEven); }
 
 // The tier and the factors that give the entry's stored price, as the operation pick computes it:
 // the tier's price, × 2 on a day off, × 1.2 in shift 3 or × 1.5 in overtime, to 4 places.
-void PriceFromTiers(Line& l, double storedPrice, const std::vector<NormTier>& tiers) {
+void PriceFromTiers(Line& l, const Decimal& storedPrice, const std::vector<NormTier>& tiers) {
     l.factors.clear();
     const auto shiftFactors = [&l] {
         if (l.shift == 3) l.factors.push_back({QStringLiteral("3 смена"), QStringLiteral("1.2")});
@@ -110,13 +109,13 @@ void PriceFromTiers(Line& l, double storedPrice, const std::vector<NormTier>& ti
         return;
     }
     l.tierCount = int(tiers.size());
-    const qint64 stored = Ten000ths(storedPrice);
+    const Decimal stored = Stored(storedPrice);
     for (const NormTier& t : tiers) {
         for (bool dayOff : {false, true}) {
-            if (Ten000ths(refbooks::PickPrice(t.price, dayOff, l.shift)) != stored) continue;
+            if (Stored(refbooks::PickPrice(t.price, dayOff, l.shift)) != stored) continue;
             l.tier = t;
             l.cheapestTier = t.id == tiers.front().id;
-            l.base = Point(journal::GeneralNumber(t.price, QLocale::c()));
+            l.base = DecimalText(t.price);
             if (dayOff) l.factors.push_back({QStringLiteral("выходной"), QStringLiteral("2")});
             shiftFactors();
             l.priceFromNorm = true;
@@ -126,7 +125,7 @@ void PriceFromTiers(Line& l, double storedPrice, const std::vector<NormTier>& ti
     // priced otherwise (the norm changed since, or a price typed for a team member): the cheapest tier
     l.tier = tiers.front();
     l.cheapestTier = true;
-    l.base = Point(journal::GeneralNumber(tiers.front().price, QLocale::c()));
+    l.base = DecimalText(tiers.front().price);
     shiftFactors();
     l.priceFromNorm = false;
 }
@@ -153,7 +152,7 @@ Line EntryLine(const db::Dataset& q, int rec) {
     l.defects = q.fieldAt(rec, QStringLiteral("brak")).asInt64();
     l.operOrKind = q.fieldAt(rec, QStringLiteral("o_id")).asInt64();
     l.price = q.fieldAt(rec, QStringLiteral("cena_text")).raw().toString();
-    l.amount = Dec(q.fieldAt(rec, QStringLiteral("amount")).raw().toString());
+    l.amount = Decimal::Of(q.fieldAt(rec, QStringLiteral("amount")));
     l.product = Trimmed(q, rec, "marka");
     l.operation = Trimmed(q, rec, "vid");
     l.part = QStringLiteral("Сделка");
@@ -187,7 +186,7 @@ std::vector<Line> ReadEntries(db::Connection& conn, qint64 worker, const timeshe
     for (int rec = 1; rec <= q.recordCount(); ++rec) {
         Line l = EntryLine(q, rec);
         const auto t = tiers.find(l.operOrKind);
-        PriceFromTiers(l, q.fieldAt(rec, QStringLiteral("cena")).asFloat(), t == tiers.end() ? std::vector<NormTier>{} : t->second);
+        PriceFromTiers(l, Decimal::Of(q.fieldAt(rec, QStringLiteral("cena"))), t == tiers.end() ? std::vector<NormTier>{} : t->second);
         if (!l.priceFromNorm && l.tier) ++offNorm;
         lines.push_back(std::move(l));
     }
@@ -231,8 +230,9 @@ std::vector<Line> ReadHours(db::Connection& conn, qint64 worker, const timesheet
         l.operation = Trimmed(q, rec, "vid");
         l.product = Trimmed(q, rec, "s_nom");
         l.hours = q.fieldAt(rec, QStringLiteral("cnt")).asInt64();
-        l.price = Dec(q.fieldAt(rec, QStringLiteral("price")).raw().toString()).toString();  // 420, not 420.0000
-        l.amount = Dec(q.fieldAt(rec, QStringLiteral("amount")).raw().toString());
+        const Decimal rate = Decimal::Of(q.fieldAt(rec, QStringLiteral("price")));
+        l.price = rate.toString();  // 420, not 420.0000
+        l.amount = Decimal::Of(q.fieldAt(rec, QStringLiteral("amount")));
         l.holiday = q.fieldAt(rec, QStringLiteral("i_holiday")).asInteger();
         l.night = q.fieldAt(rec, QStringLiteral("i_night")).asInteger();
         Decimal times(1);
@@ -244,7 +244,7 @@ std::vector<Line> ReadHours(db::Connection& conn, qint64 worker, const timesheet
             l.factors.push_back({QStringLiteral("ночь"), QStringLiteral("1.2")});
             times = times * Decimal(12, 1);
         }
-        l.base = (Dec(l.price) / times).rounded(4).toString();  // the factors are never 0
+        l.base = Decimal::Quotient(rate, times, 4, Rounding::HalfAwayFromZero).toString();  // the factors are never 0
         l.part = l.operOrKind == kAverageKind ? QStringLiteral("Ср. сдел.")
                  : IsMaintenanceKind(l.operOrKind) ? QStringLiteral("Хоз. работы")
                                                    : l.operation;
@@ -339,7 +339,7 @@ QString Times(const QString& factor) { return QStringLiteral("× ") + Point(fact
 
 }  // namespace
 
-QString DecimalText(const Decimal& d) { return Point(d.toString()); }
+QString DecimalText(const Decimal& d) { return d.general(); }
 
 QString ShiftName(int shift) {
     return shift == 4 ? QStringLiteral("Переработка") : QStringLiteral("Смена №%1").arg(shift);
@@ -378,7 +378,7 @@ Explanation Explain(db::Connection& conn, const Request& r) {
     e.money = r.sheet == Sheet::Salary ? SalaryMoney(e.lines) : Kopecks(sums.entries) + Kopecks(sums.hours);
     if (r.sheet == Sheet::Month) AddMonthParts(e);
     if (r.sheet == Sheet::Salary)
-        e.notes << QStringLiteral("Сумма без РК: %1").arg(DecimalText((e.money / Decimal(12, 1)).rounded(2)));
+        e.notes << QStringLiteral("Сумма без РК: %1").arg(DecimalText(Decimal::Quotient(e.money, Decimal(12, 1), 2, Rounding::HalfAwayFromZero)));
     // the day cells come from the time-sheet rows, which a rebuild brings back in step with the records
     if (r.shownHours && e.hoursFigure && *r.shownHours != e.hours)
         e.notes << QStringLiteral("В табеле показано %1 ч., по записям %2 ч.: строки табеля не совпадают с записями, перестройте месяц.")
@@ -410,7 +410,7 @@ EntryExplanation ExplainEntry(db::Connection& conn, qint64 entryId) {
                                  [&](db::Dataset& d) { d.setParam(QStringLiteral("o_id"), x.line.operOrKind); });
     const auto t = tiers.find(x.line.operOrKind);
     if (t != tiers.end()) x.tiers = t->second;
-    PriceFromTiers(x.line, q.field(QStringLiteral("cena")).asFloat(), x.tiers);
+    PriceFromTiers(x.line, Decimal::Of(q.field(QStringLiteral("cena"))), x.tiers);
 
     x.steps = EntrySteps(x.line);
     return x;
@@ -421,7 +421,7 @@ QStringList EntrySteps(const Line& l) {
     if (l.tier) {
         const QString tier = QStringLiteral("Норматив: %1 шт., цена %2, премия %3 %")
                                  .arg(l.tier->norma)
-                                 .arg(Point(journal::GeneralNumber(l.tier->price, QLocale::c())))
+                                 .arg(DecimalText(l.tier->price))
                                  .arg(l.tier->prize);
         steps << tier + (l.cheapestTier ? QStringLiteral(" (наименьшая цена из %1 нормативов операции)").arg(l.tierCount)
                                         : QStringLiteral(" (один из %1 нормативов операции)").arg(l.tierCount));

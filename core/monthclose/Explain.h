@@ -18,7 +18,8 @@ namespace excel { class ExcelRef; }
 
 namespace monthclose {
 
-using reports::Decimal;
+using db::Decimal;
+using db::Rounding;
 
 // The sheet whose figure is explained.
 enum class Sheet {
@@ -55,7 +56,7 @@ struct Request {
 struct NormTier {
     qint64 id = 0;
     qint64 norma = 0;
-    double price = 0;
+    Decimal price;
     qint64 prize = 0;
 };
 

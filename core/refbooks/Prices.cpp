@@ -12,11 +12,11 @@ QString NaimenText(int naimen) {
     return naimen == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки");
 }
 
-double PickPrice(double basePrice, bool dayOff, int smenaNo) {
-    double price = basePrice;
-    if (dayOff) price *= 2;
-    if (smenaNo == 3) price *= 1.2;
-    else if (smenaNo == 4) price *= 1.5;
+db::Decimal PickPrice(const db::Decimal& basePrice, bool dayOff, int smenaNo) {
+    db::Decimal price = basePrice;
+    if (dayOff) price = price * db::Decimal(2);
+    if (smenaNo == 3) price = price * db::Decimal(12, 1);
+    else if (smenaNo == 4) price = price * db::Decimal(15, 1);
     return price;
 }
 

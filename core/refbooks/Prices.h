@@ -1,6 +1,8 @@
 #pragma once
 // Statements and computations behind the price list: the operation pick's price and text, the search,
 // creating, changing and deleting operations, and the price list in a workbook.
+#include "db/Decimal.h"
+
 #include <QString>
 
 namespace db { class Connection; }
@@ -12,8 +14,9 @@ namespace refbooks {
 QString NaimenText(int naimen);
 
 // The piece price an entry gets from the operation's smallest norm price: doubled on a day off, then
-// times 1.2 in shift 3 and times 1.5 in overtime (view 4); shifts 1 and 2 leave it. Not rounded.
-double PickPrice(double basePrice, bool dayOff, int smenaNo);
+// times 1.2 in shift 3 and times 1.5 in overtime (view 4); shifts 1 and 2 leave it. Exact: not
+// rounded to fewer places than a decimal holds (the entry save rounds the price it stores).
+db::Decimal PickPrice(const db::Decimal& basePrice, bool dayOff, int smenaNo);
 
 // The entry editor's operation text: product, "; ", kind, "; ", the naimen word (names trimmed).
 QString OperationText(const QString& marka, const QString& vid, int naimen);

@@ -24,7 +24,7 @@
 // Sums: a band declares the sums its expressions read (Context::sum). Every detail row adds to
 // every sum; a sum of a group footer starts again after each printing of that footer (it covers the
 // group), a sum of any other band is never reset (the report footer's sums cover the whole report).
-// Numbers are exact decimals (reports/Decimal.h); IF is an ordinary conditional in the callable.
+// Numbers are exact decimals (db/Decimal.h); IF is an ordinary conditional in the callable.
 //
 // Example: the amounts of each worker and of everybody, with and without the factor of 1.2.
 //
@@ -38,7 +38,7 @@
 //       .expr(130, 0, 30, 6, [](const reports::Context& c) { return c.sum(QStringLiteral("summa")); })
 //       .right().mask(QStringLiteral("#0.00"));
 //   worker.footer.expr(160, 0, 30, 6, [](const reports::Context& c) {
-//       return c.sum(QStringLiteral("summa")) / reports::Decimal(12, 1); }).right().mask(QStringLiteral("#0.00"));
+//       return c.sum(QStringLiteral("summa")) / db::Decimal(12, 1); }).right().mask(QStringLiteral("#0.00"));
 //   def.reportFooter().setHeight(8).sum(QStringLiteral("summa")).box(0, 0, 190, 8);
 //   def.reportFooter().expr(130, 0, 30, 8, [](const reports::Context& c) { return c.sum(QStringLiteral("summa")); })
 //       .bold().right().mask(QStringLiteral("#0.00"));

@@ -39,7 +39,7 @@ QString Mask::text() const {
 
 QString Mask::format(const Value& v, const QString& point) const {
     if (!v.isNumber()) return v.text();
-    return v.number().toString(m_decimals, point);
+    return isPlain() ? v.number().toString(point) : v.number().toString(m_decimals, Rounding::HalfAwayFromZero, point);
 }
 
 Table::Table(const QStringList& columns) : m_columns(columns) {

@@ -14,6 +14,9 @@ namespace db { class Dataset; }
 
 namespace reports {
 
+using db::Decimal;
+using db::Rounding;
+
 // A mistake in a report definition or its use (an unknown column or sum, a bad mask, a text where
 // a number is summed); what() is a Russian text in UTF-8.
 class ReportError : public std::runtime_error {

@@ -1,7 +1,6 @@
 #include "core/timesheets/GroupSheets.h"
 #include "db/Dataset.h"
 #include "core/excel/ExcelBridge.h"
-#include "core/timesheets/Money.h"
 
 #include <QStringList>
 
@@ -141,7 +140,7 @@ int WriteSalarySheet(const db::Dataset& rows, const SheetMonth& m, excel::ExcelR
     sheet.put(4, 2, QStringLiteral("Сумма без РК (р.)"), kTitle);
 
     // sums in kopecks: a total of many amounts is exact and written in the general number form
-    Money group, group12, all, all12;
+    db::Decimal group, group12, all, all12;
     int row = 3;
     const auto closeGroup = [&] {
         sheet.put(2, row, QStringLiteral("ИТОГО:"), kTitle);
@@ -149,7 +148,7 @@ int WriteSalarySheet(const db::Dataset& rows, const SheetMonth& m, excel::ExcelR
         sheet.put(4, row, group12.general(), kBoldNumber);
         all += group;
         all12 += group12;
-        group = group12 = Money();
+        group = group12 = db::Decimal();
         ++row;
     };
     if (total > 0) {
@@ -166,8 +165,8 @@ int WriteSalarySheet(const db::Dataset& rows, const SheetMonth& m, excel::ExcelR
             sheet.put(2, row, Text(rows, r, QStringLiteral("fio")).trimmed(), kName);
             sheet.put(3, row, Text(rows, r, QStringLiteral("sum_all")), kNumber);
             sheet.put(4, row, Text(rows, r, QStringLiteral("sum_all_12")), kNumber);
-            group += Money::Of(rows.fieldAt(r, QStringLiteral("sum_all")));
-            group12 += Money::Of(rows.fieldAt(r, QStringLiteral("sum_all_12")));
+            group += Kopecks(rows.fieldAt(r, QStringLiteral("sum_all")));
+            group12 += Kopecks(rows.fieldAt(r, QStringLiteral("sum_all_12")));
             ++row;
             Report(progress, r, total);
         }
@@ -208,7 +207,7 @@ int WriteGroupSheet(const db::Dataset& rows, int kind, const SheetMonth& m, exce
 
     // a group's total is its month money (f_price_nom, the same on each of its rows); the grand
     // total sums them in kopecks
-    Money group, all;
+    db::Decimal group, all;
     int row = 3;
     const auto closeGroup = [&] {
         sheet.put(2, row, QStringLiteral("ИТОГО:"), kTitle);
@@ -233,7 +232,7 @@ int WriteGroupSheet(const db::Dataset& rows, int kind, const SheetMonth& m, exce
             sheet.put(35, row, Text(rows, r, QStringLiteral("i_time")), kNumber);
             sheet.put(36, row, Text(rows, r, QStringLiteral("f_price")), kNumber);
             sheet.put(37, row, Text(rows, r, QStringLiteral("average_price")), kNumber);
-            group = Money::Of(rows.fieldAt(r, QStringLiteral("f_price_nom")));
+            group = Kopecks(rows.fieldAt(r, QStringLiteral("f_price_nom")));
             ++row;
             Report(progress, r, total);
         }

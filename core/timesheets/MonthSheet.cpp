@@ -156,7 +156,7 @@ QString AllTotalSql() {
 }
 
 SheetFooter ReadFooter(db::Connection& conn, const SheetMonth& m) {
-    const auto read = [&](const QString& sql, int pairs) -> std::optional<Money> {
+    const auto read = [&](const QString& sql, int pairs) -> std::optional<db::Decimal> {
         db::Dataset q(conn);
         q.setSql(sql);
         for (int i = 0; i < pairs; ++i) {
@@ -166,7 +166,7 @@ SheetFooter ReadFooter(db::Connection& conn, const SheetMonth& m) {
         q.open();
         const db::FieldValue v = q.field(QStringLiteral("price"));
         if (v.isNull()) return std::nullopt;
-        return Money::Of(v);
+        return Kopecks(v);
     };
     SheetFooter f;
     f.piecework = read(PieceworkTotalSql(), 1);

@@ -2,7 +2,6 @@
 // The month sheets without windows: the statements of the sheet by shifts and of the monthly sheet in
 // its four modes (piecework, maintenance work, average piecework, general), the footer sums, and the
 // workbook exports that the windows and the command line share.
-#include "core/timesheets/Money.h"
 #include "core/timesheets/SheetMonth.h"
 
 #include <QString>
@@ -37,7 +36,7 @@ QString AverageTotalSql();      // price8
 // exist, empty only when the month has neither.
 QString AllTotalSql();
 struct SheetFooter {
-    std::optional<Money> piecework, maintenance, average, total;  // empty: nothing in the month
+    std::optional<db::Decimal> piecework, maintenance, average, total;  // empty: nothing in the month
 };
 SheetFooter ReadFooter(db::Connection& conn, const SheetMonth& m);
 

@@ -15,6 +15,8 @@ QStringList MonthNames() {
             QStringLiteral("Сентябрь"), QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"), QStringLiteral("Декабрь")};
 }
 
+db::Decimal Kopecks(const db::FieldValue& v) { return db::Decimal::Of(v).rounded(2, db::Rounding::HalfEven); }
+
 QString SheetMonth::title() const { return MonthNames().value(month - 1) + QLatin1Char(' ') + QString::number(year); }
 
 QList<int> SheetYears(db::Connection& conn, int alsoYear) {

@@ -1,12 +1,14 @@
 #pragma once
 // The month a time sheet shows: its range (first day included, the next month's first day excluded),
-// its days, its weekends, its title; the years the sheets offer.
+// its days, its weekends, its title; the years the sheets offer; the money a sheet sums on the client.
+#include "db/Decimal.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-namespace db { class Connection; }
+namespace db { class Connection; class FieldValue; }
 
 namespace timesheets {
 
@@ -32,5 +34,9 @@ QStringList MonthNames();
 // The years the sheets offer: every year that has time-sheet rows, and the year given (the current
 // one), so that a new month can be rebuilt before it has rows. Ascending.
 QList<int> SheetYears(db::Connection& conn, int alsoYear);
+
+// A money field of a sheet's row as the sheets add it up: exactly, to kopecks, halves to even (a
+// double through its shortest text, null as 0). Totals of many rows never show binary noise.
+db::Decimal Kopecks(const db::FieldValue& v);
 
 }  // namespace timesheets

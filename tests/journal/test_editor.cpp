@@ -237,7 +237,7 @@ private slots:
             MemberWith(w, m_fx.petrov, QStringLiteral("4"), &hoursAsked);  // the helper and his hours
             Form11->Button5Click();
             QCOMPARE(hoursAsked, 1);
-            QCOMPARE(Form11->MemberRate, 87.5);
+            QCOMPARE(Form11->MemberRate, db::Decimal(875, 1));
             QCOMPARE(Form11->person->recordCount(), 1);
             QCOMPARE(Form11->person->field("f_count").asFloat(), 350.0);
             Form11->Button6Click();  // save the team; the editor closes
@@ -262,7 +262,7 @@ private slots:
             Form11->CheckBox1->setChecked(true);
             MemberWith(w, m_fx.petrov, QStringLiteral("2"));
             Form11->Button5Click();
-            QCOMPARE(Form11->MemberRate, 0.0);
+            QCOMPARE(Form11->MemberRate, db::Decimal());
             QCOMPARE(Q("select count(*) from accounts_dep.person_temp"), QStringLiteral("1"));
             Form11->Button2->click();  // "Выход" without "Сохранить"
         };

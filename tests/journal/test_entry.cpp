@@ -24,6 +24,11 @@ using testsupport::Fixture;
 using testsupport::MessageScript;
 using testsupport::TestDb;
 
+namespace {
+db::Decimal D(const char* text) { return db::Decimal::Parse(QString::fromLatin1(text)).value(); }
+const db::Decimal kTeamRate = D("87.5");  // 0.7 × 10 × 100 ÷ 8
+}  // namespace
+
 class TestEntry : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDb> m_db;
@@ -93,27 +98,6 @@ private slots:
     }
     void init() { m_db->exec(QStringLiteral("delete from accounts_dep.smena; delete from accounts_dep.h_tabel; delete from accounts_dep.person_temp;")); }
 
-    void rounding_data() {
-        QTest::addColumn<double>("x");
-        QTest::addColumn<int>("places");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("1.23456 to 4") << 1.23456 << 4 << "1.2346";
-        QTest::newRow("half to even down") << 1.23445 << 4 << "1.2344";
-        QTest::newRow("half to even up") << 1.23455 << 4 << "1.2346";
-        QTest::newRow("2.4 times 1.255") << 1.255 * 2.4 << 4 << "3.012";
-        QTest::newRow("whole number") << 10.0 << 4 << "10";
-        QTest::newRow("kopecks half even") << 0.125 << 2 << "0.12";
-        QTest::newRow("87.5") << 87.5 << 2 << "87.5";
-        QTest::newRow("negative zero") << -0.00001 << 4 << "0";
-    }
-    void rounding() {
-        QFETCH(double, x);
-        QFETCH(int, places);
-        QFETCH(QString, text);
-        QCOMPARE(GeneralNumber(RoundHalfEven(x, places), QLocale::c()), text);
-        QCOMPARE(GeneralNumber(RoundHalfEven(x, places), QLocale(QLocale::Russian)), QString(text).replace('.', ','));
-    }
-
     void paintingKind() {
         QLocale::setDefault(QLocale(QLocale::Russian));
         QVERIFY(IsPaintingKind(QStringLiteral("РК-500; Порошковая КРАСКА; Готовая продукция")));
@@ -145,7 +129,7 @@ private slots:
     void priceStoredWithAPoint() {
         QLocale::setDefault(QLocale(QLocale::Russian));
         EntryDraft d = Draft(m_fx.ivanov);
-        d.piecePrice = 1.23456;
+        d.piecePrice = D("1.23456");
         const SaveResult r = SaveEntry(*m_dm, d);
         QLocale::setDefault(QLocale::c());
         QCOMPARE(Q(QStringLiteral("select cena from accounts_dep.smena where id=%1").arg(r.entryId)), QStringLiteral("1.2346"));
@@ -285,10 +269,10 @@ private slots:
     // working on the same entry never list, save or drop each other's helpers.
     void stagingBelongsToItsClient() {
         const SaveResult e = SaveEntry(*m_dm, Draft(m_fx.ivanov));
-        QVERIFY_THROWS_EXCEPTION(db::UsageError, StageMember(*m_dm, 0, m_fx.petrov, 87.5, 4));
+        QVERIFY_THROWS_EXCEPTION(db::UsageError, StageMember(*m_dm, 0, m_fx.petrov, kTeamRate, 4));
         auto other = OtherClient();
-        StageMember(*m_dm, e.entryId, m_fx.petrov, 87.5, 4);
-        StageMember(*other, e.entryId, m_fx.ivanov, 87.5, 2);
+        StageMember(*m_dm, e.entryId, m_fx.petrov, kTeamRate, 4);
+        StageMember(*other, e.entryId, m_fx.ivanov, kTeamRate, 2);
         const auto listed = [&](TDataModule6& dm) {
             db::Dataset list(dm.ADO_DB);
             list.setSql(StagedMembersSql());
@@ -337,7 +321,7 @@ private slots:
         }
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("-"));
         QCOMPARE(Day(m_fx.petrov, 1, 7), QStringLiteral("8"));
-        StageMember(*m_dm, id, m_fx.ivanov, 87.5, 4);
+        StageMember(*m_dm, id, m_fx.ivanov, kTeamRate, 4);
         {
             db::Transaction hold(other->ADO_DB);
             LockWorkers(other->ADO_DB, {m_fx.ivanov});
@@ -371,8 +355,8 @@ private slots:
         const qint64 id = SaveEntry(*m_dm, Draft(m_fx.ivanov)).entryId;
         refbooks::AddWorker(m_dm->ADO_DB, QStringLiteral("Орлов О.О."), QString());
         const int orlov = Q(QStringLiteral("select id from accounts_dep.person where fio='Орлов О.О.'")).toInt();
-        StageMember(*m_dm, id, orlov, 87.5, 4);
-        StageMember(*m_dm, id, m_fx.ivanov, 87.5, 2);
+        StageMember(*m_dm, id, orlov, kTeamRate, 4);
+        StageMember(*m_dm, id, m_fx.ivanov, kTeamRate, 2);
         QVERIFY(!refbooks::DeleteWorker(other->ADO_DB, orlov).any());
         QVERIFY_THROWS_EXCEPTION(db::Refused, SaveMembers(*m_dm, id, m_fx.product, m_day, 1, 0));
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena where o_id=7779")), QStringLiteral("0"));
@@ -461,26 +445,34 @@ private slots:
     }
 
     void memberRate_data() {
-        QTest::addColumn<double>("price");
-        QTest::addColumn<double>("good");
-        QTest::addColumn<double>("hours");
-        QTest::addColumn<double>("rate");
-        QTest::newRow("team example") << 10.0 << 100.0 << 8.0 << 87.5;
-        QTest::newRow("defects equal the quantity") << 10.0 << 0.0 << 8.0 << 0.0;
-        QTest::newRow("to kopecks") << 1.255 << 7.0 << 3.0 << 2.05;
-        QTest::newRow("no hours, no division") << 10.0 << 100.0 << 0.0 << 0.0;
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("good");
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<QString>("rate");
+        QTest::newRow("team example") << "10" << "100" << "8" << "87.50";
+        QTest::newRow("defects equal the quantity") << "10" << "0" << "8" << "0.00";
+        QTest::newRow("to kopecks") << "1.255" << "7" << "3" << "2.05";
+        // 0.7 × 0.25 × 1 ÷ 7 = 0.025 exactly: the half goes to the even kopeck
+        QTest::newRow("half to even, down") << "0.25" << "1" << "7" << "0.02";
+        QTest::newRow("half to even, up") << "0.75" << "1" << "7" << "0.08";
+        // 0.7 × 2.65 × 1.2 (a price picked in shift 3) × 3 ÷ 1: 6.678, not 6.677999…
+        QTest::newRow("picked price") << "3.18" << "3" << "1" << "6.68";
+        QTest::newRow("no hours, no division") << "10" << "100" << "0" << "0.00";
     }
+    // 0.7 × piece price × good pieces ÷ entry hours, rounded once to kopecks, halves to even.
     void memberRate() {
-        QFETCH(double, price);
-        QFETCH(double, good);
-        QFETCH(double, hours);
-        QFETCH(double, rate);
-        QCOMPARE(MemberRate(price, good, hours), rate);
+        QFETCH(QString, price);
+        QFETCH(QString, good);
+        QFETCH(QString, hours);
+        QFETCH(QString, rate);
+        const db::Decimal r = MemberRate(D(price.toLatin1().constData()), D(good.toLatin1().constData()), D(hours.toLatin1().constData()));
+        QCOMPARE(r.toString(u".", 2), rate);
+        QCOMPARE(r, r.rounded(2, db::Rounding::HalfEven));  // already kopecks
     }
 
     void teamSave() {
         const SaveResult r = SaveEntry(*m_dm, Draft(m_fx.ivanov));
-        const double rate = MemberRate(10, 100, 8);
+        const db::Decimal rate = MemberRate(10, 100, 8);
         m_dm->DecimalSep = QStringLiteral(",");  // a comma setting must not break the team's amounts
         StageMember(*m_dm, r.entryId, m_fx.petrov, rate, 4);
         StageMember(*m_dm, r.entryId, m_fx.ivanov, rate, 2);
@@ -509,7 +501,7 @@ private slots:
 
     void teamDroppedWhenNotSaved() {
         const SaveResult r = SaveEntry(*m_dm, Draft(m_fx.ivanov));
-        StageMember(*m_dm, r.entryId, m_fx.petrov, 87.5, 4);
+        StageMember(*m_dm, r.entryId, m_fx.petrov, kTeamRate, 4);
         DropStaged(*m_dm, r.entryId);
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.person_temp")), QStringLiteral("0"));
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena where o_id=7779")), QStringLiteral("0"));

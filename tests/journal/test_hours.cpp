@@ -198,7 +198,8 @@ private slots:
         QFETCH(bool, holiday);
         QFETCH(bool, night);
         QFETCH(QString, rate);
-        QCOMPARE(HourRate(kindRate, holiday, night), rate);
+        const std::optional<db::Decimal> r = HourRate(kindRate, holiday, night);
+        QCOMPARE(r ? r->toString() : QString(), rate);
     }
 
     void addCarriesIntoTheCell_data() {

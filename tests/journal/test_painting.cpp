@@ -37,6 +37,7 @@ using testsupport::TestDb;
 Q_DECLARE_METATYPE(journal::PayRole)
 
 namespace {
+db::Decimal D(const QString& text) { return db::Decimal::Parse(text).value(); }
 // Plays the user's part in whichever modal window opens: a script per window class.
 struct Windows {
     std::map<QString, std::function<void()>> scripts;
@@ -250,10 +251,11 @@ private slots:
         QFETCH(PayRole, role);
         QFETCH(QString, price);
         QFETCH(QString, pay);
-        const PayFigures f = ComputePay(ParseDecimal(amount), ParseDecimal(hours), worked, role);
-        QCOMPARE(MoneyText(f.priceKopecks, QLocale::c()), price);
-        QCOMPARE(MoneyText(f.payKopecks, QLocale::c()), pay);
-        QCOMPARE(MoneyText(f.payKopecks, QLocale(QLocale::Russian)), QString(pay).replace('.', ','));
+        const PayFigures f = ComputePay(D(amount), D(hours), worked, role);
+        QCOMPARE(f.price.toString(u".", 2), price);
+        QCOMPARE(f.pay.toString(u".", 2), pay);
+        QCOMPARE(f.pay.general(QLocale(QLocale::Russian), 2), QString(pay).replace('.', ','));
+        QCOMPARE(f.pay, f.pay.rounded(2, db::Rounding::HalfEven));  // kopecks, nothing finer
     }
 
     void rate_data() {
@@ -273,7 +275,7 @@ private slots:
         QFETCH(QString, amount);
         QFETCH(QString, hours);
         QFETCH(QString, rate);
-        QCOMPARE(MoneyText(RateKopecks(ParseDecimal(amount), ParseDecimal(hours)), QLocale::c()), rate);
+        QCOMPARE(RatePerHour(D(amount), D(hours)).toString(u".", 2), rate);
     }
 
     void workedExamples_data() {
@@ -391,8 +393,8 @@ private slots:
         QCOMPARE(Q(QStringLiteral("select string_agg(v_id||'/'||color, ',' order by id) from accounts_dep.painting_temp")),
                  QStringLiteral("7777/0,7778/0"));
         const CompositionTotals t = Totals(*m_dm, m_payee);
-        QCOMPARE(DecimalText(t.amount, 2, QLocale::c()), QStringLiteral("699.20"));
-        QCOMPARE(DecimalText(t.hours, 0, QLocale::c()), QStringLiteral("12"));
+        QCOMPARE(t.amount.toString(u".", 2), QStringLiteral("699.20"));
+        QCOMPARE(t.hours.toString(), QStringLiteral("12"));
     }
 
     void refusals_data() {
@@ -460,7 +462,7 @@ private slots:
         QCOMPARE(Count("painting_temp"), QStringLiteral("2"));
         const PayResult r = SavePay(*m_dm, Draft());
         QCOMPARE(r.outcome, PayOutcome::Saved);
-        QCOMPARE(r.figures.payKopecks, qint64(12800));
+        QCOMPARE(r.figures.pay, db::Decimal(128));
         QCOMPARE(Count("painting_temp"), QStringLiteral("0"));
     }
 
@@ -488,10 +490,10 @@ private slots:
         {
             db::Transaction saving(other->ADO_DB);
             const PayResult theirs = SavePay(*other, Draft(QStringLiteral("4")));  // holds the worker's lock
-            QCOMPARE(theirs.figures.payKopecks, qint64(9600));                      // 20.00 × 1.2 × 4
+            QCOMPARE(theirs.figures.pay, db::Decimal(96));                      // 20.00 × 1.2 × 4
             PayResult ours;
             QVERIFY(WaitedFor(saving, [&] { ours = SavePay(*m_dm, Draft(QStringLiteral("8"))); }));
-            QCOMPARE(ours.figures.payKopecks, qint64(9600));  // 10.00 × 1.2 × 8
+            QCOMPARE(ours.figures.pay, db::Decimal(96));  // 10.00 × 1.2 × 8
         }
         QCOMPARE(Q(QStringLiteral("select string_agg(cena||'/'||time, ',' order by time) from accounts_dep.smena where w_id=%1").arg(m_payee)),
                  QStringLiteral("96/4,96/8"));

@@ -49,8 +49,9 @@ Request For(qint64 worker, const SheetMonth& m, Sheet sheet) {
     r.sheet = sheet;
     return r;
 }
-Decimal Dec(const db::FieldValue& v) { return v.isNull() ? Decimal() : Decimal::Parse(v.raw().toString()).value(); }
-QString Text(const Decimal& d) { return d.toString(2); }
+Decimal Dec(const db::FieldValue& v) { return Decimal::Of(v); }
+// as the sheets' numeric(…,2) rounds
+QString Text(const Decimal& d) { return d.toString(2, Rounding::HalfAwayFromZero); }
 
 // Records what the explanation window showed while a sheet window's script runs.
 struct Shown {
@@ -196,7 +197,7 @@ private slots:
         r.shift = 1;
         const Explanation e = Explain(Conn(), r);
         QCOMPARE(int(e.lines.size()), 7);
-        QCOMPARE(Text(e.money), Explain(Conn(), For(m_fx.ivanov, kMarch, Sheet::Piecework)).money.toString(2));
+        QCOMPARE(Text(e.money), Explain(Conn(), For(m_fx.ivanov, kMarch, Sheet::Piecework)).money.toString(2, Rounding::HalfAwayFromZero));
     }
 
     // The salary sheet (each day's money of a group rounded on its own) and the sheets by groups.

@@ -61,25 +61,31 @@ private slots:
         m_env.reset();
     }
 
-    // The pick's price from the smallest norm price 10, by day off and shift view.
+    // The pick's price from the smallest norm price, by day off and shift view, exactly.
     void pickFactors_data() {
+        QTest::addColumn<QString>("base");
         QTest::addColumn<bool>("dayOff");
         QTest::addColumn<int>("smenaNo");
-        QTest::addColumn<double>("price");
-        QTest::newRow("shift 1") << false << 1 << 10.0;
-        QTest::newRow("shift 2") << false << 2 << 10.0;
-        QTest::newRow("shift 3") << false << 3 << 12.0;
-        QTest::newRow("overtime") << false << 4 << 15.0;
-        QTest::newRow("day off, shift 1") << true << 1 << 20.0;
-        QTest::newRow("day off, shift 2") << true << 2 << 20.0;
-        QTest::newRow("day off, shift 3") << true << 3 << 24.0;
-        QTest::newRow("day off, overtime") << true << 4 << 30.0;
+        QTest::addColumn<QString>("price");
+        QTest::newRow("shift 1") << "10" << false << 1 << "10";
+        QTest::newRow("shift 2") << "10" << false << 2 << "10";
+        QTest::newRow("shift 3") << "10" << false << 3 << "12";
+        QTest::newRow("overtime") << "10" << false << 4 << "15";
+        QTest::newRow("day off, shift 1") << "10" << true << 1 << "20";
+        QTest::newRow("day off, shift 2") << "10" << true << 2 << "20";
+        QTest::newRow("day off, shift 3") << "10" << true << 3 << "24";
+        QTest::newRow("day off, overtime") << "10" << true << 4 << "30";
+        // in double 2.65 × 1.2 is 3.1799999999999997 and 1.255 × 2 × 1.2 is 3.0119999999999996
+        QTest::newRow("no binary noise, shift 3") << "2.65" << false << 3 << "3.18";
+        QTest::newRow("no binary noise, day off") << "1.255" << true << 3 << "3.012";
+        QTest::newRow("every decimal kept") << "1.23456789" << true << 4 << "3.70370367";
     }
     void pickFactors() {
+        QFETCH(QString, base);
         QFETCH(bool, dayOff);
         QFETCH(int, smenaNo);
-        QFETCH(double, price);
-        QCOMPARE(refbooks::PickPrice(10, dayOff, smenaNo), price);
+        QFETCH(QString, price);
+        QCOMPARE(refbooks::PickPrice(db::Decimal::Parse(base).value(), dayOff, smenaNo).toString(), price);
     }
 
     // The pick hands back product, operation, kind, price and text, starting on the entry's operation;
@@ -108,8 +114,8 @@ private slots:
         QCOMPARE(m_w->list->PickedOperId, qint64(m_fx.oper));
         QCOMPARE(m_w->list->PickedProductId, qint64(m_fx.product));
         QCOMPARE(m_w->list->PickedKind, 0);
-        QCOMPARE(m_w->list->PickedBasePrice, 1.255);
-        QCOMPARE(m_w->list->PickedPrice, 1.255);  // no journal: a working day in shift 1
+        QCOMPARE(m_w->list->PickedBasePrice.toString(), QStringLiteral("1.255"));
+        QCOMPARE(m_w->list->PickedPrice.toString(), QStringLiteral("1.255"));  // no journal: a working day in shift 1
         QCOMPARE(m_w->list->PickedText, QStringLiteral("РК-500; Сварка; Готовая продукция"));
         QVERIFY(!DataModule6->Oper->filtered());
         QCOMPARE(DataModule6->Oper->field(QStringLiteral("id")).asInt64(), qint64(m_fx.oper));
@@ -155,7 +161,7 @@ private slots:
         QCOMPARE(msgs.shown()[0].text, QStringLiteral("Цена операции не задана (0 р.). Выбрать её?"));
         QCOMPARE(msgs.shown()[0].flags, 52);
         QCOMPARE(m_w->list->PickedOperId, blanks);
-        QCOMPARE(m_w->list->PickedPrice, 0.0);
+        QVERIFY(m_w->list->PickedPrice.isZero());
     }
 
     // Reserved operations in the price list: "Изменить" and double click do nothing; "Удалить" does
@@ -587,12 +593,12 @@ private slots:
         Modals modals;
         modals.then([&](QDialog*) { w.list->Button2Click(); });
         QVERIFY(w.list->OpenPicker(m_fx.oper));
-        QCOMPARE(w.list->PickedPrice, 1.255 * 2.4);
+        QCOMPARE(w.list->PickedPrice.toString(), QStringLiteral("3.012"));  // 1.255 × 2 × 1.2
         journal.CBox1->setChecked(false);
         journal.SmenaNo = 4;
         modals.then([&](QDialog*) { w.list->Button2Click(); });
         QVERIFY(w.list->OpenPicker(m_fx.oper));
-        QCOMPARE(w.list->PickedPrice, 1.255 * 1.5);
+        QCOMPARE(w.list->PickedPrice.toString(), QStringLiteral("1.8825"));  // 1.255 × 1.5
     }
 
     // The demo price list in a workbook: the header, then every operation (with or without norms) with

@@ -166,26 +166,12 @@ private slots:
         QCOMPARE(Mask::Parse(mask).format(v, ","), expected);
     }
 
-    // Exactness, parsing, the range and the zero divisor.
-    void decimals() {
-        Decimal tenth = D("0.1"), sum;
-        for (int i = 0; i < 10; ++i) sum += tenth;
-        QCOMPARE(sum, Decimal(1));  // ten times 0.1 is exactly 1
-        QCOMPARE(D("1.2") * D("24"), D("28.8"));
-        QCOMPARE(D("28.80") / kFactor * kFactor, D("28.8"));
-        QCOMPARE(D("-7.5") / D("2.5"), Decimal(-3));
-        QCOMPARE(D("0.0000000000005"), D("0.000000000001"));  // the 13th decimal rounds into the 12th
-        QCOMPARE(Decimal::FromDouble(0.1).value(), D("0.1"));  // the shortest text of the double
-        for (const char* bad : {"", "-", ".", "1,5", "1e3", " 1", "abc", "1.2.3", "1234567890123456789012345678"})
-            QVERIFY2(!Decimal::Parse(QString::fromLatin1(bad)), bad);
-        for (const char* good : {"+7", ".25", "10.", "-0", "00012"}) QVERIFY2(Decimal::Parse(QString::fromLatin1(good)), good);
-        QVERIFY_THROWS_EXCEPTION(std::domain_error, D("1") / Decimal());
+    // A figure that would divide by zero prints blank (the decimal itself refuses a zero divisor:
+    // tests/db/test_decimal.cpp).
+    void zeroDivisor() {
         QVERIFY(Divide(D("1"), Decimal()).isNull());
         QCOMPARE(Divide(D("1"), D("4")), Value(D("0.25")));
-        const Decimal big = D("100000000000000000000000000");  // 10^26, near the top of the range
-        QVERIFY_THROWS_EXCEPTION(std::overflow_error, big * big);
-        QVERIFY_THROWS_EXCEPTION(std::overflow_error, big + big);
-        QCOMPARE((big / big), Decimal(1));
+        QCOMPARE(Mask::Parse(QStringLiteral("#0.00")).format(Divide(D("1"), Decimal()), QStringLiteral(",")), QString());
     }
 
     // Two products of one worker, then two workers of one product each: the product footers and the

@@ -133,7 +133,7 @@ private slots:
         q.setFiltered(false);
         const Table all = Table::FromDataset(q);
         QCOMPARE(all.rowCount(), 3);
-        QCOMPARE(all.at(1, 1).number().toString(3), QStringLiteral("123456789012345678.125"));  // beyond a double
+        QCOMPARE(all.at(1, 1).number().toString(), QStringLiteral("123456789012345678.125"));  // beyond a double
         QCOMPARE(all.at(1, 2), Value(Decimal(2675, 3)));
     }
 

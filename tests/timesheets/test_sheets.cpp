@@ -419,7 +419,7 @@ private slots:
                 d.workerId = m_fx.petrov;
                 d.operId = m_fx.oper;
                 d.productId = m_fx.product;
-                d.piecePrice = 1.5;
+                d.piecePrice = db::Decimal(15, 1);
                 d.kolVo = "10";
                 d.brak = "0";
                 d.hours = "6";
@@ -469,7 +469,7 @@ private slots:
             e.workerId = worker;
             e.operId = m_fx.oper;
             e.productId = m_fx.product;
-            e.piecePrice = 1.255;
+            e.piecePrice = db::Decimal(1255, 3);
             e.kolVo = "12";
             e.brak = "1";
             e.hours = hours;
@@ -494,7 +494,7 @@ private slots:
         QVERIFY(journal::DeleteEntry(Conn(), Q("select id from accounts_dep.smena where data='2024-03-06' and w_id=" + QString::number(a))
                                                  .toLongLong()));
         // auxiliary workers of an entry get entries of their own
-        journal::StageMember(*m_dm, added.entryId, b, 87.5, 4);
+        journal::StageMember(*m_dm, added.entryId, b, db::Decimal(875, 1), 4);
         journal::StageMember(*m_dm, added.entryId, m_workers[4], 50, 3);
         QCOMPARE(journal::SaveMembers(*m_dm, added.entryId, m_fx.product, {2024, 3, 4}, 1, 0), 2);
         // a painting operator's pay
@@ -608,7 +608,7 @@ private slots:
         if (average)
             InsertRecords({RecordValues(m_fx.petrov, d, 7778, 0, m_fx.group, 3, "0.1"), RecordValues(m_fx.petrov, d, 7778, 0, m_fx.group, 0, "7")});
         const SheetFooter f = ReadFooter(Conn(), {12, 2024});
-        const auto text = [](const std::optional<Money>& v) { return v ? v->general() : QString(); };
+        const auto text = [](const std::optional<db::Decimal>& v) { return v ? v->general() : QString(); };
         QTEST(text(f.piecework), "piecework");
         QTEST(text(f.maintenance), "maint");
         QTEST(text(f.average), "avg");

@@ -487,7 +487,7 @@ void TForm1::Button1Click() {
     e->setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
     e->Tag = 1;
     e->EntryId = 0;
-    e->BasePrice = 0;
+    e->BasePrice = db::Decimal();
     e->Original.reset();
     e->ApplyColourRule();
     ui::ShowModal(e);
@@ -505,11 +505,12 @@ void TForm1::Button2Click() {
     e->setWindowTitle(QStringLiteral("Изменение данных о позиции (11)"));
     if (e->Tag != 3) e->Tag = 2;
     const auto text = [this](const char* field) { return CurSmena->field(QString::fromLatin1(field)).asString().trimmed(); };
-    e->PiecePrice = CurSmena->field(QStringLiteral("cena")).asFloat();
-    e->BasePrice = 0;  // the price list is closed: no base price until an operation is picked
-    e->Edit7->setText(journal::GeneralNumber(journal::RoundHalfEven(e->PiecePrice, 4)));
-    e->Edit9->setText(journal::GeneralNumber(
-        journal::RoundHalfEven(CurSmena->field(QStringLiteral("kol_vo")).asFloat() * e->PiecePrice, 4)));
+    e->PiecePrice = db::Decimal::Of(CurSmena->field(QStringLiteral("cena")));
+    e->BasePrice = db::Decimal();  // the price list is closed: no base price until an operation is picked
+    // to 4 places, halves to even, as the entry stores its price
+    e->Edit7->setText(e->PiecePrice.rounded(4, db::Rounding::HalfEven).general());
+    e->Edit9->setText((db::Decimal::Of(CurSmena->field(QStringLiteral("kol_vo"))) * e->PiecePrice)
+                          .rounded(4, db::Rounding::HalfEven).general());
     e->DTimeP->setDate(CurSmena->field(QStringLiteral("data")).asDate());
     e->Edit1->setText(text("fio"));
     e->Edit2->setText(text("marka") + QStringLiteral("; ") + text("vid") + QStringLiteral("; ") +

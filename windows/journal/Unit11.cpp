@@ -214,7 +214,7 @@ void TForm11::Button5Click() {
     if (!Form5->OpenPicker(11) || Form5->Chosen != 1) return;
     WorkerId = MemberId = Form5->PickedId;
     MemberHours = Form5->PickedHours;
-    const auto number = [](const QLineEdit* e) { return DataModule6->NormalizeDecimal(e->text().trimmed()).toDouble(); };
+    const auto number = [](const QLineEdit* e) { return db::Decimal::ParseTyped(e->text()).value_or(db::Decimal()); };
     MemberRate = journal::MemberRate(PiecePrice, number(Edit3) - number(Edit4), number(Edit6));
     person->close();
     try {
@@ -236,9 +236,11 @@ void TForm11::ApplyColourRule() {
 void TForm11::Edit6Exit() {
     if (Edit6->text().isEmpty()) Edit6->setText(QStringLiteral("0"));
     if (Edit3->text().isEmpty()) Edit3->setText(QStringLiteral("0"));
-    Edit7->setText(journal::GeneralNumber(journal::RoundHalfEven(PiecePrice, 4)));
-    Edit8->setText(journal::GeneralNumber(journal::RoundHalfEven(BasePrice, 4)));
-    Edit9->setText(journal::GeneralNumber(journal::RoundHalfEven(Edit3->text().toDouble() * PiecePrice, 4)));
+    // to 4 places, halves to even, as the entry stores its price
+    const db::Decimal pieces = db::Decimal::ParseTyped(Edit3->text()).value_or(db::Decimal());
+    Edit7->setText(PiecePrice.rounded(4, db::Rounding::HalfEven).general());
+    Edit8->setText(BasePrice.rounded(4, db::Rounding::HalfEven).general());
+    Edit9->setText((pieces * PiecePrice).rounded(4, db::Rounding::HalfEven).general());
 }
 
 void TForm11::RefreshKeepingRow(db::Dataset* q) {
@@ -326,7 +328,7 @@ void TForm11::Button8Click() {
     Tag = 1;
     WorkerId = OperId = ProductId = MemberId = EntryId = 0;
     ProductKind = ColorNo = 0;
-    PiecePrice = MemberRate = MemberHours = BasePrice = 0;
+    PiecePrice = MemberRate = MemberHours = BasePrice = db::Decimal();
     SetEntryEnabled(true);
     SetPanelEnabled(false);
     Button3->setFocus();

@@ -26,13 +26,13 @@ public:
     qint64 OperId = 0;
     qint64 ProductId = 0;
     int ProductKind = 0;
-    double PiecePrice = 0;
+    db::Decimal PiecePrice;
     int ColorNo = 0;
     qint64 EntryId = 0;
     qint64 MemberId = 0;
-    double MemberHours = 0;
-    double MemberRate = 0;
-    double BasePrice = 0;  // the picked operation's norm price, shown as "Цена база"
+    db::Decimal MemberHours;
+    db::Decimal MemberRate;
+    db::Decimal BasePrice;  // the picked operation's norm price, shown as "Цена база"
     // In change mode: the entry as the journal showed it, so a save finds changes made meanwhile.
     std::optional<journal::EntrySnapshot> Original;
 

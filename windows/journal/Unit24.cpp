@@ -135,9 +135,9 @@ void TForm24::Edit6Exit() {
     DBEdit1->setText(rate.isEmpty() ? QString() : type_work->fieldAt(index + 1, QStringLiteral("price")).displayText());
     // the amount the record will carry: its rate with the day-off and night factors, times the hours
     const QString hours = Edit6->text().trimmed();
-    const QString sum = journal::DecimalTimes(journal::HourRate(rate, Holiday, CBox1->isChecked()),
-                                              hours.isEmpty() ? QStringLiteral("0") : hours);
-    DBEdit2->setText(QString(sum).replace(QLatin1Char('.'), QLocale().decimalPoint()));
+    const std::optional<db::Decimal> hourRate = journal::HourRate(rate, Holiday, CBox1->isChecked());
+    const std::optional<db::Decimal> count = hours.isEmpty() ? db::Decimal() : db::Decimal::Parse(hours);
+    DBEdit2->setText(hourRate && count ? (*hourRate * *count).general() : QString());
 }
 
 void TForm24::Button3Click() {

@@ -211,10 +211,10 @@ void TForm33::RecomputePay() {
         app::ShowUnhandled(&e);
     }
     const bool shown = WorkerId != 0 && painting_temp_sum->isOpen();
-    DBEdit1->setText(shown ? journal::DecimalText(m_totals.amount, 2) : QString());
-    DBEdit2->setText(shown ? journal::DecimalText(m_totals.hours, 0) : QString());
-    Label5->setText(journal::MoneyText(Figures.priceKopecks));
-    Label7->setText(journal::MoneyText(Figures.payKopecks));
+    DBEdit1->setText(shown ? m_totals.amount.general(QLocale(), 2) : QString());
+    DBEdit2->setText(shown ? m_totals.hours.general() : QString());
+    Label5->setText(Figures.price.general(QLocale(), 2));
+    Label7->setText(Figures.pay.general(QLocale(), 2));
 }
 
 void TForm33::Button4Click() {

@@ -142,7 +142,7 @@ void TForm40::OpenForEntry(qint64 entryId) {
         m_shown.heading = QStringLiteral("Запись №%1: %2, %3, %4")
                               .arg(entryId)
                               .arg(x.worker, x.line.date.toString(QStringLiteral("dd.MM.yyyy")), monthclose::ShiftName(x.line.shift));
-        m_shown.money = x.line.amount.rounded(2);
+        m_shown.money = x.line.amount.rounded(2, db::Rounding::HalfAwayFromZero);  // as the sheets' numeric(…,2)
         m_shown.hours = x.line.hours;
         m_shown.notes = x.steps;
         m_shown.lines.push_back(x.line);

@@ -108,7 +108,7 @@ void TForm4::FormActivate() {
 void TForm4::ClearPick() {
     PickedProductId = PickedOperId = 0;
     PickedKind = 0;
-    PickedPrice = PickedBasePrice = 0;
+    PickedPrice = PickedBasePrice = db::Decimal();
     PickedText.clear();
 }
 
@@ -187,7 +187,7 @@ void TForm4::Button2Click() {
     const int naimen = q->field(QStringLiteral("NAIMEN")).asInteger();
     if (Tag == 1) {
         // an operation not priced yet would put an entry at 0 roubles into the payroll
-        if (q->field(QStringLiteral("cena")).asFloat() <= 0 &&
+        if (db::Decimal::Of(q->field(QStringLiteral("cena"))).sign() <= 0 &&
             app::ShowMessage(QStringLiteral("Цена операции не задана (0 р.). Выбрать её?"), QStringLiteral("Цены"),
                              app::MB_YESNO | app::MB_ICONEXCLAMATION) != app::IDYES)
             return;
@@ -197,7 +197,7 @@ void TForm4::Button2Click() {
         PickedProductId = q->field(QStringLiteral("i_id")).asInt64();
         PickedOperId = id;
         PickedKind = naimen;
-        PickedBasePrice = q->field(QStringLiteral("cena")).asFloat();
+        PickedBasePrice = db::Decimal::Of(q->field(QStringLiteral("cena")));
         PickedPrice = refbooks::PickPrice(PickedBasePrice, dayOff, smenaNo);
         PickedText = refbooks::OperationText(q->field(QStringLiteral("MARKA")).asString(),
                                              q->field(QStringLiteral("VID")).asString(), naimen);

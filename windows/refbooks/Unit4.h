@@ -1,6 +1,8 @@
 #pragma once
 // The price list: operations with their smallest norm price, the way to the operation dialog and the
 // norm editor, the price list in a workbook, and the operation pick of the shift entry editor.
+#include "db/Decimal.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -20,7 +22,7 @@ namespace ui { class DbGrid; }
 //        ProductKind := PickedKind       (oper.naimen: 0 finished product, 1 blanks)
 //        PiecePrice  := PickedPrice      (the smallest norm price × 2 on a day off (journal's "Выходной"),
 //                                         then × 1.2 in shift 3 or × 1.5 in overtime (journal's SmenaNo);
-//                                         not rounded)
+//                                         exact, not rounded)
 //        Edit2       := PickedText       (product + "; " + kind + "; " + "Готовая продукция"/"Заготовки")
 //        Edit8 "Цена база" from PickedBasePrice (the smallest norm price itself)
 //      On false nothing was chosen and the Picked* members are empty/0. Either way the list's search
@@ -43,8 +45,8 @@ public:
     qint64 PickedProductId = 0;
     qint64 PickedOperId = 0;
     int PickedKind = 0;
-    double PickedPrice = 0;
-    double PickedBasePrice = 0;
+    db::Decimal PickedPrice;
+    db::Decimal PickedBasePrice;
     QString PickedText;
 
     ui::DbGrid* DBGrid1;

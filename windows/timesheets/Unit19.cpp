@@ -206,7 +206,7 @@ std::optional<monthclose::Request> TForm19::ExplainRequestAt(int smena, int recN
         r.shownHours = q->fieldAt(recNo, QStringLiteral("summ")).asInt64();
     } else if (column == kTotalColumn + 1) {
         r.figure = monthclose::Figure::Money;
-        r.shownMoney = monthclose::Decimal::Parse(q->fieldAt(recNo, QStringLiteral("cena_all")).raw().toString()).value_or(monthclose::Decimal());
+        r.shownMoney = db::Decimal::Of(q->fieldAt(recNo, QStringLiteral("cena_all")));
     } else {
         return std::nullopt;
     }

@@ -25,7 +25,7 @@ TForm27* Form27 = nullptr;
 namespace {
 const QColor kTotalsBackground(225, 228, 255);
 
-QString FooterText(const std::optional<timesheets::Money>& m) { return m ? m->general() : QString(); }
+QString FooterText(const std::optional<db::Decimal>& m) { return m ? m->general() : QString(); }
 }  // namespace
 
 TForm27::TForm27(QWidget* parent) : ui::SheetWindow(parent) {
@@ -247,7 +247,7 @@ std::optional<monthclose::Request> TForm27::ExplainRequestAt(int recNo, int colu
         r.shownHours = field(QStringLiteral("d%1").arg(day)).asInt64();
     } else if (column == kPriceColumn) {
         r.figure = monthclose::Figure::Money;
-        r.shownMoney = monthclose::Decimal::Parse(field(QStringLiteral("f_price")).raw().toString()).value_or(monthclose::Decimal());
+        r.shownMoney = db::Decimal::Of(field(QStringLiteral("f_price")));
     } else if (column == kHoursColumn) {
         r.figure = monthclose::Figure::Hours;
         r.shownHours = field(QStringLiteral("i_time")).asInt64();

@@ -142,8 +142,8 @@ std::optional<monthclose::Request> TForm30::ExplainRequestAt(int recNo) const {
     const std::vector<qint64> named = monthclose::WorkersNamed(DataModule6->ADO_DB, H_Tabel->fieldAt(recNo, QStringLiteral("fio")).asString());
     if (named.empty()) return std::nullopt;
     r.worker = named.front();
-    const std::optional<monthclose::Decimal> shown =
-        monthclose::Decimal::Parse(H_Tabel->fieldAt(recNo, QStringLiteral("sum_all")).raw().toString());
+    const db::FieldValue money = H_Tabel->fieldAt(recNo, QStringLiteral("sum_all"));
+    const std::optional<db::Decimal> shown = money.isNull() ? std::nullopt : std::optional(db::Decimal::Of(money));
     r.shownMoney = shown;
     if (named.size() > 1) {
         for (qint64 id : named) {

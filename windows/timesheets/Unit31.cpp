@@ -171,7 +171,7 @@ std::optional<monthclose::Request> TForm31::ExplainRequestAt(int recNo, int colu
         r.shownHours = field(QStringLiteral("d%1").arg(day)).asInt64();
     } else if (column == kPriceColumn) {
         r.figure = monthclose::Figure::Money;
-        r.shownMoney = monthclose::Decimal::Parse(field(QStringLiteral("f_price")).raw().toString()).value_or(monthclose::Decimal());
+        r.shownMoney = db::Decimal::Of(field(QStringLiteral("f_price")));
     } else if (column == kPriceColumn + 1) {
         r.figure = monthclose::Figure::Hours;
         r.shownHours = field(QStringLiteral("i_time")).asInt64();

@@ -85,7 +85,7 @@ void GroupedModel::rebuild() {
             const QString key = m_ds->fieldAt(r, m_groupField).displayText();
             auto [it, added] = index.try_emplace(key, int(m_groups.size()));
             if (added) {
-                m_groups.push_back({key.trimmed(), std::vector<timesheets::Money>(m_sumFields.size())});
+                m_groups.push_back({key.trimmed(), std::vector<db::Decimal>(m_sumFields.size())});
                 members.emplace_back();
                 counted.emplace_back();
             }
@@ -97,7 +97,7 @@ void GroupedModel::rebuild() {
                 if (!counted[it->second].insert(k).second) continue;
             }
             for (int s = 0; s < m_sumFields.size(); ++s)
-                if (m_ds->hasField(m_sumFields[s])) g.sums[s] += timesheets::Money::Of(m_ds->fieldAt(r, m_sumFields[s]));
+                if (m_ds->hasField(m_sumFields[s])) g.sums[s] += timesheets::Kopecks(m_ds->fieldAt(r, m_sumFields[s]));
         }
         for (int g = 0; g < int(m_groups.size()); ++g) {
             m_rows.push_back({RowKind::Heading, g, 0});
@@ -108,9 +108,9 @@ void GroupedModel::rebuild() {
     endResetModel();
 }
 
-timesheets::Money GroupedModel::groupSum(int group, const QString& field) const {
+db::Decimal GroupedModel::groupSum(int group, const QString& field) const {
     const int s = int(m_sumFields.indexOf(field));
-    return s < 0 ? timesheets::Money() : m_groups[group].sums[s];
+    return s < 0 ? db::Decimal() : m_groups[group].sums[s];
 }
 
 int GroupedModel::rowOfRecNo(int recNo) const {

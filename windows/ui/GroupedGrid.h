@@ -2,7 +2,6 @@
 // A read-only grid over a dataset whose rows are grouped by a column: each group opens with a heading
 // row (the group's value) and closes with a footer row ("ИТОГО:" under a chosen column and the exact
 // sums of chosen money columns). Whole rows are selected; the current record follows the dataset's.
-#include "core/timesheets/Money.h"
 #include "core/timesheets/SheetMonth.h"
 #include "windows/ui/DatasetModel.h"
 
@@ -36,7 +35,7 @@ public:
     int groupCount() const { return int(m_groups.size()); }
     QString groupTitle(int group) const { return m_groups[group].title; }
     // A group's exact sum of one of the sum fields.
-    timesheets::Money groupSum(int group, const QString& field) const;
+    db::Decimal groupSum(int group, const QString& field) const;
     RowKind rowKind(int row) const { return m_rows[row].kind; }
     int groupOf(int row) const { return m_rows[row].group; }
     int recNoAt(int row) const { return m_rows[row].recNo; }  // 0 on headings and footers
@@ -56,7 +55,7 @@ private:
     };
     struct Group {
         QString title;
-        std::vector<timesheets::Money> sums;  // in the order of m_sumFields
+        std::vector<db::Decimal> sums;  // in the order of m_sumFields
     };
     void rebuild();
     CellStyle recordStyle(int recNo, int column) const;
