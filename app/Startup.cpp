@@ -4,6 +4,7 @@
 #include "windows/app/Unit6.h"
 #include "db/DbError.h"
 #include "db/ErrorText.h"
+#include "windows/ui/Action.h"
 
 #include <QIcon>
 #include <QLibraryInfo>
@@ -27,11 +28,9 @@ bool InstallQtTranslations(QCoreApplication& app) {
     return true;
 }
 
-QString ErrorText(const std::exception& e) { return db::DescribeError(e).full(); }
+QString ErrorText(const std::exception& e) { return ui::ErrorText(e); }
 
-void ShowUnhandled(const std::exception* e) {
-    ShowMessage(e ? ErrorText(*e) : QString(), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
-}
+void ShowUnhandled(const std::exception* e) { ui::ShowError(e); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
@@ -41,26 +40,6 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     } catch (...) {
         ShowUnhandled(nullptr);  // not a standard error: an empty message
     }
-    return false;
-}
-
-bool ConnectDataModule(TDataModule6& dm, const QStringList& args) {
-    const ConnectionTarget target = TargetOf(args);
-    QString reason = ConnectionArgumentsError(args);
-    if (reason.isEmpty()) {
-        try {
-            dm.ADO_DB.close();
-            dm.ADO_DB.open(BuildConnectionString(args));
-            return true;
-        } catch (const db::DbError& e) {
-            reason = e.serverText().simplified();
-        } catch (const std::exception& e) {
-            reason = QString::fromUtf8(e.what()).simplified();
-        }
-    }
-    ShowMessage(QStringLiteral("Подключение к БД отсутсвует!!!\nБаза данных «%1» на сервере «%2»: %3")
-                    .arg(target.database, target.server, reason),
-                QStringLiteral("Ошибка!"), MB_OK | MB_ICONERROR);
     return false;
 }
 

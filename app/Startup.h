@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QStringList>
 
-class TDataModule6;
+// the data module and its connection (ConnectDataModule)
+#include "windows/app/Unit6.h"
 
 namespace app {
 
@@ -23,9 +24,5 @@ bool InstallQtTranslations(QCoreApplication& app);
 // The text the generic error box shows for an exception: a database error with the server's words.
 QString ErrorText(const std::exception& e);
 void ShowUnhandled(const std::exception* e);
-
-// Closes, configures and opens the data module's connection from the positional arguments.
-// On failure shows "Подключение к БД отсутсвует!!!" and answers false.
-bool ConnectDataModule(TDataModule6& dm, const QStringList& args);
 
 }  // namespace app

@@ -1,6 +1,8 @@
 #include "windows/app/Unit6.h"
 #include "windows/ui/Messages.h"
 #include "db/SqlText.h"
+#include "db/ConnectionString.h"
+#include "db/DbError.h"
 
 #include <QUuid>
 
@@ -111,21 +113,28 @@ db::Dataset* TDataModule6::HTabelQuery(int smena) const {
     }
 }
 
-bool TDataModule6::CheckExists(const QString& sql, const QString& message) { return CheckExists(sql, db::Params(), message); }
+QString TDataModule6::NormalizeDecimal(const QString& text) { return db::NormalizeDecimal(text, DecimalSep); }
 
-bool TDataModule6::CheckExists(const QString& sql, const db::Params& params, const QString& message) {
-    Control->close();
-    Control->clearSql();
-    Control->addSql(sql);
-    Control->params() = params;
-    Control->open();
-    const qint64 cnt = Control->field(QStringLiteral("cnt")).asInt64();
-    Control->close();
-    if (cnt > 0) {
-        app::ShowMessage(message, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
-        return true;
+namespace app {
+
+bool ConnectDataModule(TDataModule6& dm, const QStringList& args) {
+    const ConnectionTarget target = TargetOf(args);
+    QString reason = ConnectionArgumentsError(args);
+    if (reason.isEmpty()) {
+        try {
+            dm.ADO_DB.close();
+            dm.ADO_DB.open(BuildConnectionString(args));
+            return true;
+        } catch (const db::DbError& e) {
+            reason = e.serverText().simplified();
+        } catch (const std::exception& e) {
+            reason = QString::fromUtf8(e.what()).simplified();
+        }
     }
+    ShowMessage(QStringLiteral("Подключение к БД отсутсвует!!!\nБаза данных «%1» на сервере «%2»: %3")
+                    .arg(target.database, target.server, reason),
+                QStringLiteral("Ошибка!"), MB_OK | MB_ICONERROR);
     return false;
 }
 
-QString TDataModule6::NormalizeDecimal(const QString& text) { return db::NormalizeDecimal(text, DecimalSep); }
+}  // namespace app

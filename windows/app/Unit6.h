@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class TDataModule6 : public QObject {
@@ -43,10 +44,6 @@ public:
     // The shift-time-sheet query of shift 1..3.
     db::Dataset* HTabelQuery(int smena) const;
 
-    // Runs a count statement whose column is cnt; above 0 shows the message as an error and answers true.
-    bool CheckExists(const QString& sql, const QString& message);
-    // The same with the statement's named parameters bound (every typed text goes this way).
-    bool CheckExists(const QString& sql, const db::Params& params, const QString& message);
     QString NormalizeDecimal(const QString& text);
 
     static QString SmenaSql(int smena);
@@ -56,3 +53,9 @@ public:
 
 // The one data module of the running program (set while it exists).
 extern TDataModule6* DataModule6;
+
+namespace app {
+// Closes, configures and opens the data module's connection from the positional arguments.
+// On failure shows "Подключение к БД отсутсвует!!!" and answers false.
+bool ConnectDataModule(TDataModule6& dm, const QStringList& args);
+}  // namespace app

@@ -1,5 +1,5 @@
 #include "windows/ui/SheetWindow.h"
-#include "app/Startup.h"
+#include "windows/ui/Action.h"
 #include "windows/ui/DbGrid.h"
 #include "windows/ui/Modal.h"
 
@@ -49,7 +49,7 @@ bool SheetWindow::ShowMonth(db::Connection& conn, const timesheets::SheetMonth& 
     try {
         SetMonth(conn, m);
     } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
+        ui::ShowError(&e);
         return false;
     }
     ComboBox1Change();
