@@ -98,6 +98,7 @@ void TForm23::Button1Click() {
     m_journal->SmenaNo = 1;
     m_journal->UserWord = word.toUtf8();
     const app::Role role = app::RoleOf(word);
+    m_journal->AllowAdministration(role == app::Role::Administrators);
     if (role == app::Role::None) {
         app::ShowMessage(QStringLiteral("Введены неверные данные."), QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
         return;

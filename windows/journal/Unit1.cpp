@@ -500,6 +500,8 @@ bool TForm1::EditEntry(qint64 entryId) {
 
 bool TForm1::DayOff() const { return CBox1->isChecked(); }
 
+void TForm1::AllowAdministration(bool on) { N11->setEnabled(on); }
+
 void TForm1::ApplyRole(app::Role role) {
     const auto disable = [](std::initializer_list<QObject*> controls) {
         for (QObject* o : controls) {
@@ -507,7 +509,6 @@ void TForm1::ApplyRole(app::Role role) {
             else if (auto* a = qobject_cast<QAction*>(o)) a->setEnabled(false);
         }
     };
-    N11->setEnabled(role == app::Role::Administrators);
     switch (role) {
     case app::Role::Planners:
         disable({Button1, Button2, Button3, RadioButton1, RadioButton2, RadioButton3, RadioButton4, CBox1, Button8,

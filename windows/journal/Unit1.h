@@ -38,6 +38,8 @@ public:
     bool EditEntry(qint64 entryId);
     // Whether the journal's day is marked as a day off (the price factor of an operation pick).
     bool DayOff() const;
+    // The administration menu, for the login's role; every login attempt sets it.
+    void AllowAdministration(bool on);
     // What the login's role may do in the journal.
     void ApplyRole(app::Role role);
 
