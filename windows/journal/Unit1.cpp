@@ -324,9 +324,7 @@ void TForm1::DateTChange() {
     ui::WaitCursor wait;
     const QDate date = DateT->date();
     SetDateParams(date);
-    try {
-        db::ReopenTogether(ShiftQueries());
-    } catch (const std::exception& e) {
+    const bool read = ui::RunAction([&] { db::ReopenTogether(ShiftQueries()); }, [&] {
         // the lists keep the day they show, and so does the date box
         SetDateParams(m_listDate);
         {
@@ -334,9 +332,8 @@ void TForm1::DateTChange() {
             DateT->setDate(m_listDate);
         }
         wait.restore();
-        ui::ShowError(&e);
-        return;
-    }
+    });
+    if (!read) return;
     m_listDate = date;
     const int dow = date.dayOfWeek();
     CBox1->setChecked(dow == Qt::Saturday || dow == Qt::Sunday);

@@ -153,16 +153,13 @@ bool TForm41::Check() {
     const timesheets::SheetMonth m = Month();
     if (!m.isValid()) return false;
     ui::WaitCursor wait;
-    try {
-        Findings = monthclose::CheckMonth(DataModule6->ADO_DB, m);
-    } catch (const std::exception& e) {
+    const bool checked = ui::RunAction([&] { Findings = monthclose::CheckMonth(DataModule6->ADO_DB, m); }, [&] {
         wait.restore();
         Findings.clear();
         ShowFindings();
         LabelCount->setText(QStringLiteral("Проверка не выполнена"));
-        ui::ShowError(&e);
-        return false;
-    }
+    });
+    if (!checked) return false;
     ShowFindings();
     ShowState();
     return true;

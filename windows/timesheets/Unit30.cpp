@@ -82,14 +82,12 @@ void TForm30::OpenFor(const timesheets::SheetMonth& m) {
 void TForm30::ComboBox1Change() {
     const timesheets::SheetMonth m = Month();
     timesheets::BindSalarySheet(*H_Tabel, m);
-    try {
-        H_Tabel->reopen();
-        m_shown = m;
-    } catch (const std::exception& e) {
-        // the rows of the month shown so far stay, and so do its boxes and parameters
-        SelectShown();
-        ui::ShowError(&e);
-    }
+    ui::RunAction(
+        [&] {
+            H_Tabel->reopen();
+            m_shown = m;
+        },
+        [&] { SelectShown(); });  // the rows of the month shown so far stay, and so do its boxes and parameters
 }
 
 void TForm30::SelectShown() {

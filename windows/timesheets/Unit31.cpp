@@ -102,15 +102,12 @@ void TForm31::ComboBox1Change() {
     const std::optional<timesheets::SheetMonth> before = m_shown;
     m_shown = m;  // the day colours follow the month whose rows are drawn
     timesheets::BindGroupSheet(*SheetQuery, m);
-    try {
-        SheetQuery->reopen();
-    } catch (const std::exception& e) {
+    const bool read = ui::RunAction([&] { SheetQuery->reopen(); }, [&] {
         // the rows of the month shown so far stay, and so do its boxes, colours and parameters
         m_shown = before;
         SelectShown();
-        ui::ShowError(&e);
-        return;
-    }
+    });
+    if (!read) return;
     ui::PaintDayColumns(DBGridEh1, kFirstDayColumn, m, false);
 }
 

@@ -46,12 +46,7 @@ void SheetWindow::SetMonth(db::Connection& conn, const timesheets::SheetMonth& m
 }
 
 bool SheetWindow::ShowMonth(db::Connection& conn, const timesheets::SheetMonth& m) {
-    try {
-        SetMonth(conn, m);
-    } catch (const std::exception& e) {
-        ui::ShowError(&e);
-        return false;
-    }
+    if (!ui::RunAction([&] { SetMonth(conn, m); })) return false;
     ComboBox1Change();
     ShowModal(this);
     return true;
