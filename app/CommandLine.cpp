@@ -327,10 +327,12 @@ int RunCommandLine(const CommandLine& cl) {
             return ExitFailed;
         }
     }
-    const VersionResult v = CheckVersion(conn, ProgramBuildStamp());
-    if (v.failed || v.refused) {
-        Err(v.failed ? QStringLiteral("не удалось проверить версию программы: ") + v.reason
-                     : QStringLiteral("версия программы не соответствует базе данных (в базе записана более новая)"));
+    try {
+        CheckVersion(conn, ProgramBuildStamp());
+    } catch (const db::Refused& r) {
+        Err(r.text() == kNewerProgramText
+                ? QStringLiteral("версия программы не соответствует базе данных (в базе записана более новая)")
+                : QStringLiteral("не удалось проверить версию программы: ") + r.text().section(QLatin1Char('\n'), 1));
         return ExitNoDatabase;
     }
     conn.setApplicationName(QStringLiteral("tabel (command line)"));

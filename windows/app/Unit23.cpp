@@ -1,6 +1,7 @@
 // The login window: the version check, the login word and the role it selects.
 #include "windows/app/Unit23.h"
 #include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "windows/journal/Unit1.h"
 #include "windows/reports/Unit18.h"
@@ -66,21 +67,11 @@ void TForm23::FormActivate() {
     m_activated = true;
     m_journal->BuildDate = Stamp.date;
     m_journal->BuildTime = Stamp.time;
-    const app::VersionResult v = app::CheckVersion(DataModule6->ADO_DB, Stamp);
-    DataModule6->DecimalSep = v.delim;
-    if (v.failed) {
-        // without the check an old copy could write with rules the database no longer has
-        Timer1->start();
-        app::ShowMessage(QStringLiteral("Не удалось проверить версию программы по базе данных, работа невозможна.\n") +
-                             v.reason,
-                         QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+    // a newer program seen, or no check possible (an old copy could write with rules the database no
+    // longer has): the program ends, also when nobody answers the box
+    if (!ui::RunAction([&] { DataModule6->DecimalSep = app::CheckVersion(DataModule6->ADO_DB, Stamp); },
+                       [&] { Timer1->start(); }))
         Terminate();
-    } else if (v.refused) {
-        Timer1->start();
-        app::ShowMessage(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."),
-                         QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
-        Terminate();
-    }
     setWindowTitle(QStringLiteral("Авторизация (build: %1.%2)").arg(Stamp.date).arg(Stamp.time));
 }
 
