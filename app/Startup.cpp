@@ -3,7 +3,6 @@
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/DbError.h"
-#include "db/ErrorText.h"
 #include "windows/ui/Action.h"
 
 #include <QIcon>
@@ -27,8 +26,6 @@ bool InstallQtTranslations(QCoreApplication& app) {
     app.installTranslator(qt);
     return true;
 }
-
-QString ErrorText(const std::exception& e) { return ui::ErrorText(e); }
 
 void ShowUnhandled(const std::exception* e) { ui::ShowError(e); }
 

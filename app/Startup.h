@@ -21,8 +21,7 @@ public:
 // the translations were found.
 bool InstallQtTranslations(QCoreApplication& app);
 
-// The text the generic error box shows for an exception: a database error with the server's words.
-QString ErrorText(const std::exception& e);
+// The generic error box (ui::ShowError) for an error no handler caught; null: one of unknown kind.
 void ShowUnhandled(const std::exception* e);
 
 }  // namespace app
