@@ -1,8 +1,4 @@
 #include "app/Startup.h"
-#include "db/ConnectionString.h"
-#include "windows/ui/Messages.h"
-#include "windows/app/Unit6.h"
-#include "db/DbError.h"
 #include "windows/ui/Action.h"
 
 #include <QIcon>
