@@ -1,5 +1,5 @@
 #include "app/Startup.h"
-#include "windows/ui/Action.h"
+#include "windows/ui/Messages.h"
 
 #include <QIcon>
 #include <QLibraryInfo>
@@ -22,8 +22,6 @@ bool InstallQtTranslations(QCoreApplication& app) {
     app.installTranslator(qt);
     return true;
 }
-
-void ShowUnhandled(const std::exception* e) { ui::ShowError(e); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

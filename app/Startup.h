@@ -1,10 +1,7 @@
 #pragma once
-// Start-up pieces: the application object with the generic error box, and the connection.
+// Start-up pieces: the application object with the generic error box, and Qt's own texts in Russian.
 #include <QApplication>
 #include <QStringList>
-
-// the data module and its connection (ConnectDataModule)
-#include "windows/app/Unit6.h"
 
 namespace app {
 
@@ -20,8 +17,5 @@ public:
 // Russian from the distribution's translations, whatever the desktop's language. Answers whether
 // the translations were found.
 bool InstallQtTranslations(QCoreApplication& app);
-
-// The generic error box (ui::ShowError) for an error no handler caught; null: one of unknown kind.
-void ShowUnhandled(const std::exception* e);
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include "db/Checks.h"
 #include "db/DbError.h"
 #include "windows/ui/Action.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/SqlText.h"
 

@@ -2,7 +2,7 @@
 // the monthly average-piecework rate, and the hours list and dialog through the real windows.
 #include "../support/Fixture.h"
 #include "../support/TestDb.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Command.h"
 #include "db/Dataset.h"

@@ -3,7 +3,7 @@
 #include "../support/Fixture.h"
 #include "../support/Refusal.h"
 #include "../support/TestDb.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Command.h"
 #include "db/DbError.h"

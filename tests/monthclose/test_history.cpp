@@ -3,7 +3,7 @@
 // period, worker and table, the history of one entry, and the window.
 #include "../support/Fixture.h"
 #include "../support/TestDb.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "core/setup/Version.h"
 #include "core/journal/ShiftEntry.h"

@@ -3,7 +3,7 @@
 // nothing changed; the neighbouring months stay open and an opened month takes the same saves again.
 #include "../support/Fixture.h"
 #include "../support/TestDb.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/DbError.h"
 #include "db/ErrorText.h"

@@ -4,7 +4,7 @@
 // and the windows through their widgets.
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/excel/ExcelBridge.h"

@@ -3,7 +3,7 @@
 // footer), the drawing of day values, refresh, rebuild and export with its progress in the caption.
 #include "../support/Fixture.h"
 #include "../support/TestDb.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/excel/ExcelBridge.h"

@@ -1,4 +1,5 @@
 #include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 
 #include <cstdio>
 
@@ -23,5 +24,9 @@ MessageHandler SetMessageHandler(MessageHandler handler) {
     Handler() = std::move(handler);
     return old;
 }
+
+QString ErrorText(const std::exception& e) { return ui::ErrorText(e); }
+
+void ShowUnhandled(const std::exception* e) { ui::ShowError(e); }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // always used (16 = OK + error icon, 36 = Yes/No + question, 52 = Yes/No + exclamation). The window
 // layer installs the real boxes; tests install a script of answers.
 #include <QString>
+#include <exception>
 #include <functional>
 
 namespace app {
@@ -19,5 +20,10 @@ using MessageHandler = std::function<int(const QString& text, const QString& cap
 int ShowMessage(const QString& text, const QString& caption, int flags);
 // Installs a handler; answers the previous one. Without one, messages go to standard error.
 MessageHandler SetMessageHandler(MessageHandler handler);
+
+// The same as ui::ErrorText and ui::ShowError (windows/ui/Action.h): the text of the one error box for
+// an exception, and the box for one no handler caught (nullptr: not a standard error).
+QString ErrorText(const std::exception& e);
+void ShowUnhandled(const std::exception* e);
 
 }  // namespace app
