@@ -45,7 +45,7 @@ void Err(const QString& text) {
 }
 
 // The finished PDF goes onto the target only once it is whole.
-int WritePdfTo(const QString& out, const std::function<bool(const QString& path, QString* error)>& write) {
+int WritePdfTo(const QString& out, const std::function<void(const QString& path)>& write) {
     const QFileInfo target(out);
     if (!QFileInfo(target.absolutePath()).isDir()) {
         Err(QStringLiteral("нет папки %1").arg(target.absolutePath()));
@@ -57,9 +57,10 @@ int WritePdfTo(const QString& out, const std::function<bool(const QString& path,
         return ExitFailed;
     }
     const QString tmp = work.filePath(QStringLiteral("report.pdf"));
-    QString error;
-    if (!write(tmp, &error)) {
-        Err(QStringLiteral("PDF не записан: ") + error);
+    try {
+        write(tmp);
+    } catch (const db::Refused& r) {
+        Err(QStringLiteral("PDF не записан: ") + r.text());
         return ExitFailed;
     }
     if ((target.exists() && !QFile::remove(out)) || !QFile::rename(tmp, out)) {
@@ -86,16 +87,20 @@ int ExportTo(db::Connection& conn, const QString& sheet, const timesheets::Sheet
     excel::SetOpenFileHook([](const QString&) { return true; });  // nothing is opened for anyone
     excel::ExcelRef xl;
     const timesheets::ExportProgress quiet = [](int, int) {};
-    int r = -1;
-    if (sheet == QLatin1String("shifts")) r = timesheets::ExportShiftSheet(conn, m, xl, quiet);
-    else if (sheet == QLatin1String("piecework")) r = timesheets::ExportMonthSheet(conn, 9, m, xl, quiet);
-    else if (sheet == QLatin1String("maintenance")) r = timesheets::ExportMonthSheet(conn, 14, m, xl, quiet);
-    else if (sheet == QLatin1String("average")) r = timesheets::ExportMonthSheet(conn, 15, m, xl, quiet);
-    else if (sheet == QLatin1String("general")) r = timesheets::ExportMonthSheet(conn, 17, m, xl, quiet);
-    else if (sheet == QLatin1String("salary")) r = timesheets::ExportSalarySheet(conn, m, xl, quiet);
-    else if (sheet == QLatin1String("groups-maintenance")) r = timesheets::ExportGroupSheet(conn, 7777, m, xl, quiet);
-    else if (sheet == QLatin1String("groups-average")) r = timesheets::ExportGroupSheet(conn, 7778, m, xl, quiet);
-    if (r != 1 || !xl.saved()) {
+    try {
+        if (sheet == QLatin1String("shifts")) timesheets::ExportShiftSheet(conn, m, xl, quiet);
+        else if (sheet == QLatin1String("piecework")) timesheets::ExportMonthSheet(conn, 9, m, xl, quiet);
+        else if (sheet == QLatin1String("maintenance")) timesheets::ExportMonthSheet(conn, 14, m, xl, quiet);
+        else if (sheet == QLatin1String("average")) timesheets::ExportMonthSheet(conn, 15, m, xl, quiet);
+        else if (sheet == QLatin1String("general")) timesheets::ExportMonthSheet(conn, 17, m, xl, quiet);
+        else if (sheet == QLatin1String("salary")) timesheets::ExportSalarySheet(conn, m, xl, quiet);
+        else if (sheet == QLatin1String("groups-maintenance")) timesheets::ExportGroupSheet(conn, 7777, m, xl, quiet);
+        else if (sheet == QLatin1String("groups-average")) timesheets::ExportGroupSheet(conn, 7778, m, xl, quiet);
+    } catch (const db::Refused& r) {
+        Err(QStringLiteral("книга не записана: ") + r.text());
+        return ExitFailed;
+    }
+    if (!xl.saved()) {
         Err(QStringLiteral("книга не записана"));
         return ExitFailed;
     }
@@ -322,10 +327,12 @@ int RunCommandLine(const CommandLine& cl) {
             return ExitFailed;
         }
     }
-    const VersionResult v = CheckVersion(conn, ProgramBuildStamp());
-    if (v.failed || v.refused) {
-        Err(v.failed ? QStringLiteral("не удалось проверить версию программы: ") + v.reason
-                     : QStringLiteral("версия программы не соответствует базе данных (в базе записана более новая)"));
+    try {
+        CheckVersion(conn, ProgramBuildStamp());
+    } catch (const db::Refused& r) {
+        Err(r.text() == kNewerProgramText
+                ? QStringLiteral("версия программы не соответствует базе данных (в базе записана более новая)")
+                : QStringLiteral("не удалось проверить версию программы: ") + r.text().section(QLatin1Char('\n'), 1));
         return ExitNoDatabase;
     }
     conn.setApplicationName(QStringLiteral("tabel (command line)"));
@@ -346,8 +353,8 @@ int RunCommandLine(const CommandLine& cl) {
             return monthclose::RunExplain(conn, cl.worker, month, cl.out, out);
         }
         if (cl.mode == CommandLine::Mode::PrintTimesheet)
-            return WritePdfTo(cl.out, [&](const QString& path, QString* error) {
-                return reports::PrintTimesheetPdf(conn, month, path, error);
+            return WritePdfTo(cl.out, [&](const QString& path) {
+                reports::PrintTimesheetPdf(conn, month, path);
             });
         if (cl.mode == CommandLine::Mode::Report) {
             const reports::PeriodReport which = cl.what == QLatin1String("workers")          ? reports::PeriodReport::Workers
@@ -358,7 +365,7 @@ int RunCommandLine(const CommandLine& cl) {
                                               : cl.kind == QLatin1String("blanks") ? reports::ProductKind::Blanks
                                                                                    : reports::ProductKind::All;
             const reports::PreparedReport pages = reports::PreparePeriodReport(conn, which, cl.from, cl.to, kind);
-            return WritePdfTo(cl.out, [&](const QString& path, QString* error) { return reports::WritePdf(pages, path, error); });
+            return WritePdfTo(cl.out, [&](const QString& path) { reports::WritePdf(pages, path); });
         }
         return ExportTo(conn, cl.what, month, cl.out);
     } catch (const std::exception& e) {

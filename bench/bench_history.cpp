@@ -93,11 +93,11 @@ int main(int argc, char** argv) {
                 for (int i = 0; i < kPerRound; ++i) {
                     journal::EntryDraft c = d;
                     c.kolVo = i % 2 ? kolVo : QStringLiteral("%1").arg(kolVo.toDouble() + 1);
-                    (on ? changeOn : changeOff).push_back(Ms([&] { journal::SaveEntry(dm, c, entryId); }));
+                    (on ? changeOn : changeOff).push_back(Ms([&] { journal::SaveEntry(dm.ADO_DB, c, entryId); }));
                     journal::EntryDraft a = d;
                     a.hours = QStringLiteral("0");
                     a.color = ++color;
-                    (on ? addOn : addOff).push_back(Ms([&] { journal::SaveEntry(dm, a); }));
+                    (on ? addOn : addOff).push_back(Ms([&] { journal::SaveEntry(dm.ADO_DB, a); }));
                 }
             }
         }
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         throw;
     }
     journal::EntryDraft back = d;
-    journal::SaveEntry(dm, back, entryId);
+    journal::SaveEntry(dm.ADO_DB, back, entryId);
     // the change against the run without, signed ("+1.8 %", "-2.0 %"); nothing to compare with a zero
     const auto share = [](double on, double off) {
         if (off <= 0) return QString();

@@ -38,7 +38,10 @@ bool IsConnectionLoss(const QString& sqlState, const QString& message) {
     return false;
 }
 
-Refused::Refused(const QString& text) : std::runtime_error(text.toStdString()) {}
+Refused::Refused(const QString& text, const QString& detail, const QString& caption)
+    : std::runtime_error(text.toStdString()), m_detail(detail), m_caption(caption) {}
+
+QString Refused::caption() const { return m_caption.isEmpty() ? QStringLiteral("Ошибка") : m_caption; }
 
 UsageError::UsageError(const QString& what) : std::logic_error(what.toStdString()) {}
 

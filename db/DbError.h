@@ -40,12 +40,19 @@ private:
 // driver's own "connection lost" texts.
 bool IsConnectionLoss(const QString& sqlState, const QString& message);
 
-// An action refused for a reason the user can mend (bad input, data changed by someone else);
-// what() is the Russian text to show. Thrown inside a transaction, it leaves nothing written.
+// An action refused for a reason the user can mend (bad input, data changed or locked by someone
+// else, a file that cannot be written): the one way the core reports a refusal. text() is the Russian
+// sentence to show, detail() the server's or the system's own words (empty when there are none),
+// caption() the title of the box. Thrown inside a transaction, it leaves nothing written.
 class Refused : public std::runtime_error {
 public:
-    explicit Refused(const QString& text);
+    explicit Refused(const QString& text, const QString& detail = QString(), const QString& caption = QString());
     QString text() const { return QString::fromUtf8(what()); }
+    const QString& detail() const { return m_detail; }
+    // "Ошибка" unless the refusal names its own.
+    QString caption() const;
+private:
+    QString m_detail, m_caption;
 };
 
 // The program used the layer wrongly: a field or a parameter that does not exist, a closed dataset.

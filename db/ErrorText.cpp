@@ -57,6 +57,7 @@ QString ErrorText::full() const {
 }
 
 ErrorText DescribeError(const std::exception& e) {
+    if (const auto* refused = dynamic_cast<const Refused*>(&e)) return {refused->text(), refused->detail()};
     if (const auto* lost = dynamic_cast<const ConnectionLost*>(&e)) {
         switch (lost->kind()) {
         case ConnectionLost::Kind::LostAtCommit:

@@ -1,5 +1,5 @@
 #include "core/excel/ExcelBridge.h"
-#include "windows/ui/Messages.h"
+#include "db/DbError.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,8 +20,6 @@ namespace excel {
 
 namespace {
 
-const QString kErrorCaption = QStringLiteral("Ошибка");
-
 QString& ExportDirOverride() {
     static QString dir;
     return dir;
@@ -36,10 +34,6 @@ bool DefaultOpenFile(const QString& path) {
 OpenFileHook& OpenHook() {
     static OpenFileHook hook = DefaultOpenFile;
     return hook;
-}
-
-void ShowError(const QString& text, const QString& caption) {
-    app::ShowMessage(text, caption, app::MB_OK | app::MB_ICONERROR);
 }
 
 QString SafeFileBase(QString base) {
@@ -93,6 +87,7 @@ void ExcelRef::discard() {
     m_fitted.clear();
     m_path.clear();
     m_saved = false;
+    m_opened = false;
 }
 
 lxw_format* ExcelRef::format(bool asText, bool bold) {
@@ -136,7 +131,7 @@ OpenFileHook SetOpenFileHook(OpenFileHook hook) {
     return old;
 }
 
-int ExcelOpen(ExcelRef& xl, const QString& fileBase) {
+void ExcelOpen(ExcelRef& xl, const QString& fileBase) {
     xl.discard();
     const QString dir = ExportDir();
     QString path;
@@ -146,17 +141,15 @@ int ExcelOpen(ExcelRef& xl, const QString& fileBase) {
     if (!ws) {
         if (wb) lxw_workbook_free(wb);
         if (!path.isEmpty()) QFile::remove(path);
-        ShowError(QStringLiteral("Ошибка открытия файла Microsoft Excel."), kErrorCaption);
-        return -1;
+        throw db::Refused(QStringLiteral("Ошибка открытия файла Microsoft Excel."));
     }
     xl.m_path = path;
     xl.m_wb = wb;
     xl.m_sheets = {ws};
-    return 1;
 }
 
-int ExcelVisible(int flag, ExcelRef& xl) {
-    if (xl.isEmpty() || flag == 0) return 1;
+void ExcelVisible(int flag, ExcelRef& xl) {
+    if (xl.isEmpty() || flag == 0) return;
     if (!xl.m_saved) {
         for (const auto& [key, width] : xl.m_fitted)
             worksheet_set_column(xl.m_sheets[size_t(key.first)], lxw_col_t(key.second), lxw_col_t(key.second), width,
@@ -171,29 +164,28 @@ int ExcelVisible(int flag, ExcelRef& xl) {
             xl.discard();
             const QString reason = sysErr ? QString::fromLocal8Bit(std::strerror(sysErr))
                                           : QString::fromUtf8(lxw_strerror(err));
-            ShowError(QStringLiteral("Ошибка сохранения файла Microsoft Excel.\n%1\n%2")
-                          .arg(QDir::toNativeSeparators(path), reason),
-                      kErrorCaption);
-            return 1;
+            throw db::Refused(QStringLiteral("Ошибка сохранения файла Microsoft Excel.\n%1\n%2")
+                                  .arg(QDir::toNativeSeparators(path), reason));
         }
         xl.m_saved = true;
         xl.m_sheets.clear();
         for (lxw_format*& f : xl.m_formats) f = nullptr;
     }
-    if (!OpenHook()(xl.m_path))
-        app::ShowMessage(QStringLiteral("Книга сохранена в файле\n%1\nОткройте её программой для работы с таблицами.")
-                             .arg(QDir::toNativeSeparators(xl.m_path)),
-                         QStringLiteral("Microsoft Excel"), app::MB_OK | app::MB_ICONINFORMATION);
-    return 1;
+    xl.m_opened = OpenHook()(xl.m_path);
 }
 
-int WriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text, const CellFlags* flags) {
-    if (text.isEmpty()) return 1;
+QString NotOpenedNotice(const ExcelRef& xl) {
+    if (!xl.saved() || xl.opened()) return QString();
+    return QStringLiteral("Книга сохранена в файле\n%1\nОткройте её программой для работы с таблицами.")
+        .arg(QDir::toNativeSeparators(xl.filePath()));
+}
+
+void WriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text, const CellFlags* flags) {
+    if (text.isEmpty()) return;
     const QString detail = QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3").arg(sheet).arg(column).arg(row);
     // a saved workbook is closed: its sheets can no longer be reached
     if (!xl.m_wb || sheet < 1 || sheet > int(xl.m_sheets.size())) {
-        ShowError(detail, QStringLiteral("Ошибочный номер листа Microsoft Excel"));
-        return -1;
+        throw db::Refused(detail, QString(), QStringLiteral("Ошибочный номер листа Microsoft Excel"));
     }
     lxw_worksheet* ws = xl.m_sheets[size_t(sheet - 1)];
     lxw_error err = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
@@ -207,28 +199,26 @@ int WriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text,
             err = worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), text.toUtf8().constData(), fmt);
     }
     if (err != LXW_NO_ERROR) {
-        ShowError(detail, QStringLiteral("Ошибка Microsoft Excel"));
-        return -1;
+        throw db::Refused(detail, QString(), QStringLiteral("Ошибка Microsoft Excel"));
     }
     const std::pair<int, int> key(sheet - 1, column - 1);
     double& widest = xl.m_widest[key];
     widest = qMax(widest, TextWidth(text, flags && flags->bold));
     if (flags && flags->fitColumn) xl.m_fitted[key] = widest;
-    return 1;
 }
 
-int ExcelWriteCell(int sheet, int column, int row, const QString& text) {
-    return WriteCell(ModuleExcel(), sheet, column, row, text, nullptr);
+void ExcelWriteCell(int sheet, int column, int row, const QString& text) {
+    WriteCell(ModuleExcel(), sheet, column, row, text, nullptr);
 }
 
-int ExcelWriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text) {
-    return WriteCell(xl, sheet, column, row, text, nullptr);
+void ExcelWriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text) {
+    WriteCell(xl, sheet, column, row, text, nullptr);
 }
 
-int ExcelWriteCell(int sheet, int column, int row, const QString& text, bool asText, bool fitColumn, bool bold,
+void ExcelWriteCell(int sheet, int column, int row, const QString& text, bool asText, bool fitColumn, bool bold,
                    ExcelRef& xl) {
     const CellFlags flags{asText, fitColumn, bold};
-    return WriteCell(xl, sheet, column, row, text, &flags);
+    WriteCell(xl, sheet, column, row, text, &flags);
 }
 
 bool ReadsAsNumber(const QString& text, double* value) {

@@ -1,7 +1,8 @@
 #pragma once
 // The workbook bridge every export goes through: ExcelOpen starts a new .xlsx workbook in the export
 // folder, ExcelWriteCell fills one cell at a time, ExcelVisible with 1 saves the workbook and opens it
-// with the desktop's spreadsheet program. Results: 1 for success, -1 for a failure already shown.
+// with the desktop's spreadsheet program. A failure is refused (db::Refused) with the text the user is
+// shown; the bridge itself shows nothing.
 #include <QString>
 #include <functional>
 #include <map>
@@ -31,11 +32,13 @@ public:
     // The workbook's file (set by ExcelOpen; the file is complete once ExcelVisible(1) has saved it).
     const QString& filePath() const { return m_path; }
     bool saved() const { return m_saved; }
+    // Whether the desktop's program took the saved workbook at the last ExcelVisible(1).
+    bool opened() const { return m_opened; }
 
 private:
-    friend int ExcelOpen(ExcelRef&, const QString&);
-    friend int ExcelVisible(int, ExcelRef&);
-    friend int WriteCell(ExcelRef&, int, int, int, const QString&, const CellFlags*);
+    friend void ExcelOpen(ExcelRef&, const QString&);
+    friend void ExcelVisible(int, ExcelRef&);
+    friend void WriteCell(ExcelRef&, int, int, int, const QString&, const CellFlags*);
     void discard();
     lxw_format* format(bool asText, bool bold);
 
@@ -44,6 +47,7 @@ private:
     std::vector<lxw_worksheet*> m_sheets;
     lxw_format* m_formats[4] = {nullptr, nullptr, nullptr, nullptr};
     bool m_saved = false;
+    bool m_opened = false;
     // per sheet index and 0-based column: the widest text written so far, and the width fitted to
     std::map<std::pair<int, int>, double> m_widest, m_fitted;
 };
@@ -52,23 +56,28 @@ private:
 ExcelRef& ModuleExcel();
 
 // Starts a new workbook (one sheet) in a new file of the export folder, named after fileBase and the
-// time. On failure shows "Ошибка открытия файла Microsoft Excel." and answers -1.
-int ExcelOpen(ExcelRef& xl, const QString& fileBase = QString());
+// time. On failure refuses with "Ошибка открытия файла Microsoft Excel." and the reference stays empty.
+void ExcelOpen(ExcelRef& xl, const QString& fileBase = QString());
 // 0 keeps the workbook hidden (nothing to do while filling); 1 saves it and opens it with the desktop's
-// spreadsheet program; when no program opens it the user is told where the file is. Always answers 1.
-int ExcelVisible(int flag, ExcelRef& xl);
+// spreadsheet program (opened() tells whether one took it). A failed save is refused, and neither the
+// broken file nor the workbook stays.
+void ExcelVisible(int flag, ExcelRef& xl);
+// What the user is told when a saved workbook was not taken by any program: where the file is.
+// Empty when there is nothing to tell.
+QString NotOpenedNotice(const ExcelRef& xl);
 // Short form, on the module-level reference: an empty text writes nothing; a text that reads as a
 // number becomes a number cell; anything else a text cell.
-int ExcelWriteCell(int sheet, int column, int row, const QString& text);
+void ExcelWriteCell(int sheet, int column, int row, const QString& text);
 // Long form: as-text stores the text in a text-format cell; fitColumn fits the column's width to its
-// widest text; bold is set on every written cell, true or false.
-int ExcelWriteCell(int sheet, int column, int row, const QString& text, bool asText, bool fitColumn, bool bold,
+// widest text; bold is set on every written cell, true or false. A sheet, row or column the workbook
+// does not have is refused, naming them; the workbook stays usable.
+void ExcelWriteCell(int sheet, int column, int row, const QString& text, bool asText, bool fitColumn, bool bold,
                    ExcelRef& xl);
 // The short form on a given reference (exports that take their reference as a parameter).
-int ExcelWriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text);
+void ExcelWriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text);
 
 // Shared by both forms; flags is null for the short form.
-int WriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text, const CellFlags* flags);
+void WriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text, const CellFlags* flags);
 
 // A text the spreadsheet would take as a number when typed: optional sign, digits with at most one
 // decimal separator ("," or "."), blanks around it; no grouping, no exponent. Texts with more than

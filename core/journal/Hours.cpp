@@ -155,17 +155,11 @@ void ChangeHours(db::Connection& conn, qint64 id, const HourDraft& d, const std:
     if (const QString problem = HourDraftError(d); !problem.isEmpty()) throw db::Refused(problem);
     db::Transaction tx(conn);
     db::Dataset row(conn);
-    row.setSql(QStringLiteral("select id_p from accounts_dep.fatigue where id=:id"));
-    row.setParam(QStringLiteral("id"), id);
-    row.open();
-    if (row.isEmpty()) Gone();
     // both workers: the one the record moves to and the one whose cell it leaves
-    LockWorkers(conn, {d.workerId, row.field(QStringLiteral("id_p")).asInt64()});
-    row.setSql(QStringLiteral("select ") + kRecordColumns + QStringLiteral(" from accounts_dep.fatigue where id=:id for update"));
-    row.open();
-    if (row.isEmpty()) Gone();
+    if (!db::LockOwnedRow(conn, row, QStringLiteral("accounts_dep.fatigue"), QStringLiteral("id_p"), id, kRecordColumns,
+                          {d.workerId}))
+        Gone();
     const HourRecord before = HourRecordOf(row);
-    LockWorkers(conn, {before.workerId});  // moved to yet another worker meanwhile: rare, taken late
     if (original && *original != before)
         throw db::Refused(QStringLiteral("Запись изменил другой пользователь, пока она была открыта. Изменения не сохранены: "
                                          "закройте окно, обновите список и внесите их заново."));
@@ -191,17 +185,9 @@ void ChangeHours(db::Connection& conn, qint64 id, const HourDraft& d, const std:
 bool DeleteHours(db::Connection& conn, qint64 id) {
     db::Transaction tx(conn);
     db::Dataset row(conn);
-    row.setSql(QStringLiteral("select id_p from accounts_dep.fatigue where id=:id"));
-    row.setParam(QStringLiteral("id"), id);
-    row.open();
-    if (row.isEmpty()) return false;  // already deleted by someone else
-    LockWorkers(conn, {row.field(QStringLiteral("id_p")).asInt64()});
-    // read again under the lock: another client may have moved the record meanwhile
-    row.setSql(QStringLiteral("select ") + kRecordColumns + QStringLiteral(" from accounts_dep.fatigue where id=:id for update"));
-    row.open();
-    if (row.isEmpty()) return false;
+    if (!db::LockOwnedRow(conn, row, QStringLiteral("accounts_dep.fatigue"), QStringLiteral("id_p"), id, kRecordColumns))
+        return false;  // already deleted by someone else
     const HourRecord r = HourRecordOf(row);
-    LockWorkers(conn, {r.workerId});
     db::Command del(conn, QStringLiteral("delete from accounts_dep.fatigue where id=:id"));
     del.setParam(QStringLiteral("id"), id);
     del.execute();

@@ -1,6 +1,4 @@
 #include "core/journal/Painting.h"
-#include "windows/ui/Messages.h"
-#include "windows/app/Unit6.h"
 #include "db/Command.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
@@ -14,15 +12,11 @@ namespace journal {
 namespace {
 using db::Decimal;
 
-void Refusal(const QString& text) {
-    app::ShowMessage(text, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
-}
-
 const QString kNoWorker = QStringLiteral("Сначала выберите работника (кнопка «...»).");
 
-void InsertItem(TDataModule6& dm, qint64 payWorker, qint64 itemWorker, qint64 kind, const Decimal& rate,
+void InsertItem(db::Connection& conn, const QString& owner, qint64 payWorker, qint64 itemWorker, qint64 kind, const Decimal& rate,
                 const Decimal& hours, qint64 color) {
-    db::Command ins(dm.ADO_DB, QStringLiteral("insert into accounts_dep.painting_temp(id_p, id_w, v_id, f_count, f_time, color, s_owner) "
+    db::Command ins(conn, QStringLiteral("insert into accounts_dep.painting_temp(id_p, id_w, v_id, f_count, f_time, color, s_owner) "
                                               "values(:p_id, :w_id, :v_id, :rate::numeric, :hours::numeric, :color, :owner)"));
     ins.setParam(QStringLiteral("p_id"), payWorker);
     ins.setParam(QStringLiteral("w_id"), itemWorker);
@@ -31,7 +25,7 @@ void InsertItem(TDataModule6& dm, qint64 payWorker, qint64 itemWorker, qint64 ki
     ins.setParam(QStringLiteral("rate"), rate.toString(u".", 2));
     ins.setParam(QStringLiteral("hours"), hours.toString());
     ins.setParam(QStringLiteral("color"), color);
-    ins.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    ins.setParam(QStringLiteral("owner"), owner);
     ins.execute();
 }
 }  // namespace
@@ -131,99 +125,72 @@ QString OperationChoiceSql() {
     }.join(QLatin1Char('\n'));
 }
 
-bool AddOperationItem(TDataModule6& dm, qint64 payWorker, const db::Dataset& group) {
-    if (payWorker <= 0) {
-        Refusal(kNoWorker);
-        return false;
-    }
+bool AddOperationItem(db::Connection& conn, const QString& owner, qint64 payWorker, const db::Dataset& group) {
+    if (payWorker <= 0) throw db::Refused(kNoWorker);
     if (!group.isOpen() || group.isEmpty()) return false;
     const Decimal hours = Decimal::Of(group.field(QStringLiteral("t_time")));
-    if (hours.sign() <= 0) {
-        Refusal(QStringLiteral("У выбранной операции нет часов: цену часа посчитать нельзя. Выберите другую строку."));
-        return false;
-    }
-    InsertItem(dm, payWorker, group.field(QStringLiteral("w_id")).asInt64(), group.field(QStringLiteral("v_id")).asInt64(),
+    if (hours.sign() <= 0)
+        throw db::Refused(QStringLiteral("У выбранной операции нет часов: цену часа посчитать нельзя. Выберите другую строку."));
+    InsertItem(conn, owner, payWorker, group.field(QStringLiteral("w_id")).asInt64(), group.field(QStringLiteral("v_id")).asInt64(),
                RatePerHour(Decimal::Of(group.field(QStringLiteral("f_summ"))), hours), hours,
                group.field(QStringLiteral("color")).asInt64());
     return true;
 }
 
-bool AddHoursItem(TDataModule6& dm, qint64 payWorker, const db::Dataset& record) {
-    if (payWorker <= 0) {
-        Refusal(kNoWorker);
-        return false;
-    }
+bool AddHoursItem(db::Connection& conn, const QString& owner, qint64 payWorker, const db::Dataset& record) {
+    if (payWorker <= 0) throw db::Refused(kNoWorker);
     if (!record.isOpen() || record.isEmpty()) return false;
     const Decimal hours = Decimal::Of(record.field(QStringLiteral("cnt")));
-    if (hours.sign() <= 0) {
-        Refusal(QStringLiteral("У выбранной записи нет часов: она не входит в расчёт. Выберите другую строку."));
-        return false;
-    }
+    if (hours.sign() <= 0)
+        throw db::Refused(QStringLiteral("У выбранной записи нет часов: она не входит в расчёт. Выберите другую строку."));
     // the record's price to kopecks
-    InsertItem(dm, payWorker, record.field(QStringLiteral("id_p")).asInt64(), record.field(QStringLiteral("id_o")).asInt64(),
+    InsertItem(conn, owner, payWorker, record.field(QStringLiteral("id_p")).asInt64(), record.field(QStringLiteral("id_o")).asInt64(),
                Decimal::Of(record.field(QStringLiteral("price"))).rounded(2, db::Rounding::HalfEven), hours, 0);
     return true;
 }
 
-void DropPaintingItem(TDataModule6& dm, qint64 itemId) {
-    db::Command del(dm.ADO_DB, QStringLiteral("DELETE FROM accounts_dep.painting_temp WHERE id=:id and s_owner=:owner"));
+void DropPaintingItem(db::Connection& conn, const QString& owner, qint64 itemId) {
+    db::Command del(conn, QStringLiteral("DELETE FROM accounts_dep.painting_temp WHERE id=:id and s_owner=:owner"));
     del.setParam(QStringLiteral("id"), itemId);
-    del.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    del.setParam(QStringLiteral("owner"), owner);
     del.execute();
 }
 
-void DropComposition(TDataModule6& dm) {
-    db::Command del(dm.ADO_DB, QStringLiteral("DELETE FROM accounts_dep.painting_temp WHERE s_owner=:owner"));
-    del.setParam(QStringLiteral("owner"), dm.StagingOwner);
+void DropComposition(db::Connection& conn, const QString& owner) {
+    db::Command del(conn, QStringLiteral("DELETE FROM accounts_dep.painting_temp WHERE s_owner=:owner"));
+    del.setParam(QStringLiteral("owner"), owner);
     del.execute();
 }
 
-PayResult SavePay(TDataModule6& dm, const PayDraft& d) {
+PayResult SavePay(db::Connection& conn, const QString& owner, const PayDraft& d) {
     PayResult r;
-    if (d.workerId <= 0) {
-        Refusal(kNoWorker);
-        r.outcome = PayOutcome::Invalid;
-        return r;
-    }
+    if (d.workerId <= 0) throw db::Refused(kNoWorker);
     if (d.smena < 1 || d.smena > 4 || !d.date.isValid())
         throw db::UsageError(QStringLiteral("Смена %1 или дата вне журнала").arg(d.smena));
-    db::Connection& conn = dm.ADO_DB;
+    // a refusal leaves the scope: the transaction rolls back and lets the lock go before the message
+    // waits for the user
     db::Transaction tx(conn);
-    // a refusal lets the lock go before its message waits for the user
-    const auto refuse = [&](PayOutcome outcome, const QString& text) {
-        tx.rollback();
-        Refusal(text);
-        r.outcome = outcome;
-        return r;
-    };
     LockWorkers(conn, {d.workerId});
     db::Dataset totals(conn);
     totals.setSql(CompositionTotalsSql());
     totals.setParam(QStringLiteral("p_id"), d.workerId);
-    totals.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    totals.setParam(QStringLiteral("owner"), owner);
     totals.open();
     const CompositionTotals t = TotalsOf(totals);
-    if (t.items == 0) {
-        tx.rollback();
-        r.outcome = PayOutcome::Empty;
-        return r;
-    }
+    if (t.items == 0) return r;  // nothing gathered: nothing to write
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,2}$"));
     const QString hoursText = d.hours.trimmed();
     const int hours = digits.match(hoursText).hasMatch() ? hoursText.toInt() : -1;
     if (hours < kMinPayHours || hours > kMaxPayHours)
-        return refuse(PayOutcome::Invalid, QStringLiteral("Поле «Отработано (ч.)»: укажите от %1 до %2 часов!")
-                                               .arg(kMinPayHours).arg(kMaxPayHours));
-    if (t.hours.sign() <= 0)
-        return refuse(PayOutcome::Invalid, QStringLiteral("В составе нет часов: цену часа посчитать нельзя."));
+        throw db::Refused(QStringLiteral("Поле «Отработано (ч.)»: укажите от %1 до %2 часов!").arg(kMinPayHours).arg(kMaxPayHours));
+    if (t.hours.sign() <= 0) throw db::Refused(QStringLiteral("В составе нет часов: цену часа посчитать нельзя."));
     db::Dataset exists(conn);
     exists.setSql(QStringLiteral("select count(*) as cnt from cmn_contractor.person where id=:w or s_code=:code"));
     exists.setParam(QStringLiteral("w"), d.workerId);
     exists.setParam(QStringLiteral("code"), QString::number(d.workerId));
     exists.open();
     if (exists.field(QStringLiteral("cnt")).asInt64() == 0)
-        return refuse(PayOutcome::WorkerGone, QStringLiteral("Работник удалён из справочника другим пользователем. "
-                                                             "Выберите работника заново."));
+        throw db::Refused(QStringLiteral("Работник удалён из справочника другим пользователем. Выберите работника заново."));
     r.figures = ComputePay(t.amount, t.hours, hours, d.role);
 
     db::Dataset ins(conn);
@@ -243,10 +210,9 @@ PayResult SavePay(TDataModule6& dm, const PayDraft& d) {
     RecomputeShiftDay(conn, d.workerId, d.smena, d.date);
     db::Command clear(conn, QStringLiteral("DELETE FROM accounts_dep.painting_temp WHERE id_p=:p_id and s_owner=:owner"));
     clear.setParam(QStringLiteral("p_id"), d.workerId);
-    clear.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    clear.setParam(QStringLiteral("owner"), owner);
     clear.execute();
     tx.commit();
-    r.outcome = PayOutcome::Saved;
     return r;
 }
 

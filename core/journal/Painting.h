@@ -7,8 +7,7 @@
 #include <QLocale>
 #include <QString>
 
-class TDataModule6;
-namespace db { class Dataset; class FieldValue; }
+namespace db { class Connection; class Dataset; class FieldValue; }
 
 namespace journal {
 
@@ -46,7 +45,7 @@ struct CompositionTotals {
 CompositionTotals TotalsOf(const db::Dataset& totals);
 
 // The statements. Composition rows belong to the worker whose pay is computed (p_id) and to this
-// client (owner = the data module's StagingOwner): two foremen never see or drop each other's rows.
+// client (owner = the running program's staging mark): two foremen never see or drop each other's rows.
 // The composition list (p_id, owner): w_fio, id_p, id, vid, color, f_time, f_count (the item's amount).
 QString CompositionSql();
 // The totals (p_id, owner): cnt, f_count (amount), f_time (hours).
@@ -57,14 +56,14 @@ QString OperationChoiceSql();
 
 // Adds the current row of the operation choice (w_id, v_id, color, f_summ, t_time) to the worker's
 // composition, at the group's amount per hour. Adds the current row of the hours list (id_p, id_o,
-// price, cnt) at the record's price. A row without hours, or no worker chosen, is refused with a
-// message and nothing is written (answer false).
-bool AddOperationItem(TDataModule6& dm, qint64 payWorker, const db::Dataset& group);
-bool AddHoursItem(TDataModule6& dm, qint64 payWorker, const db::Dataset& record);
+// price, cnt) at the record's price. A row without hours, or no worker chosen, is refused (db::Refused)
+// and nothing is written; an empty or closed list adds nothing (answer false).
+bool AddOperationItem(db::Connection& conn, const QString& owner, qint64 payWorker, const db::Dataset& group);
+bool AddHoursItem(db::Connection& conn, const QString& owner, qint64 payWorker, const db::Dataset& record);
 // Drops one item of this client's composition.
-void DropPaintingItem(TDataModule6& dm, qint64 itemId);
+void DropPaintingItem(db::Connection& conn, const QString& owner, qint64 itemId);
 // Drops this client's whole composition (whatever worker it was gathered for).
-void DropComposition(TDataModule6& dm);
+void DropComposition(db::Connection& conn, const QString& owner);
 
 // The limits of the hours worked.
 inline constexpr int kMinPayHours = 1;
@@ -77,22 +76,16 @@ struct PayDraft {
     int smena = 1;    // the journal's shift view, 1..4
     QString hours;    // the text of "Отработано (ч.)"
 };
-enum class PayOutcome {
-    Saved,
-    Empty,       // the composition has no items: nothing written
-    Invalid,     // refused with a message: no worker, hours outside 1..24, no hours in the composition
-    WorkerGone   // the worker was deleted from the reference book meanwhile
-};
 struct PayResult {
-    PayOutcome outcome = PayOutcome::Empty;
-    qint64 entryId = 0;
+    qint64 entryId = 0;  // 0: the composition had no items and nothing was written
     PayFigures figures;
 };
 // Saves the pay as one transaction under the worker's lock: the pay entry in accounts_dep.smena (one
 // piece at the pay, the role's code as product, operation and colour, the hours worked, status "no",
 // today as the entry date), the worker's day in his shift time-sheet row, and this client's
 // composition for him cleared. The pay is computed from the composition as it stands, exactly as the
-// window shows it. A refusal is shown after the transaction has let its lock go.
-PayResult SavePay(TDataModule6& dm, const PayDraft& d);
+// window shows it. Refusals (db::Refused, nothing written): no worker, hours outside 1..24, no hours
+// in the composition, the worker deleted from the reference book meanwhile.
+PayResult SavePay(db::Connection& conn, const QString& owner, const PayDraft& d);
 
 }  // namespace journal

@@ -14,17 +14,6 @@ bool IsAccepted(const QString& ok) { return ok == QLatin1String("ok") || ok == Q
 
 QString ToggledStatus(const QString& ok) { return IsAccepted(ok) ? QStringLiteral("no") : QStringLiteral("ok"); }
 
-void LockWorkers(db::Connection& conn, std::vector<qint64> workerIds) {
-    std::sort(workerIds.begin(), workerIds.end());
-    workerIds.erase(std::unique(workerIds.begin(), workerIds.end()), workerIds.end());
-    db::Command lock(conn, QStringLiteral("select pg_advisory_xact_lock(:space::integer, :worker::integer)"));
-    lock.setParam(QStringLiteral("space"), kWorkerLockSpace);
-    for (const qint64 w : workerIds) {
-        lock.setParam(QStringLiteral("worker"), w);
-        lock.execute();
-    }
-}
-
 namespace {
 // The days to rewrite with their totals, from arrays bound as texts (:w, one per key, :d).
 QString DayTotalsSql(const DayRowFamily& f) {
@@ -186,15 +175,9 @@ bool DeleteEntry(db::Connection& conn, qint64 entryId) {
     db::Transaction tx(conn);
     db::Dataset row(conn);
     // the entry's own worker, shift and date: the journal's date box may show another day by now
-    row.setSql(QStringLiteral("select w_id, smena, data from accounts_dep.smena where id=:id"));
-    row.setParam(QStringLiteral("id"), entryId);
-    row.open();
-    if (row.isEmpty()) return false;  // already deleted by someone else
-    LockWorkers(conn, {row.field(QStringLiteral("w_id")).asInt64()});
-    // read again under the lock: another client may have moved the entry meanwhile
-    row.setSql(QStringLiteral("select w_id, smena, data from accounts_dep.smena where id=:id for update"));
-    row.open();
-    if (row.isEmpty()) return false;
+    if (!db::LockOwnedRow(conn, row, QStringLiteral("accounts_dep.smena"), QStringLiteral("w_id"), entryId,
+                          QStringLiteral("w_id, smena, data")))
+        return false;  // already deleted by someone else
     const ShiftDayKey key{row.field(QStringLiteral("w_id")).asInt64(), row.field(QStringLiteral("smena")).asInteger(),
                           row.field(QStringLiteral("data")).asDate()};
     db::Command del(conn, QStringLiteral("delete from accounts_dep.smena where id=:id"));

@@ -1,5 +1,7 @@
 #pragma once
 // Statements behind the journal that keep entries and the shift time-sheet rows in step.
+#include "db/Locks.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -14,11 +16,9 @@ namespace journal {
 QString ToggledStatus(const QString& ok);
 bool IsAccepted(const QString& ok);
 
-// The namespace of the advisory locks that serialise every write to one worker's time-sheet days.
-inline constexpr int kWorkerLockSpace = 7011;
-// Takes the transaction-scoped locks of the workers, lowest id first, so that two writers that need
-// the same workers cannot deadlock. A lock already held by this transaction is taken again at no cost.
-void LockWorkers(db::Connection& conn, std::vector<qint64> workerIds);
+// The workers' locks live in the database layer (db/Locks.h).
+using db::kWorkerLockSpace;
+using db::LockWorkers;
 
 // The namespace of the advisory locks of a time-sheet month (key year * 100 + month). Every write of
 // time-sheet days holds the locks of its months shared; a month's rebuild holds its lock exclusively,

@@ -1,9 +1,8 @@
 #include "core/journal/ShiftEntry.h"
-#include "windows/ui/Messages.h"
-#include "windows/app/Unit6.h"
 #include "db/Command.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
+#include "db/Locks.h"
 #include "db/Transaction.h"
 #include "core/journal/ShiftDay.h"
 
@@ -19,10 +18,6 @@ std::optional<qint64> Count(const QString& text) {
     if (!digits.match(text).hasMatch()) return std::nullopt;
     if (text.size() > 18) return std::numeric_limits<qint64>::max();  // above every limit below
     return text.toLongLong();
-}
-
-void Refusal(const QString& text) {
-    app::ShowMessage(text, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
 }
 
 // The worker still exists: in the reference book, or as an ERP person that entries name by id or code.
@@ -67,51 +62,32 @@ QString DraftError(const EntryDraft& d) {
     return {};
 }
 
-SaveResult SaveEntry(TDataModule6& dm, const EntryDraft& d, std::optional<qint64> changeId) {
-    if (const QString problem = DraftError(d); !problem.isEmpty()) {
-        Refusal(problem);
-        return {SaveOutcome::Invalid, 0};
-    }
-    db::Connection& conn = dm.ADO_DB;
+qint64 SaveEntry(db::Connection& conn, const EntryDraft& d, std::optional<qint64> changeId) {
+    if (const QString problem = DraftError(d); !problem.isEmpty()) throw db::Refused(problem);
     // the price as stored: rounded to 4 places, halves to even, written with a point whatever the
     // user's separator
     const QString price = d.piecePrice.rounded(4, db::Rounding::HalfEven).toString();
 
+    // a refusal leaves the scope: the transaction rolls back and lets its locks go before the message
+    // waits for the user
     db::Transaction tx(conn);
-    // a refusal lets the locks go before its message waits for the user
-    const auto refuse = [&tx](SaveOutcome outcome, const QString& text) {
-        tx.rollback();
-        Refusal(text);
-        return SaveResult{outcome, 0};
-    };
-    const auto gone = [&] {
-        return refuse(SaveOutcome::Gone, QStringLiteral("Позицию удалил другой пользователь. Изменения не сохранены."));
-    };
     std::optional<EntrySnapshot> before;  // the changed row as stored
     if (changeId) {
         db::Dataset row(conn);
-        row.setSql(QStringLiteral("select w_id from accounts_dep.smena where id=:id"));
-        row.setParam(QStringLiteral("id"), *changeId);
-        row.open();
-        if (row.isEmpty()) return gone();
         // both workers: the one the entry moves to and the one whose day it leaves
-        LockWorkers(conn, {d.workerId, row.field(QStringLiteral("w_id")).asInt64()});
-        row.setSql(QStringLiteral("select w_id, i_id, o_id, cena, kol_vo::numeric as kol_vo, brak, time, color, smena, data "
-                                  "from accounts_dep.smena where id=:id for update"));
-        row.open();
-        if (row.isEmpty()) return gone();
+        if (!db::LockOwnedRow(conn, row, QStringLiteral("accounts_dep.smena"), QStringLiteral("w_id"), *changeId,
+                              QStringLiteral("w_id, i_id, o_id, cena, kol_vo::numeric as kol_vo, brak, time, color, smena, data"),
+                              {d.workerId}))
+            throw db::Refused(QStringLiteral("Позицию удалил другой пользователь. Изменения не сохранены."));
         before = SnapshotOf(row);
-        LockWorkers(conn, {before->workerId});  // moved to yet another worker meanwhile: rare, taken late
         if (d.original && *before != *d.original)
-            return refuse(SaveOutcome::Changed,
-                          QStringLiteral("Позицию изменил другой пользователь, пока она была открыта. Изменения не "
-                                         "сохранены: закройте окно, обновите список и внесите их заново."));
+            throw db::Refused(QStringLiteral("Позицию изменил другой пользователь, пока она была открыта. Изменения не "
+                                             "сохранены: закройте окно, обновите список и внесите их заново."));
     } else {
         LockWorkers(conn, {d.workerId});
     }
     if (!WorkerExists(conn, d.workerId))
-        return refuse(SaveOutcome::WorkerGone, QStringLiteral("Работник удалён из справочника другим пользователем. "
-                                                              "Выберите работника заново."));
+        throw db::Refused(QStringLiteral("Работник удалён из справочника другим пользователем. Выберите работника заново."));
 
     db::Dataset count(conn);
     count.setSql(QStringLiteral("select count(id) as cnt from accounts_dep.SMENA where w_id=:w and o_id=:o and i_id=:i "
@@ -125,7 +101,7 @@ SaveResult SaveEntry(TDataModule6& dm, const EntryDraft& d, std::optional<qint64
     count.setParam(QStringLiteral("c"), d.color);
     count.open();
     if (count.field(QStringLiteral("cnt")).asInt64() > 0)
-        return refuse(SaveOutcome::Duplicate, QStringLiteral("Позиция с такими параметрами уже заведена!"));
+        throw db::Refused(QStringLiteral("Позиция с такими параметрами уже заведена!"));
 
     db::Params values;
     values.set(QStringLiteral("w"), d.workerId);
@@ -139,7 +115,7 @@ SaveResult SaveEntry(TDataModule6& dm, const EntryDraft& d, std::optional<qint64
     values.set(QStringLiteral("c"), d.color);
     values.set(QStringLiteral("h"), d.hours);
     values.set(QStringLiteral("today"), QDate::currentDate());
-    SaveResult r;
+    qint64 entryId = 0;
     if (!changeId) {
         db::Dataset ins(conn);
         ins.setSql(QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
@@ -148,7 +124,7 @@ SaveResult SaveEntry(TDataModule6& dm, const EntryDraft& d, std::optional<qint64
                                   "'no', 0, 0, 0, 0, 0, 0) returning id as cur_id"));
         ins.params() = values;
         ins.open();
-        r.entryId = ins.field(QStringLiteral("cur_id")).asInt64();
+        entryId = ins.field(QStringLiteral("cur_id")).asInt64();
     } else {
         db::Command upd(conn, QStringLiteral("update accounts_dep.SMENA set w_id=:w, i_id=:i, o_id=:o, cena=:p::float8, "
                                              "kol_vo=:k::numeric, brak=:b::smallint, data=:d::date, smena=:s, color=:c, "
@@ -157,14 +133,14 @@ SaveResult SaveEntry(TDataModule6& dm, const EntryDraft& d, std::optional<qint64
         upd.params() = values;
         upd.setParam(QStringLiteral("id"), *changeId);
         upd.execute();
-        r.entryId = *changeId;
+        entryId = *changeId;
     }
     // the entry's day, and the day it left when it moved
     std::vector<ShiftDayKey> days{{d.workerId, d.smena, d.date}};
     if (before) days.push_back({before->workerId, before->smena, before->date});
     RecomputeShiftDays(conn, days);
     tx.commit();
-    return r;
+    return entryId;
 }
 
 db::Decimal MemberRate(const db::Decimal& piecePrice, const db::Decimal& goodPieces, const db::Decimal& entryHours) {
@@ -174,15 +150,16 @@ db::Decimal MemberRate(const db::Decimal& piecePrice, const db::Decimal& goodPie
 
 // The amounts of the team are bound as values: PostgreSQL reads a number only with a point, so a
 // comma from the separator setting written into the statement would break it.
-void StageMember(TDataModule6& dm, qint64 entryId, qint64 memberId, const db::Decimal& rate, const db::Decimal& hours) {
+void StageMember(db::Connection& conn, const QString& owner, qint64 entryId, qint64 memberId, const db::Decimal& rate,
+                 const db::Decimal& hours) {
     if (entryId == 0) throw db::UsageError(QStringLiteral("Сначала запишите позицию, затем добавляйте подсобных рабочих"));
-    db::Command ins(dm.ADO_DB, QStringLiteral("insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time, type, s_owner) "
+    db::Command ins(conn, QStringLiteral("insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time, type, s_owner) "
                                               "values(:s_id, :p_id, :rate::numeric, :hours::numeric, 1, :owner)"));
     ins.setParam(QStringLiteral("s_id"), entryId);
     ins.setParam(QStringLiteral("p_id"), memberId);
     ins.setParam(QStringLiteral("rate"), rate.toString());
     ins.setParam(QStringLiteral("hours"), hours.toString());
-    ins.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    ins.setParam(QStringLiteral("owner"), owner);
     ins.execute();
 }
 
@@ -191,13 +168,13 @@ QString StagedMembersSql() {
                           "accounts_dep.person_temp pt where p.id=pt.id_person and pt.id_smena =:s_id and pt.s_owner=:owner");
 }
 
-int SaveMembers(TDataModule6& dm, qint64 entryId, qint64 productId, const QDate& date, int smena, int color) {
-    db::Connection& conn = dm.ADO_DB;
+int SaveMembers(db::Connection& conn, const QString& owner, qint64 entryId, qint64 productId, const QDate& date, int smena,
+                int color) {
     db::Transaction tx(conn);
     db::Dataset staged(conn);
     staged.setSql(StagedMembersSql() + QStringLiteral(" order by pt.id"));
     staged.setParam(QStringLiteral("s_id"), entryId);
-    staged.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    staged.setParam(QStringLiteral("owner"), owner);
     staged.open();
     std::vector<qint64> members;
     for (staged.first(); !staged.eof(); staged.next()) members.push_back(staged.field(QStringLiteral("id")).asInt64());
@@ -245,18 +222,18 @@ int SaveMembers(TDataModule6& dm, qint64 entryId, qint64 productId, const QDate&
     return written;
 }
 
-void DropStaged(TDataModule6& dm, qint64 entryId) {
+void DropStaged(db::Connection& conn, const QString& owner, qint64 entryId) {
     if (entryId == 0) return;  // nothing is ever staged before an entry is written
-    db::Command del(dm.ADO_DB, QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id_smena=:s_id and s_owner=:owner"));
+    db::Command del(conn, QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id_smena=:s_id and s_owner=:owner"));
     del.setParam(QStringLiteral("s_id"), entryId);
-    del.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    del.setParam(QStringLiteral("owner"), owner);
     del.execute();
 }
 
-void DropStagedRow(TDataModule6& dm, qint64 stagingId) {
-    db::Command del(dm.ADO_DB, QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id=:id and s_owner=:owner"));
+void DropStagedRow(db::Connection& conn, const QString& owner, qint64 stagingId) {
+    db::Command del(conn, QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id=:id and s_owner=:owner"));
     del.setParam(QStringLiteral("id"), stagingId);
-    del.setParam(QStringLiteral("owner"), dm.StagingOwner);
+    del.setParam(QStringLiteral("owner"), owner);
     del.execute();
 }
 

@@ -6,8 +6,7 @@
 #include <QString>
 #include <optional>
 
-class TDataModule6;
-namespace db { class Dataset; }
+namespace db { class Connection; class Dataset; }
 
 namespace journal {
 
@@ -53,43 +52,33 @@ struct EntryDraft {
 // fit their columns), as the message for the user; empty when it can.
 QString DraftError(const EntryDraft& d);
 
-enum class SaveOutcome {
-    Saved,
-    Duplicate,   // same worker, operation, product, date, shift and colour exists
-    Invalid,     // the draft's numbers were refused (DraftError)
-    Changed,     // another user changed the entry after the editor read it
-    Gone,        // another user deleted the entry
-    WorkerGone   // the worker was deleted from the reference book
-};
-struct SaveResult {
-    SaveOutcome outcome = SaveOutcome::Saved;
-    qint64 entryId = 0;  // the inserted entry in add and copy modes, the changed one in change mode
-};
-
 // Saves the entry in one transaction: the duplicate check (same worker, operation, product, date,
 // shift and colour), the insert (changeId empty) or the update of row changeId (status kept, bonus
 // and links reset, input date today), and the worker's day in the shift time-sheet row. Everything
 // runs under the locks of the worker and, in change mode, of the worker the entry had, so that saves,
-// deletes and worker deletions of one worker never interleave. A refusal is shown to the user after
-// the transaction has let its locks go, and nothing is written.
-// A change that moves an entry also rewrites the day it left.
-SaveResult SaveEntry(TDataModule6& dm, const EntryDraft& d, std::optional<qint64> changeId = std::nullopt);
+// deletes and worker deletions of one worker never interleave. A change that moves an entry also
+// rewrites the day it left. Answers the inserted entry (add and copy modes) or the changed one.
+// Refusals (db::Refused, nothing written): the draft's numbers (DraftError), a duplicate (same worker,
+// operation, product, date, shift and colour), the entry changed or deleted by another user since
+// the editor read it, the worker deleted from the reference book.
+qint64 SaveEntry(db::Connection& conn, const EntryDraft& d, std::optional<qint64> changeId = std::nullopt);
 
 // The hourly amount of an auxiliary worker: 0.7 × piece price × good pieces ÷ entry hours, to kopecks
 // (halves to even) from the exact quotient; 0 when the entry has no hours.
 db::Decimal MemberRate(const db::Decimal& piecePrice, const db::Decimal& goodPieces, const db::Decimal& entryHours);
-// Stages an auxiliary worker of the entry. Staging rows belong to this client (dm.StagingOwner):
-// another client's editor never lists, saves or drops them.
-void StageMember(TDataModule6& dm, qint64 entryId, qint64 memberId, const db::Decimal& rate, const db::Decimal& hours);
+// Stages an auxiliary worker of the entry. Staging rows belong to this client (owner, the running
+// program's staging mark): another client's editor never lists, saves or drops them.
+void StageMember(db::Connection& conn, const QString& owner, qint64 entryId, qint64 memberId, const db::Decimal& rate,
+                 const db::Decimal& hours);
 // Turns every staged worker of the entry into an entry of his own (operation 7779, one piece,
 // price = his amount, his hours, status "no"), writes his day into his shift time-sheet row and
 // removes the staging rows, all in one transaction under the staged workers' locks.
 // Answers how many entries were written; a worker deleted meanwhile refuses the whole save (db::Refused).
-int SaveMembers(TDataModule6& dm, qint64 entryId, qint64 productId, const QDate& date, int smena, int color);
+int SaveMembers(db::Connection& conn, const QString& owner, qint64 entryId, qint64 productId, const QDate& date, int smena, int color);
 // Drops this client's staged workers of the entry.
-void DropStaged(TDataModule6& dm, qint64 entryId);
+void DropStaged(db::Connection& conn, const QString& owner, qint64 entryId);
 // Drops one staged row of this client.
-void DropStagedRow(TDataModule6& dm, qint64 stagingId);
+void DropStagedRow(db::Connection& conn, const QString& owner, qint64 stagingId);
 // The statement of the editor's list of staged workers (parameters s_id and owner).
 QString StagedMembersSql();
 

@@ -1,4 +1,5 @@
 #include "core/monthclose/Explain.h"
+#include "db/DbError.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "core/refbooks/Prices.h"
@@ -488,8 +489,8 @@ void WriteText(const Explanation& e, QTextStream& out) {
     out.flush();
 }
 
-int WriteWorkbook(const Explanation& e, excel::ExcelRef& xl) {
-    if (excel::ExcelOpen(xl, QStringLiteral("Из чего сложилось ") + e.request.month.title()) == -1) return -1;
+void WriteWorkbook(const Explanation& e, excel::ExcelRef& xl) {
+    excel::ExcelOpen(xl, QStringLiteral("Из чего сложилось ") + e.request.month.title());
     excel::ExcelVisible(0, xl);
     const auto put = [&xl](int column, int row, const QString& text, bool asText, bool bold) {
         excel::ExcelWriteCell(1, column, row, text, asText, true, bold, xl);
@@ -516,7 +517,6 @@ int WriteWorkbook(const Explanation& e, excel::ExcelRef& xl) {
     put(8, row, QString::number(e.hours), false, true);
     put(13, row, DecimalText(e.money), false, true);
     excel::ExcelVisible(1, xl);
-    return 1;
 }
 
 int RunExplain(db::Connection& conn, qint64 worker, const timesheets::SheetMonth& m, const QString& outXlsx, QTextStream& out) {
@@ -546,14 +546,21 @@ int RunExplain(db::Connection& conn, qint64 worker, const timesheets::SheetMonth
         err << QStringLiteral("в папку %1 нельзя записать").arg(target.absolutePath()) << '\n';
         return 1;
     }
-    excel::SetExportDir(work.path());
-    const excel::OpenFileHook prevHook = excel::SetOpenFileHook([](const QString&) { return true; });
     excel::ExcelRef xl;
-    const int written = WriteWorkbook(e, xl);
-    excel::SetOpenFileHook(prevHook);
-    excel::SetExportDir(QString());
-    if (written != 1 || !xl.saved()) {
-        err << QStringLiteral("книга не записана") << '\n';
+    QString refused;
+    {
+        excel::SetExportDir(work.path());
+        const excel::OpenFileHook prevHook = excel::SetOpenFileHook([](const QString&) { return true; });
+        try {
+            WriteWorkbook(e, xl);
+        } catch (const db::Refused& r) {
+            refused = r.text();
+        }
+        excel::SetOpenFileHook(prevHook);
+        excel::SetExportDir(QString());
+    }
+    if (!refused.isEmpty() || !xl.saved()) {
+        err << QStringLiteral("книга не записана") << (refused.isEmpty() ? QString() : QStringLiteral(": ") + refused) << '\n';
         return 1;
     }
     if ((target.exists() && !QFile::remove(outXlsx)) || !QFile::rename(xl.filePath(), outXlsx)) {

@@ -140,8 +140,8 @@ QString SheetName(Sheet s);
 // Plain text for the command line: the heading, one line per item, the parts and the total.
 void WriteText(const Explanation& e, QTextStream& out);
 // A new workbook through the bridge: the heading, the columns, the lines, the parts and the total.
-// Answers 1, or -1 when the workbook could not be started (the bridge has said why).
-int WriteWorkbook(const Explanation& e, excel::ExcelRef& xl);
+// A workbook that cannot be started or saved is refused (db::Refused).
+void WriteWorkbook(const Explanation& e, excel::ExcelRef& xl);
 
 // The command line: the worker's whole month across all sheets, with each sheet's cell as a part, as
 // text on out or, with outXlsx, as a workbook written beside the target and moved onto it. Answers 0 on

@@ -54,7 +54,8 @@ bool DeleteUnusedGroup(db::Connection& conn, qint64 groupId) {
     return db::DeleteUnlessUsed(conn, QStringLiteral("cmn_classifier.item"),
                                 QStringLiteral("exists (select 1 from cmn_gds_and_srv.gds_and_srv gds where gds.id_class_item = :id)"
                                                " or exists (select 1 from accounts_dep.fatigue f where f.id_nom = :id)"),
-                                groupId) == db::Deletion::Deleted;
+                                groupId, [&] { return GroupInUseMessage(CountGroupUsage(conn, groupId)); },
+                                QStringLiteral("Удаление"));
 }
 
 QString GroupsSearchFilter(const QString& text) { return db::FilterLikePrefix(QStringLiteral("s_caption"), text); }

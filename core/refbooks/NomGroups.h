@@ -24,7 +24,8 @@ QString GroupInUseMessage(const GroupUsage& usage);
 // New groups are written as level-2 items of the classifier, so that the list shows them.
 void AddGroup(db::Connection& conn, const QString& name, bool excluded);
 void ChangeGroup(db::Connection& conn, qint64 groupId, const QString& name, bool excluded);
-// Deletes the group if nothing uses it by now; answers false (nothing deleted) otherwise.
+// Deletes the group if nothing uses it by now; a group put to use since the user's question is refused
+// (db::Refused, caption "Удаление") with what uses it. Answers false when it was already gone.
 bool DeleteUnusedGroup(db::Connection& conn, qint64 groupId);
 
 // The list's search: names that begin with the text, without regard to letter case.

@@ -1,4 +1,5 @@
 #include "core/refbooks/Norms.h"
+#include "db/DbError.h"
 #include "db/Command.h"
 #include "db/Dataset.h"
 #include "db/Transaction.h"
@@ -19,14 +20,11 @@ const char* ColumnName(int column) {
 }
 }  // namespace
 
-QVariant ParseNormValue(int column, const QString& text, QString* error) {
+QVariant ParseNormValue(int column, const QString& text) {
     const QString t = text.trimmed();
     if (column == PriceColumn) {
         static const QRegularExpression rx(QStringLiteral("^\\d+([.,]\\d*)?$|^[.,]\\d+$"));
-        if (!rx.match(t).hasMatch()) {
-            *error = QStringLiteral("Цена должна быть числом не меньше нуля, например 12,5.");
-            return {};
-        }
+        if (!rx.match(t).hasMatch()) throw db::Refused(QStringLiteral("Цена должна быть числом не меньше нуля, например 12,5."));
         QString c = t;
         c.replace(QLatin1Char(','), QLatin1Char('.'));
         return c.toDouble();
@@ -35,11 +33,9 @@ QVariant ParseNormValue(int column, const QString& text, QString* error) {
     static const QRegularExpression digits(QStringLiteral("^\\d+$"));
     bool ok = false;
     const qint64 v = t.toLongLong(&ok);
-    if (!digits.match(t).hasMatch() || !ok || v > std::numeric_limits<qint32>::max()) {
-        *error = QStringLiteral("%1 должен быть целым числом не меньше нуля.").arg(what);
-        if (column == PrizeColumn) error->replace(QStringLiteral("должен"), QStringLiteral("должна"));
-        return {};
-    }
+    if (!digits.match(t).hasMatch() || !ok || v > std::numeric_limits<qint32>::max())
+        throw db::Refused(QStringLiteral("%1 %2 быть целым числом не меньше нуля.")
+                              .arg(what, column == PrizeColumn ? QStringLiteral("должна") : QStringLiteral("должен")));
     return v;
 }
 
@@ -90,17 +86,16 @@ int NormTable::indexOf(qint64 id) const {
     return -1;
 }
 
-bool NormTable::setValue(int i, int column, const QVariant& value) {
+void NormTable::setValue(int i, int column, const QVariant& value) {
     NormRow& r = m_rows[size_t(i)];
     db::Command c(m_conn, QStringLiteral("update accounts_dep.norm set %1=:v where id=:id").arg(QLatin1String(ColumnName(column))));
     c.setParam(QStringLiteral("v"), value);
     c.setParam(QStringLiteral("id"), r.id);
     if (c.execute() == 0) {  // deleted by another user since it was read
         open(m_operId);
-        return false;
+        throw db::Refused(QStringLiteral("Строка норматива удалена другим пользователем. Список перечитан."));
     }
     (column == NormaColumn ? r.norma : column == PriceColumn ? r.price : r.prize) = value;
-    return true;
 }
 
 void NormTable::addRow(int column, const QVariant& value) {

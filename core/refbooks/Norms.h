@@ -18,8 +18,8 @@ struct NormRow {
 };
 
 // Reads a typed cell: the norm and the bonus are whole numbers from 0, the price a number from 0 with
-// "," or "." before its fraction. On bad input answers an invalid QVariant and says why in *error.
-QVariant ParseNormValue(int column, const QString& text, QString* error);
+// "," or "." before its fraction. Bad input is refused (db::Refused) with the reason.
+QVariant ParseNormValue(int column, const QString& text);
 // The price as the grid shows it ("#0.00#"): two or three decimals, the user's separator.
 QString FormatNormPrice(double price);
 // The value as the cell's editor starts with it (empty for null).
@@ -38,9 +38,9 @@ public:
     const NormRow& row(int i) const { return m_rows[size_t(i)]; }
     int indexOf(qint64 id) const;  // -1 when absent
 
-    // Writes one value of row i (a value from ParseNormValue). Answers false when the row is no longer
-    // there (another user deleted it): the value is not kept and the operation's rows are read again.
-    bool setValue(int i, int column, const QVariant& value);
+    // Writes one value of row i (a value from ParseNormValue). A row no longer there (another user
+    // deleted it) is refused (db::Refused): the value is not kept and the operation's rows are read again.
+    void setValue(int i, int column, const QVariant& value);
     // Adds a row of the operation holding this value, the other two 0; it is appended to the rows.
     void addRow(int column, const QVariant& value);
     // Deletes row i unless it is the operation's only row (then false, nothing changes).

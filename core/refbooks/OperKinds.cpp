@@ -38,13 +38,11 @@ void RenameKind(db::Connection& conn, qint64 id, const QString& name) {
     c.execute();
 }
 
-KindDeletion DeleteKind(db::Connection& conn, qint64 id) {
-    switch (db::DeleteUnlessUsed(conn, QStringLiteral("accounts_dep.vid_oper"),
-                                 QStringLiteral("exists (select 1 from accounts_dep.oper where vid=:id)"), id)) {
-    case db::Deletion::Deleted: return KindDeletion::Deleted;
-    case db::Deletion::InUse: return KindDeletion::InUse;
-    default: return KindDeletion::Gone;
-    }
+bool DeleteKind(db::Connection& conn, qint64 id) {
+    return db::DeleteUnlessUsed(conn, QStringLiteral("accounts_dep.vid_oper"),
+                                QStringLiteral("exists (select 1 from accounts_dep.oper where vid=:id)"), id, [] {
+                                    return QStringLiteral("Этот вид операции используется в операциях, его нельзя удалить.");
+                                });
 }
 
 }  // namespace refbooks

@@ -26,9 +26,8 @@ db::Params KindCountParams(const QString& name, qint64 excludeId);
 qint64 AddKind(db::Connection& conn, const QString& name);
 void RenameKind(db::Connection& conn, qint64 id, const QString& name);
 
-enum class KindDeletion { Deleted, InUse, Gone };
-// Deletes a kind that no operation uses; a kind still used by operations stays (InUse), since the
-// journal finds its entries' operations through their kind.
-KindDeletion DeleteKind(db::Connection& conn, qint64 id);
+// Deletes a kind that no operation uses; a kind still used by operations stays (refused, db::Refused),
+// since the journal finds its entries' operations through their kind. Answers false when already gone.
+bool DeleteKind(db::Connection& conn, qint64 id);
 
 }  // namespace refbooks

@@ -62,13 +62,11 @@ void ChangeOperation(db::Connection& conn, qint64 operId, qint64 kindId, int nai
     c.execute();
 }
 
-OperDeletion DeleteOperation(db::Connection& conn, qint64 operId) {
-    switch (db::DeleteUnlessUsed(conn, QStringLiteral("accounts_dep.oper"),
-                                 QStringLiteral("exists (select 1 from accounts_dep.smena where o_id=:id)"), operId)) {
-    case db::Deletion::Deleted: return OperDeletion::Deleted;
-    case db::Deletion::InUse: return OperDeletion::HasEntries;
-    default: return OperDeletion::Gone;
-    }
+bool DeleteOperation(db::Connection& conn, qint64 operId) {
+    return db::DeleteUnlessUsed(conn, QStringLiteral("accounts_dep.oper"),
+                                QStringLiteral("exists (select 1 from accounts_dep.smena where o_id=:id)"), operId, [] {
+                                    return QStringLiteral("По этой операции есть записи в журнале смен, её нельзя удалить.");
+                                });
 }
 
 QString PriceListExportSql() {
@@ -82,11 +80,11 @@ QString PriceListExportSql() {
     }.join(QLatin1Char('\n'));
 }
 
-int ExportPriceList(db::Connection& conn, excel::ExcelRef& xl) {
+void ExportPriceList(db::Connection& conn, excel::ExcelRef& xl) {
     db::Dataset q(conn);
     q.setSql(PriceListExportSql());
     q.open();
-    if (excel::ExcelOpen(xl, QStringLiteral("Цены")) == -1) return -1;
+    excel::ExcelOpen(xl, QStringLiteral("Цены"));
     // every cell as the short form would write it (no as-text, regular font), with the columns fitted
     // so that names show whole
     const auto put = [&xl](int column, int row, const QString& text) {
@@ -103,7 +101,6 @@ int ExportPriceList(db::Connection& conn, excel::ExcelRef& xl) {
         put(4, row, NaimenText(q.field(QStringLiteral("NAIMEN")).asInteger()));
     }
     excel::ExcelVisible(1, xl);
-    return 1;
 }
 
 }  // namespace refbooks

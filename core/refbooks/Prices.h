@@ -34,15 +34,14 @@ QString OperCountSql(qint64 kindId, int naimen, qint64 productId, qint64 exclude
 qint64 CreateOperation(db::Connection& conn, qint64 kindId, int naimen, qint64 productId);
 void ChangeOperation(db::Connection& conn, qint64 operId, qint64 kindId, int naimen, qint64 productId);
 
-enum class OperDeletion { Deleted, HasEntries, Gone };
 // Deletes an operation (its norm rows go with it) unless shift entries refer to it: those entries would
 // vanish from the journal and the sheets, which find them through their operation.
-OperDeletion DeleteOperation(db::Connection& conn, qint64 operId);
+bool DeleteOperation(db::Connection& conn, qint64 operId);
 
 // Every operation, with or without norm rows, for the workbook.
 QString PriceListExportSql();
 // Writes the price list into a new workbook (sheet 1: Марка, Операция, Цена, Вид) and shows it.
-// Answers -1 when the workbook could not be started (the bridge has said why), else 1.
-int ExportPriceList(db::Connection& conn, excel::ExcelRef& xl);
+// A workbook that cannot be started or saved is refused (db::Refused).
+void ExportPriceList(db::Connection& conn, excel::ExcelRef& xl);
 
 }  // namespace refbooks

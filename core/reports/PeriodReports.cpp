@@ -562,9 +562,9 @@ PreparedReport PreparePeriodReport(db::Connection& conn, PeriodReport which, con
     return Prepare(PeriodReportDefinition(which, PeriodReportTitle(which, from, to), totals), Table::FromDataset(q));
 }
 
-bool WritePeriodReportPdf(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to, ProductKind kind,
-                          const QString& path, QString* error) {
-    return WritePdf(PreparePeriodReport(conn, which, from, to, kind), path, error);
+void WritePeriodReportPdf(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to, ProductKind kind,
+                          const QString& path) {
+    WritePdf(PreparePeriodReport(conn, which, from, to, kind), path);
 }
 
 }  // namespace reports

@@ -46,9 +46,9 @@ ReportDefinition PeriodReportDefinition(PeriodReport which, const QString& title
 // are thrown.
 PreparedReport PreparePeriodReport(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to, ProductKind kind);
 
-// The prepared report written to a PDF file, for the command line. Database errors are thrown; false
-// with the reason when the file cannot be written.
-bool WritePeriodReportPdf(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to, ProductKind kind,
-                          const QString& path, QString* error = nullptr);
+// The prepared report written to a PDF file, for the command line. Database errors are thrown; a file
+// that cannot be written is refused (db::Refused) with the reason.
+void WritePeriodReportPdf(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to, ProductKind kind,
+                          const QString& path);
 
 }  // namespace reports

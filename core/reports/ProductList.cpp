@@ -42,7 +42,7 @@ QString Plain(const db::FieldValue& v) {
 }
 }  // namespace
 
-int ExportProductList(db::Connection& conn, const QDate& from, const QDate& to, ProductKind kind, excel::ExcelRef& xl,
+void ExportProductList(db::Connection& conn, const QDate& from, const QDate& to, ProductKind kind, excel::ExcelRef& xl,
                       const std::function<void(int done, int total)>& progress) {
     db::Dataset q(conn);
     q.setSql(ProductListSql());
@@ -54,7 +54,7 @@ int ExportProductList(db::Connection& conn, const QDate& from, const QDate& to, 
         q.setFiltered(true);
     }
     q.open();
-    if (excel::ExcelOpen(xl, QStringLiteral("Продукция")) == -1) return -1;
+    excel::ExcelOpen(xl, QStringLiteral("Продукция"));
     const int total = q.recordCount();
     if (progress) progress(0, total);
     const QStringList titles{QStringLiteral("Наименование"), QStringLiteral("Операция"), QStringLiteral("Вид продукции"),
@@ -73,7 +73,6 @@ int ExportProductList(db::Connection& conn, const QDate& from, const QDate& to, 
         if (progress) progress(row - 1, total);
     }
     excel::ExcelVisible(1, xl);
-    return 1;
 }
 
 }  // namespace reports

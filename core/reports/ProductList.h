@@ -21,8 +21,8 @@ QString ProductListSql();
 QString OperationWithColour(const QString& vid, int color);
 
 // Writes the period's list into a new workbook: a heading row and one row per group; progress gets
-// (rows written, rows in all) after each row. Answers 1, or -1 when the workbook could not be opened.
-int ExportProductList(db::Connection& conn, const QDate& from, const QDate& to, ProductKind kind, excel::ExcelRef& xl,
+// (rows written, rows in all) after each row. A workbook that cannot be opened is refused (db::Refused).
+void ExportProductList(db::Connection& conn, const QDate& from, const QDate& to, ProductKind kind, excel::ExcelRef& xl,
                       const std::function<void(int done, int total)>& progress);
 
 }  // namespace reports

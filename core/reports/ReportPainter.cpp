@@ -1,4 +1,5 @@
 #include "core/reports/ReportPainter.h"
+#include "db/DbError.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -87,16 +88,12 @@ bool PaintReport(const PreparedReport& r, QPagedPaintDevice& device) {
     return p.end();
 }
 
-bool WritePdf(const PreparedReport& r, const QString& path, QString* error) {
-    const auto fail = [error](const QString& why) {
-        if (error) *error = why;
-        return false;
-    };
+void WritePdf(const PreparedReport& r, const QString& path) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return fail(QStringLiteral("PDF не записан: нет графической подсистемы (QGuiApplication)"));
+        throw db::Refused(QStringLiteral("PDF не записан: нет графической подсистемы (QGuiApplication)"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Файл %1 нельзя записать: %2").arg(path, file.errorString()));
+        throw db::Refused(QStringLiteral("Файл %1 нельзя записать: %2").arg(path, file.errorString()));
     {
         QPdfWriter pdf(&file);
         pdf.setTitle(r.title);
@@ -104,11 +101,10 @@ bool WritePdf(const PreparedReport& r, const QString& path, QString* error) {
         SetPageLayout(r, pdf);
         if (!PaintReport(r, pdf)) {
             file.cancelWriting();
-            return fail(QStringLiteral("Файл %1 нельзя записать").arg(path));
+            throw db::Refused(QStringLiteral("Файл %1 нельзя записать").arg(path));
         }
     }
-    if (!file.commit()) return fail(QStringLiteral("Файл %1 нельзя записать: %2").arg(path, file.errorString()));
-    return true;
+    if (!file.commit()) throw db::Refused(QStringLiteral("Файл %1 нельзя записать: %2").arg(path, file.errorString()));
 }
 
 }  // namespace reports

@@ -23,7 +23,8 @@ bool PaintReport(const PreparedReport& r, QPagedPaintDevice& device);
 void PaintPage(QPainter& p, const PreparedReport& r, const Page& page, double pxPerMm, QPointF origin = QPointF());
 
 // Writes the report as a PDF file (replaced whole, or left as it was when writing fails). Needs a
-// QGuiApplication (the offscreen platform will do). False with the reason when it cannot be written.
-bool WritePdf(const PreparedReport& r, const QString& path, QString* error = nullptr);
+// QGuiApplication (the offscreen platform will do). A file that cannot be written is refused
+// (db::Refused) with the reason.
+void WritePdf(const PreparedReport& r, const QString& path);
 
 }  // namespace reports

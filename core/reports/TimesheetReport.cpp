@@ -60,8 +60,8 @@ PreparedReport PrepareTimesheet(db::Connection& conn, const timesheets::SheetMon
     return Prepare(TimesheetDefinition(m), Table::FromDataset(q));
 }
 
-bool PrintTimesheetPdf(db::Connection& conn, const timesheets::SheetMonth& m, const QString& path, QString* error) {
-    return WritePdf(PrepareTimesheet(conn, m), path, error);
+void PrintTimesheetPdf(db::Connection& conn, const timesheets::SheetMonth& m, const QString& path) {
+    WritePdf(PrepareTimesheet(conn, m), path);
 }
 
 }  // namespace reports

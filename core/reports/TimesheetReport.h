@@ -20,8 +20,8 @@ ReportDefinition TimesheetDefinition(const timesheets::SheetMonth& m);
 // same name) and lays it out. Database errors are thrown.
 PreparedReport PrepareTimesheet(db::Connection& conn, const timesheets::SheetMonth& m);
 
-// The printed month sheet as a PDF file, for the command line. Database errors are thrown; false with
-// the reason when the file cannot be written.
-bool PrintTimesheetPdf(db::Connection& conn, const timesheets::SheetMonth& m, const QString& path, QString* error = nullptr);
+// The printed month sheet as a PDF file, for the command line. Database errors are thrown; a file that
+// cannot be written is refused (db::Refused) with the reason.
+void PrintTimesheetPdf(db::Connection& conn, const timesheets::SheetMonth& m, const QString& path);
 
 }  // namespace reports

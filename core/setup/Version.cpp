@@ -1,6 +1,7 @@
 #include "core/setup/Version.h"
 #include "db/Command.h"
 #include "db/Dataset.h"
+#include "db/DbError.h"
 #include "db/ErrorText.h"
 
 
@@ -25,8 +26,9 @@ QString SessionName(Role role) {
     }
 }
 
-VersionResult CheckVersion(db::Connection& conn, BuildStamp stamp) {
-    VersionResult r;
+QString CheckVersion(db::Connection& conn, BuildStamp stamp) {
+    QString delim, failure;
+    bool newer = false;
     try {
         // a table without its row would switch the check off for good: it gets this build's stamp
         // (asked first, so that a role that may not insert is only refused when the row is missing)
@@ -51,20 +53,20 @@ VersionResult CheckVersion(db::Connection& conn, BuildStamp stamp) {
         ver.setSql(QStringLiteral("select d, t, delim from accounts_dep.ver"));
         ver.open();
         if (ver.isEmpty() || ver.field(QStringLiteral("d")).isNull() || ver.field(QStringLiteral("t")).isNull()) {
-            r.failed = true;
-            r.reason = QStringLiteral("В таблице версий accounts_dep.ver нет записи о версии.");
-            return r;
+            failure = QStringLiteral("В таблице версий accounts_dep.ver нет записи о версии.");
+        } else {
+            ver.first();
+            delim = ver.field(QStringLiteral("delim")).asString();
+            const qint64 d = ver.field(QStringLiteral("d")).asInt64();
+            const qint64 t = ver.field(QStringLiteral("t")).asInt64();
+            newer = stamp.date < d || (stamp.date == d && stamp.time < t);
         }
-        ver.first();
-        r.delim = ver.field(QStringLiteral("delim")).asString();
-        const qint64 d = ver.field(QStringLiteral("d")).asInt64();
-        const qint64 t = ver.field(QStringLiteral("t")).asInt64();
-        r.refused = stamp.date < d || (stamp.date == d && stamp.time < t);
     } catch (const std::exception& e) {
-        r.failed = true;
-        r.reason = db::DescribeError(e).full();
+        failure = db::DescribeError(e).full();
     }
-    return r;
+    if (!failure.isEmpty()) throw db::Refused(kVersionUncheckedText + QLatin1Char('\n') + failure);
+    if (newer) throw db::Refused(kNewerProgramText);
+    return delim;
 }
 
 }  // namespace app

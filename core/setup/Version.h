@@ -20,15 +20,15 @@ Role RoleOf(const QString& word);
 QString SessionName(Role role);
 inline const QString kForemenWord = QStringLiteral("lunetra");
 
-struct VersionResult {
-    bool refused = false;  // the database has seen a newer program
-    bool failed = false;   // the check could not be made (no table, no right to read or write it)
-    QString reason;        // why it failed, for the user
-    QString delim;         // the decimal separator the database expects
-};
+// The refusals of the version check: the database has seen a newer program; the check could not be
+// made (no table, no row, no right to read or write it), followed on the next line by why.
+inline const QString kNewerProgramText = QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин.");
+inline const QString kVersionUncheckedText =
+    QStringLiteral("Не удалось проверить версию программы по базе данных, работа невозможна.");
 // Raises the recorded version to this build in one conditional update (so two newer copies starting
 // together cannot lose each other's write), then reads it back and compares. An empty table gets
-// this build's stamp first. Never lets a check that could not be made pass.
-VersionResult CheckVersion(db::Connection& conn, BuildStamp stamp);
+// this build's stamp first. Answers the decimal separator the database expects; refuses (db::Refused)
+// with one of the texts above, so that a check that could not be made never passes.
+QString CheckVersion(db::Connection& conn, BuildStamp stamp);
 
 }  // namespace app

@@ -118,7 +118,7 @@ QString GroupSheetHeading(int kind) {
     return kind == kGroupsMaintenance ? QStringLiteral("ХОЗ. РАБОТЫ") : QStringLiteral("СР. СДЕЛЬНАЯ");
 }
 
-int ExportSalarySheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
+void ExportSalarySheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
     db::Dataset q(conn);
     q.setSql(SalarySheetSql());
     BindSalarySheet(q, m);
@@ -126,8 +126,8 @@ int ExportSalarySheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef
     return WriteSalarySheet(q, m, xl, progress);
 }
 
-int WriteSalarySheet(const db::Dataset& rows, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
-    if (excel::ExcelOpen(xl, QStringLiteral("Общий табель ЗП")) == -1) return -1;
+void WriteSalarySheet(const db::Dataset& rows, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
+    excel::ExcelOpen(xl, QStringLiteral("Общий табель ЗП"));
     excel::ExcelVisible(0, xl);
     const Sheet sheet{xl};
     const int total = rows.isOpen() ? rows.recordCount() : 0;
@@ -177,10 +177,9 @@ int WriteSalarySheet(const db::Dataset& rows, const SheetMonth& m, excel::ExcelR
     sheet.put(4, row, all12.general(), kBoldNumber);
 
     excel::ExcelVisible(1, xl);
-    return 1;
 }
 
-int ExportGroupSheet(db::Connection& conn, int kind, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
+void ExportGroupSheet(db::Connection& conn, int kind, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
     db::Dataset q(conn);
     q.setSql(GroupSheetSql(kind));
     BindGroupSheet(q, m);
@@ -188,10 +187,10 @@ int ExportGroupSheet(db::Connection& conn, int kind, const SheetMonth& m, excel:
     return WriteGroupSheet(q, kind, m, xl, progress);
 }
 
-int WriteGroupSheet(const db::Dataset& rows, int kind, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
+void WriteGroupSheet(const db::Dataset& rows, int kind, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
     const QString base = kind == kGroupsMaintenance ? QStringLiteral("Табель по ном. гр. хоз. работы")
                                                     : QStringLiteral("Табель по ном. гр. ср. сдельная");
-    if (excel::ExcelOpen(xl, base) == -1) return -1;
+    excel::ExcelOpen(xl, base);
     excel::ExcelVisible(0, xl);
     const Sheet sheet{xl};
     const int total = rows.isOpen() ? rows.recordCount() : 0;
@@ -242,7 +241,6 @@ int WriteGroupSheet(const db::Dataset& rows, int kind, const SheetMonth& m, exce
     sheet.put(36, row, all.general(), kBoldNumber);
 
     excel::ExcelVisible(1, xl);
-    return 1;
 }
 
 }  // namespace timesheets

@@ -39,16 +39,15 @@ void BindGroupSheet(db::Dataset& q, const SheetMonth& m);
 QString GroupSheetHeading(int kind);
 
 // The workbooks. Each reads the month anew and writes it through the bridge; the Write… forms write
-// the rows of an open dataset (a window's own), leaving its position alone. 1 when the workbook was
-// written and shown, -1 when it could not be opened (the bridge has said so). Database errors are
-// thrown before a workbook is opened.
-int ExportSalarySheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef& xl,
+// the rows of an open dataset (a window's own), leaving its position alone. A workbook that cannot be
+// opened or saved is refused (db::Refused). Database errors are thrown before a workbook is opened.
+void ExportSalarySheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef& xl,
                       const ExportProgress& progress = {});
-int WriteSalarySheet(const db::Dataset& rows, const SheetMonth& m, excel::ExcelRef& xl,
+void WriteSalarySheet(const db::Dataset& rows, const SheetMonth& m, excel::ExcelRef& xl,
                      const ExportProgress& progress = {});
-int ExportGroupSheet(db::Connection& conn, int kind, const SheetMonth& m, excel::ExcelRef& xl,
+void ExportGroupSheet(db::Connection& conn, int kind, const SheetMonth& m, excel::ExcelRef& xl,
                      const ExportProgress& progress = {});
-int WriteGroupSheet(const db::Dataset& rows, int kind, const SheetMonth& m, excel::ExcelRef& xl,
+void WriteGroupSheet(const db::Dataset& rows, int kind, const SheetMonth& m, excel::ExcelRef& xl,
                     const ExportProgress& progress = {});
 
 }  // namespace timesheets

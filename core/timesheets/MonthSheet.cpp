@@ -196,13 +196,13 @@ QString ShiftMonthSql() {
     });
 }
 
-int ExportShiftSheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
+void ExportShiftSheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
     db::Dataset q(conn);
     q.setSql(ShiftMonthSql());
     q.setParam(QStringLiteral("mnth"), m.month);
     q.setParam(QStringLiteral("yea"), m.year);
     q.open();
-    if (excel::ExcelOpen(xl, FileBase(0, m)) == -1) return -1;
+    excel::ExcelOpen(xl, FileBase(0, m));
     excel::ExcelVisible(0, xl);
     const int total = q.recordCount();
     if (progress) progress(0, total);
@@ -223,10 +223,9 @@ int ExportShiftSheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef&
         if (progress) progress(rec, total);
     }
     excel::ExcelVisible(1, xl);
-    return 1;
 }
 
-int ExportMonthSheet(db::Connection& conn, int mode, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
+void ExportMonthSheet(db::Connection& conn, int mode, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
     db::Dataset q(conn);
     q.setSql(SheetSql(mode));
     BindSheet(q, mode, m);
@@ -234,9 +233,9 @@ int ExportMonthSheet(db::Connection& conn, int mode, const SheetMonth& m, excel:
     return ExportMonthRows(q, mode, m, xl, progress);
 }
 
-int ExportMonthRows(const db::Dataset& rows, int mode, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
+void ExportMonthRows(const db::Dataset& rows, int mode, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
     if (!IsSheetMode(mode)) throw db::UsageError(QStringLiteral("Табель: нет режима %1").arg(mode));
-    if (excel::ExcelOpen(xl, FileBase(mode, m)) == -1) return -1;
+    excel::ExcelOpen(xl, FileBase(mode, m));
     excel::ExcelVisible(0, xl);
     const bool dayNight = mode == kMaintenanceMode || mode == kAverageMode;
     const bool perHour = mode != kGeneralMode;
@@ -260,7 +259,6 @@ int ExportMonthRows(const db::Dataset& rows, int mode, const SheetMonth& m, exce
         if (progress) progress(rec, total);
     }
     excel::ExcelVisible(1, xl);
-    return 1;
 }
 
 }  // namespace timesheets

@@ -51,15 +51,15 @@ QString ShiftMonthSql();
 using ExportProgress = std::function<void(int done, int total)>;
 
 // The sheet by shifts into a new workbook: the title, "Фамилия И.О.", the day numbers and "Итого", then
-// per worker his hours of each day and their total. Answers 1, or -1 when the workbook could not be
-// opened (the bridge has said why). Database errors are thrown before the workbook is opened.
-int ExportShiftSheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress);
+// per worker his hours of each day and their total. A workbook that cannot be opened or saved is
+// refused (db::Refused). Database errors are thrown before the workbook is opened.
+void ExportShiftSheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress);
 // A monthly sheet (mode 9, 14, 15 or 17) into a new workbook: the title, the headers (all 31 day
 // numbers), then one line per row of the mode's statement.
-int ExportMonthSheet(db::Connection& conn, int mode, const SheetMonth& m, excel::ExcelRef& xl,
+void ExportMonthSheet(db::Connection& conn, int mode, const SheetMonth& m, excel::ExcelRef& xl,
                      const ExportProgress& progress);
 // The same from rows already read (an open dataset of the mode's statement), as a window shows them.
-int ExportMonthRows(const db::Dataset& rows, int mode, const SheetMonth& m, excel::ExcelRef& xl,
+void ExportMonthRows(const db::Dataset& rows, int mode, const SheetMonth& m, excel::ExcelRef& xl,
                     const ExportProgress& progress);
 
 }  // namespace timesheets

@@ -3,6 +3,9 @@
 #include "../support/TestDb.h"
 #include "db/ConnectionString.h"
 #include "app/Startup.h"
+#include "db/Checks.h"
+#include "db/DbError.h"
+#include "windows/ui/Action.h"
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/SqlText.h"
@@ -112,16 +115,19 @@ private slots:
         TDataModule6 dm;
         QVERIFY(app::ConnectDataModule(dm, tdb.args()));
         MessageScript msgs;
-        QVERIFY(!dm.CheckExists(QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where id < 0"),
-                                QStringLiteral("Такая операция уже заведена!")));
-        QVERIFY(msgs.shown().empty());
-        QVERIFY(!dm.Control->isOpen());
-        QVERIFY(dm.CheckExists(QStringLiteral("select 3 as cnt"), QStringLiteral("Такая операция уже заведена!")));
+        const QString text = QStringLiteral("Такая операция уже заведена!");
+        db::Params below;
+        below.set(QStringLiteral("id"), 0);
+        db::RefuseIfExists(dm.ADO_DB, QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where id < :id"), below, text);
+        QCOMPARE(db::CountOf(dm.ADO_DB, QStringLiteral("select 3 as cnt")), qint64(3));
+        QVERIFY_THROWS_EXCEPTION(db::Refused, db::RefuseIfExists(dm.ADO_DB, QStringLiteral("select 3 as cnt"), db::Params(), text));
+        QVERIFY(msgs.shown().empty());  // the check shows nothing
+        // the window's helper shows the refusal in the one error box
+        QVERIFY(!ui::RunAction([&] { db::RefuseIfExists(dm.ADO_DB, QStringLiteral("select 3 as cnt"), db::Params(), text); }));
         QCOMPARE(msgs.shown().size(), size_t(1));
-        QCOMPARE(msgs.shown()[0].text, QStringLiteral("Такая операция уже заведена!"));
+        QCOMPARE(msgs.shown()[0].text, text);
         QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка"));
         QCOMPARE(msgs.shown()[0].flags, 16);
-        QVERIFY(!dm.Control->isOpen());
     }
 
     // Every shared dataset opens on the schema; the shift query prices and names its rows.

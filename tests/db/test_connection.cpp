@@ -192,7 +192,7 @@ private slots:
                     }
                 }
             } dropTrigger{*m_db};
-            lost = LostBy([&] { journal::SaveEntry(dm, Draft()); });
+            lost = LostBy([&] { journal::SaveEntry(dm.ADO_DB, Draft()); });
         }
         QVERIFY(lost);
         QVERIFY(lost->kind() == db::ConnectionLost::Kind::Lost);
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("0"));
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.h_tabel")), QStringLiteral("0"));
 
-        QCOMPARE(journal::SaveEntry(dm, Draft()).outcome, journal::SaveOutcome::Saved);
+        QVERIFY(journal::SaveEntry(dm.ADO_DB, Draft()) > 0);
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("1"));
         QCOMPARE(Q(QStringLiteral("select d7 from accounts_dep.h_tabel where w_id=%1 and smena=1 and month=4 and year=2026")
                        .arg(m_fx.ivanov)),

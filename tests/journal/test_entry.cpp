@@ -1,5 +1,6 @@
 // Saving a shift entry with its time-sheet day, and the auxiliary workers of an entry.
 #include "../support/Fixture.h"
+#include "../support/Refusal.h"
 #include "../support/TestDb.h"
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
@@ -22,6 +23,7 @@
 using namespace journal;
 using testsupport::Fixture;
 using testsupport::MessageScript;
+using testsupport::RefusalOf;
 using testsupport::TestDb;
 
 namespace {
@@ -110,19 +112,18 @@ private slots:
     // The first entry of a worker's month and shift creates his row with that day alone; later
     // entries rewrite the day with the day's total.
     void timeSheetDay() {
-        const SaveResult first = SaveEntry(*m_dm, Draft(m_fx.ivanov));
-        QCOMPARE(first.outcome, SaveOutcome::Saved);
-        QVERIFY(first.entryId > 0);
+        const qint64 first = SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov));
+        QVERIFY(first > 0);
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("8"));
         QCOMPARE(Day(m_fx.ivanov, 1, 6), QStringLiteral("-"));
         EntryDraft second = Draft(m_fx.ivanov);
         second.color = 3;
         second.hours = QStringLiteral("3");
-        SaveEntry(*m_dm, second);
+        SaveEntry(m_dm->ADO_DB, second);
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("11"));
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.h_tabel")), QStringLiteral("1"));
         const QString row = Q(QStringLiteral("select ok||'/'||kol_vo||'/'||brak||'/'||time||'/'||cena||'/'||vvod::date||'/'||prize "
-                                             "from accounts_dep.smena where id=%1").arg(first.entryId));
+                                             "from accounts_dep.smena where id=%1").arg(first));
         QCOMPARE(row, QStringLiteral("no/100/0/8/10/%1/0").arg(QDate::currentDate().toString(Qt::ISODate)));
     }
 
@@ -130,39 +131,35 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::Russian));
         EntryDraft d = Draft(m_fx.ivanov);
         d.piecePrice = D("1.23456");
-        const SaveResult r = SaveEntry(*m_dm, d);
+        const qint64 r = SaveEntry(m_dm->ADO_DB, d);
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(Q(QStringLiteral("select cena from accounts_dep.smena where id=%1").arg(r.entryId)), QStringLiteral("1.2346"));
+        QCOMPARE(Q(QStringLiteral("select cena from accounts_dep.smena where id=%1").arg(r)), QStringLiteral("1.2346"));
     }
 
     void duplicates() {
-        MessageScript msgs;
-        const SaveResult r = SaveEntry(*m_dm, Draft(m_fx.ivanov));
+        const qint64 r = SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov));
         // the same combination again (add or copy): refused, nothing written
-        QCOMPARE(SaveEntry(*m_dm, Draft(m_fx.ivanov)).outcome, SaveOutcome::Duplicate);
+        QCOMPARE(RefusalOf([&] { SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov)); }), QStringLiteral("Позиция с такими параметрами уже заведена!"));
         QVERIFY(!m_dm->ADO_DB.inTransaction());
-        QCOMPARE(msgs.shown().size(), size_t(1));
-        QCOMPARE(msgs.shown()[0].text, QStringLiteral("Позиция с такими параметрами уже заведена!"));
-        QCOMPARE(msgs.shown()[0].flags, 16);
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("1"));
         // another colour, shift or worker is another entry
-        QCOMPARE(SaveEntry(*m_dm, Draft(m_fx.ivanov, 1, 2)).outcome, SaveOutcome::Saved);
-        QCOMPARE(SaveEntry(*m_dm, Draft(m_fx.ivanov, 3)).outcome, SaveOutcome::Saved);
-        const SaveResult other = SaveEntry(*m_dm, Draft(m_fx.petrov));
+        QVERIFY(SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov, 1, 2)) > 0);
+        QVERIFY(SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov, 3)) > 0);
+        const qint64 other = SaveEntry(m_dm->ADO_DB, Draft(m_fx.petrov));
         // change: the row itself is no duplicate; turning it into another existing row is
-        QCOMPARE(SaveEntry(*m_dm, Draft(m_fx.ivanov), r.entryId).outcome, SaveOutcome::Saved);
-        QCOMPARE(SaveEntry(*m_dm, Draft(m_fx.ivanov), other.entryId).outcome, SaveOutcome::Duplicate);
-        QCOMPARE(Q(QStringLiteral("select w_id from accounts_dep.smena where id=%1").arg(other.entryId)), QString::number(m_fx.petrov));
+        QVERIFY(SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov), r) > 0);
+        QCOMPARE(RefusalOf([&] { SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov), other); }), QStringLiteral("Позиция с такими параметрами уже заведена!"));
+        QCOMPARE(Q(QStringLiteral("select w_id from accounts_dep.smena where id=%1").arg(other)), QString::number(m_fx.petrov));
     }
 
     void changeKeepsStatusAndMovesTheDay() {
-        const SaveResult r = SaveEntry(*m_dm, Draft(m_fx.ivanov));
-        m_db->exec(QStringLiteral("update accounts_dep.smena set ok='ok', prize=15, id_doc=4, vvod='2020-01-01' where id=%1").arg(r.entryId));
+        const qint64 r = SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov));
+        m_db->exec(QStringLiteral("update accounts_dep.smena set ok='ok', prize=15, id_doc=4, vvod='2020-01-01' where id=%1").arg(r));
         EntryDraft moved = Draft(m_fx.petrov);
         moved.date = m_day.addDays(1);
         moved.hours = QStringLiteral("6");
-        QCOMPARE(SaveEntry(*m_dm, moved, r.entryId).outcome, SaveOutcome::Saved);
-        QCOMPARE(Q(QStringLiteral("select ok||'/'||prize||'/'||id_doc||'/'||vvod::date||'/'||w_id from accounts_dep.smena where id=%1").arg(r.entryId)),
+        QVERIFY(SaveEntry(m_dm->ADO_DB, moved, r) > 0);
+        QCOMPARE(Q(QStringLiteral("select ok||'/'||prize||'/'||id_doc||'/'||vvod::date||'/'||w_id from accounts_dep.smena where id=%1").arg(r)),
                  QStringLiteral("ok/0/0/%1/%2").arg(QDate::currentDate().toString(Qt::ISODate)).arg(m_fx.petrov));
         QCOMPARE(Day(m_fx.petrov, 1, 8), QStringLiteral("6"));
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("-"));  // the day it left holds no hours any more
@@ -170,20 +167,20 @@ private slots:
 
     void failureInTheMiddleLeavesNothing() {
         MessageScript msgs;
-        SaveEntry(*m_dm, Draft(m_fx.ivanov));
+        SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov));
         m_db->exec(QStringLiteral(
             "create function pg_temp_fail() returns trigger language plpgsql as $$ begin raise exception 'время табеля недоступно'; end $$;"
             "create trigger fail_h before insert or update on accounts_dep.h_tabel for each row execute function pg_temp_fail();"));
         EntryDraft d = Draft(m_fx.ivanov);
         d.color = 5;
-        QVERIFY_THROWS_EXCEPTION(db::DbError, SaveEntry(*m_dm, d));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, SaveEntry(m_dm->ADO_DB, d));
         m_db->exec(QStringLiteral("drop trigger fail_h on accounts_dep.h_tabel; drop function pg_temp_fail();"));
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("1"));
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("8"));
         QVERIFY(!m_dm->ADO_DB.inTransaction());
         EntryDraft bad = Draft(m_fx.ivanov);
         bad.kolVo = QStringLiteral("1; drop table accounts_dep.smena");
-        QCOMPARE(SaveEntry(*m_dm, bad).outcome, SaveOutcome::Invalid);
+        QVERIFY(!RefusalOf([&] { SaveEntry(m_dm->ADO_DB, bad); }).isEmpty());
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("1"));
     }
 
@@ -198,13 +195,17 @@ private slots:
             "insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time) values "
             "('2026-04-07', 1, %1, %2, %3, 10, 100, 0, 0, 8)").arg(m_fx.ivanov).arg(m_fx.product).arg(m_fx.oper));
         MessageScript msgs;
-        std::atomic<int> outcome{-1};
-        std::thread second([&] { outcome = int(SaveEntry(other, Draft(m_fx.ivanov)).outcome); });
+        std::atomic<bool> done{false};
+        QString refusal;
+        std::thread second([&] {
+            refusal = RefusalOf([&] { SaveEntry(other.ADO_DB, Draft(m_fx.ivanov)); });
+            done = true;
+        });
         QThread::msleep(400);
-        QCOMPARE(outcome.load(), -1);  // still waiting for the first client
+        QVERIFY(!done);  // still waiting for the first client
         hold.commit();
         second.join();
-        QCOMPARE(outcome.load(), int(SaveOutcome::Duplicate));
+        QCOMPARE(refusal, QStringLiteral("Позиция с такими параметрами уже заведена!"));
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("1"));
     }
 
@@ -237,14 +238,9 @@ private slots:
         d.hours = hours;
         QCOMPARE(DraftError(d), refusal);
         MessageScript msgs;
-        const SaveResult r = SaveEntry(*m_dm, d);
-        QCOMPARE(r.outcome, refusal.isEmpty() ? SaveOutcome::Saved : SaveOutcome::Invalid);
+        QCOMPARE(RefusalOf([&] { SaveEntry(m_dm->ADO_DB, d); }), refusal);
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), refusal.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
-        if (!refusal.isEmpty()) {
-            QCOMPARE(msgs.shown().size(), size_t(1));
-            QCOMPARE(msgs.shown()[0].text, refusal);
-            QCOMPARE(msgs.shown()[0].flags, 16);
-        }
+        QVERIFY(msgs.shown().empty());  // the core shows nothing: the window says it
     }
 
     // A day whose total no longer fits the time-sheet cell is refused as a whole, with a message.
@@ -255,7 +251,7 @@ private slots:
         d.color = 9;
         d.hours = QStringLiteral("1");
         try {
-            SaveEntry(*m_dm, d);
+            SaveEntry(m_dm->ADO_DB, d);
             QFAIL("the save went through");
         } catch (const db::Refused& e) {
             QVERIFY2(e.text().contains(QStringLiteral("32768 ч.")) && e.text().contains(QStringLiteral("не помещается в табель")),
@@ -268,27 +264,27 @@ private slots:
     // Staging rows are keyed by the entry and by the client: no staging under 0, and two editors
     // working on the same entry never list, save or drop each other's helpers.
     void stagingBelongsToItsClient() {
-        const SaveResult e = SaveEntry(*m_dm, Draft(m_fx.ivanov));
-        QVERIFY_THROWS_EXCEPTION(db::UsageError, StageMember(*m_dm, 0, m_fx.petrov, kTeamRate, 4));
+        const qint64 e = SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov));
+        QVERIFY_THROWS_EXCEPTION(db::UsageError, StageMember(m_dm->ADO_DB, m_dm->StagingOwner, 0, m_fx.petrov, kTeamRate, 4));
         auto other = OtherClient();
-        StageMember(*m_dm, e.entryId, m_fx.petrov, kTeamRate, 4);
-        StageMember(*other, e.entryId, m_fx.ivanov, kTeamRate, 2);
+        StageMember(m_dm->ADO_DB, m_dm->StagingOwner, e, m_fx.petrov, kTeamRate, 4);
+        StageMember(other->ADO_DB, other->StagingOwner, e, m_fx.ivanov, kTeamRate, 2);
         const auto listed = [&](TDataModule6& dm) {
             db::Dataset list(dm.ADO_DB);
             list.setSql(StagedMembersSql());
-            list.setParam("s_id", e.entryId);
+            list.setParam("s_id", e);
             list.setParam("owner", dm.StagingOwner);
             list.open();
             return list.recordCount() == 1 ? list.field("id").asInt64() : -1;
         };
         QCOMPARE(listed(*m_dm), qint64(m_fx.petrov));
         QCOMPARE(listed(*other), qint64(m_fx.ivanov));
-        DropStaged(*m_dm, e.entryId);  // this editor closes: the other's helper stays staged
+        DropStaged(m_dm->ADO_DB, m_dm->StagingOwner, e);  // this editor closes: the other's helper stays staged
         QCOMPARE(listed(*other), qint64(m_fx.ivanov));
-        DropStaged(*m_dm, 0);
+        DropStaged(m_dm->ADO_DB, m_dm->StagingOwner, 0);
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.person_temp")), QStringLiteral("1"));
-        QCOMPARE(SaveMembers(*m_dm, e.entryId, m_fx.product, m_day, 1, 0), 0);  // nothing of the other's
-        QCOMPARE(SaveMembers(*other, e.entryId, m_fx.product, m_day, 1, 0), 1);
+        QCOMPARE(SaveMembers(m_dm->ADO_DB, m_dm->StagingOwner, e, m_fx.product, m_day, 1, 0), 0);  // nothing of the other's
+        QCOMPARE(SaveMembers(other->ADO_DB, other->StagingOwner, e, m_fx.product, m_day, 1, 0), 1);
         QCOMPARE(Q(QStringLiteral("select string_agg(w_id::text, ',') from accounts_dep.smena where o_id=7779")),
                  QString::number(m_fx.ivanov));
     }
@@ -298,12 +294,12 @@ private slots:
     void concurrentDeleteKeepsTheSheet() {
         EntryDraft a = Draft(m_fx.ivanov, 1, 1), b = Draft(m_fx.ivanov, 1, 2), c = Draft(m_fx.ivanov, 1, 3);
         a.hours = b.hours = QStringLiteral("3");
-        const qint64 first = SaveEntry(*m_dm, a).entryId;
-        SaveEntry(*m_dm, b);
+        const qint64 first = SaveEntry(m_dm->ADO_DB, a);
+        SaveEntry(m_dm->ADO_DB, b);
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("6"));
         auto other = OtherClient();
         db::Transaction adding(other->ADO_DB);
-        QCOMPARE(SaveEntry(*other, c).outcome, SaveOutcome::Saved);  // 8 hours, not committed yet
+        QVERIFY(SaveEntry(other->ADO_DB, c) > 0);  // 8 hours, not committed yet
         WaitedFor(adding, [&] { QVERIFY(DeleteEntry(m_dm->ADO_DB, first)); });
         QCOMPARE(Q(QStringLiteral("select sum(time) from accounts_dep.smena where w_id=%1").arg(m_fx.ivanov)), QStringLiteral("11"));
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("11"));
@@ -312,20 +308,20 @@ private slots:
     // Moving an entry, and saving a team, write the days of every worker concerned: each of those
     // writes waits for a save in progress of any of them.
     void everyWorkerTouchedIsLocked() {
-        const qint64 id = SaveEntry(*m_dm, Draft(m_fx.ivanov)).entryId;
+        const qint64 id = SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov));
         auto other = OtherClient();
         {
             db::Transaction hold(other->ADO_DB);
             LockWorkers(other->ADO_DB, {m_fx.ivanov});  // a save of Ivanov's in progress
-            QVERIFY(WaitedFor(hold, [&] { QCOMPARE(SaveEntry(*m_dm, Draft(m_fx.petrov), id).outcome, SaveOutcome::Saved); }));
+            QVERIFY(WaitedFor(hold, [&] { QVERIFY(SaveEntry(m_dm->ADO_DB, Draft(m_fx.petrov), id) > 0); }));
         }
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("-"));
         QCOMPARE(Day(m_fx.petrov, 1, 7), QStringLiteral("8"));
-        StageMember(*m_dm, id, m_fx.ivanov, kTeamRate, 4);
+        StageMember(m_dm->ADO_DB, m_dm->StagingOwner, id, m_fx.ivanov, kTeamRate, 4);
         {
             db::Transaction hold(other->ADO_DB);
             LockWorkers(other->ADO_DB, {m_fx.ivanov});
-            QVERIFY(WaitedFor(hold, [&] { QCOMPARE(SaveMembers(*m_dm, id, m_fx.product, m_day, 1, 0), 1); }));
+            QVERIFY(WaitedFor(hold, [&] { QCOMPARE(SaveMembers(m_dm->ADO_DB, m_dm->StagingOwner, id, m_fx.product, m_day, 1, 0), 1); }));
         }
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("4"));
     }
@@ -336,7 +332,7 @@ private slots:
         auto other = OtherClient();
         {
             db::Transaction saving(other->ADO_DB);
-            QCOMPARE(SaveEntry(*other, Draft(m_fx.petrov)).outcome, SaveOutcome::Saved);
+            QVERIFY(SaveEntry(other->ADO_DB, Draft(m_fx.petrov)) > 0);
             refbooks::WorkerUsage usage;
             QVERIFY(WaitedFor(saving, [&] { usage = refbooks::DeleteWorker(m_dm->ADO_DB, m_fx.petrov); }));
             QCOMPARE(usage.entries, qint64(1));
@@ -346,46 +342,97 @@ private slots:
         refbooks::AddWorker(m_dm->ADO_DB, QStringLiteral("Новиков Н.Н."), QString());
         const int novikov = Q(QStringLiteral("select id from accounts_dep.person where fio='Новиков Н.Н.'")).toInt();
         QVERIFY(!refbooks::DeleteWorker(other->ADO_DB, novikov).any());
-        MessageScript msgs;
-        QCOMPARE(SaveEntry(*m_dm, Draft(novikov)).outcome, SaveOutcome::WorkerGone);
-        QCOMPARE(msgs.shown().back().text,
+        QCOMPARE(RefusalOf([&] { SaveEntry(m_dm->ADO_DB, Draft(novikov)); }),
                  QStringLiteral("Работник удалён из справочника другим пользователем. Выберите работника заново."));
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena where w_id=%1").arg(novikov)), QStringLiteral("0"));
         // a team member deleted after he was staged: nothing of the team is written, his row goes
-        const qint64 id = SaveEntry(*m_dm, Draft(m_fx.ivanov)).entryId;
+        const qint64 id = SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov));
         refbooks::AddWorker(m_dm->ADO_DB, QStringLiteral("Орлов О.О."), QString());
         const int orlov = Q(QStringLiteral("select id from accounts_dep.person where fio='Орлов О.О.'")).toInt();
-        StageMember(*m_dm, id, orlov, kTeamRate, 4);
-        StageMember(*m_dm, id, m_fx.ivanov, kTeamRate, 2);
+        StageMember(m_dm->ADO_DB, m_dm->StagingOwner, id, orlov, kTeamRate, 4);
+        StageMember(m_dm->ADO_DB, m_dm->StagingOwner, id, m_fx.ivanov, kTeamRate, 2);
         QVERIFY(!refbooks::DeleteWorker(other->ADO_DB, orlov).any());
-        QVERIFY_THROWS_EXCEPTION(db::Refused, SaveMembers(*m_dm, id, m_fx.product, m_day, 1, 0));
+        QVERIFY_THROWS_EXCEPTION(db::Refused, SaveMembers(m_dm->ADO_DB, m_dm->StagingOwner, id, m_fx.product, m_day, 1, 0));
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena where o_id=7779")), QStringLiteral("0"));
-        QCOMPARE(SaveMembers(*m_dm, id, m_fx.product, m_day, 1, 0), 1);  // the one left
+        QCOMPARE(SaveMembers(m_dm->ADO_DB, m_dm->StagingOwner, id, m_fx.product, m_day, 1, 0), 1);  // the one left
     }
 
     // Two editors on one entry: the second save finds the row changed since it was read and says so;
     // a status accepted meanwhile is no conflict; a row deleted meanwhile is not written again.
     void changedOrDeletedMeanwhile() {
-        MessageScript msgs;
-        const qint64 id = SaveEntry(*m_dm, Draft(m_fx.ivanov)).entryId;
+        const qint64 id = SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov));
         EntryDraft d = Draft(m_fx.ivanov);
         d.original = Shown(id);
         m_db->exec(QStringLiteral("update accounts_dep.smena set ok='ok' where id=%1").arg(id));
         d.kolVo = QStringLiteral("90");
-        QCOMPARE(SaveEntry(*m_dm, d, id).outcome, SaveOutcome::Saved);
+        QVERIFY(SaveEntry(m_dm->ADO_DB, d, id) > 0);
 
         d.original = Shown(id);
         m_db->exec(QStringLiteral("update accounts_dep.smena set kol_vo=95 where id=%1").arg(id));  // the first editor's save
         d.kolVo = QStringLiteral("80");
-        QCOMPARE(SaveEntry(*m_dm, d, id).outcome, SaveOutcome::Changed);
-        QVERIFY(msgs.shown().back().text.startsWith(QStringLiteral("Позицию изменил другой пользователь")));
+        QCOMPARE(RefusalOf([&] { SaveEntry(m_dm->ADO_DB, d, id); }), QStringLiteral("Позицию изменил другой пользователь, пока она была открыта. Изменения не сохранены: закройте окно, обновите список и внесите их заново."));
         QCOMPARE(Q(QStringLiteral("select kol_vo||'/'||ok from accounts_dep.smena where id=%1").arg(id)), QStringLiteral("95/ok"));
 
         d.original = Shown(id);
         m_db->exec(QStringLiteral("delete from accounts_dep.smena where id=%1").arg(id));
-        QCOMPARE(SaveEntry(*m_dm, d, id).outcome, SaveOutcome::Gone);
+        QCOMPARE(RefusalOf([&] { SaveEntry(m_dm->ADO_DB, d, id); }), QStringLiteral("Позицию удалил другой пользователь. Изменения не сохранены."));
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("0"));
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("8"));  // nothing written for the gone row
+    }
+
+    // A change of an entry racing another client's move of it to a lower worker: the save finds the new
+    // owner only after it holds the old owner's (higher) lock, and never waits for a lower lock after a
+    // higher one. Free, the new owner's lock is taken at once and the save goes through with both days
+    // rewritten; held by a client that in turn waits for the save's lock, the save is refused "busy"
+    // instead of deadlocking, and that client goes on.
+    void saveRacingAMove() {
+        QVERIFY(m_fx.ivanov < m_fx.petrov);
+        const qint64 id = SaveEntry(m_dm->ADO_DB, Draft(m_fx.petrov));
+        auto mover = OtherClient();
+        {
+            db::Transaction moving(mover->ADO_DB);
+            QCOMPARE(SaveEntry(mover->ADO_DB, Draft(m_fx.ivanov), id), id);  // holds Ivanov's and Petrov's locks
+            EntryDraft back = Draft(m_fx.petrov);
+            back.hours = QStringLiteral("6");
+            qint64 saved = 0;
+            QVERIFY(WaitedFor(moving, [&] { saved = SaveEntry(m_dm->ADO_DB, back, id); }));
+            QCOMPARE(saved, id);
+        }
+        QCOMPARE(Q(QStringLiteral("select w_id||'/'||time from accounts_dep.smena where id=%1").arg(id)),
+                 QStringLiteral("%1/6").arg(m_fx.petrov));
+        QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("-"));
+        QCOMPARE(Day(m_fx.petrov, 1, 7), QStringLiteral("6"));
+
+        auto third = OtherClient();
+        {
+            db::Transaction moving(mover->ADO_DB);
+            QCOMPARE(SaveEntry(mover->ADO_DB, Draft(m_fx.ivanov), id), id);
+            // a third client wants Ivanov, then Petrov (in order): it gets Ivanov when the move commits
+            std::atomic<bool> thirdDone{false};
+            QString thirdError;
+            std::thread t3([&] {
+                try {
+                    db::Transaction t(third->ADO_DB);
+                    LockWorkers(third->ADO_DB, {m_fx.ivanov, m_fx.petrov});
+                    t.commit();
+                } catch (const std::exception& e) {
+                    thirdError = QString::fromUtf8(e.what());
+                }
+                thirdDone = true;
+            });
+            QThread::msleep(200);
+            QString refusal;
+            QVERIFY(WaitedFor(moving, [&] { refusal = RefusalOf([&] { SaveEntry(m_dm->ADO_DB, Draft(m_fx.petrov), id); }); }));
+            t3.join();
+            QCOMPARE(refusal, QStringLiteral("Запись занята другим пользователем, повторите."));
+            QVERIFY2(thirdError.isEmpty(), qPrintable(thirdError));  // no deadlock reported to either side
+            QVERIFY(thirdDone);
+        }
+        QVERIFY(!m_dm->ADO_DB.inTransaction());
+        // the refused save wrote nothing: the entry stays where the move put it
+        QCOMPARE(Q(QStringLiteral("select w_id::text from accounts_dep.smena where id=%1").arg(id)), QString::number(m_fx.ivanov));
+        QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("8"));
+        QCOMPARE(Day(m_fx.petrov, 1, 7), QStringLiteral("-"));
     }
 
     // A lock held longer than the lock timeout: the save gives up with "busy, repeat", nothing written.
@@ -397,7 +444,7 @@ private slots:
         quick.lockTimeoutMs = 300;
         m_dm->ADO_DB.setSessionSettings(quick);
         try {
-            SaveEntry(*m_dm, Draft(m_fx.ivanov));
+            SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov));
             QFAIL("the save did not wait for the lock");
         } catch (const db::DbError& e) {
             QCOMPARE(e.sqlState(), QStringLiteral("55P03"));
@@ -407,7 +454,7 @@ private slots:
         QVERIFY(!m_dm->ADO_DB.inTransaction());
         hold.rollback();
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("0"));
-        QCOMPARE(SaveEntry(*m_dm, Draft(m_fx.ivanov)).outcome, SaveOutcome::Saved);  // once free, it goes
+        QVERIFY(SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov)) > 0);  // once free, it goes
     }
 
     // Deleting a product with its entries takes their hours out of the time sheets, as one unit.
@@ -419,12 +466,12 @@ private slots:
         kept.productId = Q(QStringLiteral("select id from accounts_dep.izdel where marka='РК-700'")).toLongLong();
         kept.operId = Q(QStringLiteral("select id from accounts_dep.oper where i_id=%1").arg(kept.productId)).toLongLong();
         kept.hours = QStringLiteral("3");
-        SaveEntry(*m_dm, kept);
-        SaveEntry(*m_dm, Draft(m_fx.ivanov));
+        SaveEntry(m_dm->ADO_DB, kept);
+        SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov));
         EntryDraft alone = Draft(m_fx.petrov);
         alone.date = m_day.addDays(1);
         alone.hours = QStringLiteral("5");
-        SaveEntry(*m_dm, alone);
+        SaveEntry(m_dm->ADO_DB, alone);
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("11"));
         QCOMPARE(Day(m_fx.petrov, 1, 8), QStringLiteral("5"));
         refbooks::ProductDeletion all;
@@ -471,14 +518,14 @@ private slots:
     }
 
     void teamSave() {
-        const SaveResult r = SaveEntry(*m_dm, Draft(m_fx.ivanov));
+        const qint64 r = SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov));
         const db::Decimal rate = MemberRate(10, 100, 8);
         m_dm->DecimalSep = QStringLiteral(",");  // a comma setting must not break the team's amounts
-        StageMember(*m_dm, r.entryId, m_fx.petrov, rate, 4);
-        StageMember(*m_dm, r.entryId, m_fx.ivanov, rate, 2);
+        StageMember(m_dm->ADO_DB, m_dm->StagingOwner, r, m_fx.petrov, rate, 4);
+        StageMember(m_dm->ADO_DB, m_dm->StagingOwner, r, m_fx.ivanov, rate, 2);
         db::Dataset list(m_dm->ADO_DB);
         list.setSql(StagedMembersSql());
-        list.setParam("s_id", r.entryId);
+        list.setParam("s_id", r);
         list.setParam("owner", m_dm->StagingOwner);
         list.open();
         QCOMPARE(list.recordCount(), 2);
@@ -486,23 +533,23 @@ private slots:
         QCOMPARE(list.field("f_count").asFloat(), 350.0);
         QCOMPARE(list.field("fio").asString(), QStringLiteral("Петров П.П."));
 
-        QCOMPARE(SaveMembers(*m_dm, r.entryId, m_fx.product, m_day, 1, 0), 2);
+        QCOMPARE(SaveMembers(m_dm->ADO_DB, m_dm->StagingOwner, r, m_fx.product, m_day, 1, 0), 2);
         QCOMPARE(Q(QStringLiteral("select kol_vo||'/'||cena||'/'||time||'/'||ok||'/'||brak||'/'||i_id from accounts_dep.smena "
                                   "where o_id=7779 and w_id=%1").arg(m_fx.petrov)),
                  QStringLiteral("1/350/4/no/0/%1").arg(m_fx.product));
         QCOMPARE(Q(QStringLiteral("select cena from accounts_dep.smena where o_id=7779 and w_id=%1").arg(m_fx.ivanov)), QStringLiteral("175"));
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.person_temp")), QStringLiteral("0"));
         // the main entry is untouched; the helpers' hours are in their days
-        QCOMPARE(Q(QStringLiteral("select cena||'/'||kol_vo from accounts_dep.smena where id=%1").arg(r.entryId)), QStringLiteral("10/100"));
+        QCOMPARE(Q(QStringLiteral("select cena||'/'||kol_vo from accounts_dep.smena where id=%1").arg(r)), QStringLiteral("10/100"));
         QCOMPARE(Day(m_fx.petrov, 1, 7), QStringLiteral("4"));
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("10"));
         m_dm->DecimalSep.clear();
     }
 
     void teamDroppedWhenNotSaved() {
-        const SaveResult r = SaveEntry(*m_dm, Draft(m_fx.ivanov));
-        StageMember(*m_dm, r.entryId, m_fx.petrov, kTeamRate, 4);
-        DropStaged(*m_dm, r.entryId);
+        const qint64 r = SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov));
+        StageMember(m_dm->ADO_DB, m_dm->StagingOwner, r, m_fx.petrov, kTeamRate, 4);
+        DropStaged(m_dm->ADO_DB, m_dm->StagingOwner, r);
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.person_temp")), QStringLiteral("0"));
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena where o_id=7779")), QStringLiteral("0"));
     }

@@ -270,7 +270,7 @@ private slots:
         const QString dt = m_db->scalar(QStringLiteral("select d || '.' || t from accounts_dep.ver"));
         QCOMPARE(dt, written ? QStringLiteral("%1.%2").arg(buildDate).arg(buildTime) : QStringLiteral("%1.%2").arg(dbDate).arg(dbTime));
         QCOMPARE(m_db->scalar(QStringLiteral("select xmin::text from accounts_dep.ver")) != xminBefore, written);
-        QCOMPARE(DataModule6->DecimalSep, QStringLiteral(","));
+        if (!refused) QCOMPARE(DataModule6->DecimalSep, QStringLiteral(","));  // a refused program ends
         QCOMPARE(Form23->windowTitle(), QStringLiteral("Авторизация (build: %1.%2)").arg(buildDate).arg(buildTime));
         QCOMPARE(f->BuildDate, buildDate);
         m_db->exec(QStringLiteral("update accounts_dep.ver set d=0, t=0, delim='.'"));

@@ -1,6 +1,7 @@
 // The hourly pay of a painting operator, an auxiliary worker and a hanger: exact price and pay, the
 // two choices that gather the composition, the save as one unit, two foremen at once, and the windows.
 #include "../support/Fixture.h"
+#include "../support/Refusal.h"
 #include "../support/TestDb.h"
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
@@ -32,6 +33,7 @@
 using namespace journal;
 using testsupport::Fixture;
 using testsupport::MessageScript;
+using testsupport::RefusalOf;
 using testsupport::TestDb;
 
 Q_DECLARE_METATYPE(journal::PayRole)
@@ -129,7 +131,7 @@ class TestPainting : public QObject {
         auto q = Choice(dm);
         for (q->first(); !q->eof(); q->next())
             if (q->field("w_id").asInt64() == worker && q->field("color").asInt64() == color) {
-                QVERIFY(AddOperationItem(dm, m_payee, *q));
+                QVERIFY(AddOperationItem(dm.ADO_DB, dm.StagingOwner, m_payee, *q));
                 return;
             }
         QFAIL("no such output in the choice");
@@ -355,18 +357,15 @@ private slots:
         QCOMPARE(q->field("f_summ").asString(), QStringLiteral("80"));
         QCOMPARE(q->field("t_time").asInt64(), qint64(8));
 
-        MessageScript msgs;
-        QVERIFY(!AddOperationItem(*m_dm, 0, *q));
-        QCOMPARE(msgs.shown().back().text, QStringLiteral("Сначала выберите работника (кнопка «...»)."));
-        QVERIFY(AddOperationItem(*m_dm, m_payee, *q));
-        QVERIFY(AddOperationItem(*m_dm, m_payee, *q));
+        QCOMPARE(RefusalOf([&] { AddOperationItem(m_dm->ADO_DB, m_dm->StagingOwner, 0, *q); }),
+                 QStringLiteral("Сначала выберите работника (кнопка «...»)."));
+        QVERIFY(AddOperationItem(m_dm->ADO_DB, m_dm->StagingOwner, m_payee, *q));
+        QVERIFY(AddOperationItem(m_dm->ADO_DB, m_dm->StagingOwner, m_payee, *q));
         QVERIFY(q->locate("p_fio", QStringLiteral("Петров П.П.")));
-        QVERIFY(!AddOperationItem(*m_dm, m_payee, *q));
-        QCOMPARE(msgs.shown().size(), size_t(2));
-        QCOMPARE(msgs.shown().back().flags, 16);
-        QVERIFY(msgs.shown().back().text.startsWith(QStringLiteral("У выбранной операции нет часов")));
+        QVERIFY(RefusalOf([&] { AddOperationItem(m_dm->ADO_DB, m_dm->StagingOwner, m_payee, *q); })
+                    .startsWith(QStringLiteral("У выбранной операции нет часов")));
         QVERIFY(q->locate("p_fio", QStringLiteral("Сидоров С.С.")));
-        QVERIFY(AddOperationItem(*m_dm, m_payee, *q));
+        QVERIFY(AddOperationItem(m_dm->ADO_DB, m_dm->StagingOwner, m_payee, *q));
         QCOMPARE(Listed(*m_dm, m_payee), (QStringList{"Иванов И.И./8/80", "Иванов И.И./8/80", "Сидоров С.С./4/80"}));
         QCOMPARE(Q(QStringLiteral("select string_agg(f_count::text||'/'||color||'/'||v_id, ',' order by id) from accounts_dep.painting_temp")),
                  QStringLiteral("10.00/0/%1,10.00/0/%1,20.00/0/%1").arg(m_fx.kind));
@@ -381,14 +380,13 @@ private slots:
         Record(m_fx.ivanov, 7777, 8, QStringLiteral("999"), m_day.addDays(1));
         auto q = HourRecords(*m_dm);
         QCOMPARE(q->recordCount(), 3);
-        MessageScript msgs;
         for (const int kind : {7777, 7778}) {
             QVERIFY(q->locate("id_o", kind));
-            QVERIFY(AddHoursItem(*m_dm, m_payee, *q));
+            QVERIFY(AddHoursItem(m_dm->ADO_DB, m_dm->StagingOwner, m_payee, *q));
         }
         QVERIFY(q->locate("id_o", 7782));
-        QVERIFY(!AddHoursItem(*m_dm, m_payee, *q));
-        QVERIFY(msgs.shown().back().text.startsWith(QStringLiteral("У выбранной записи нет часов")));
+        QVERIFY(RefusalOf([&] { AddHoursItem(m_dm->ADO_DB, m_dm->StagingOwner, m_payee, *q); })
+                    .startsWith(QStringLiteral("У выбранной записи нет часов")));
         QCOMPARE(Listed(*m_dm, m_payee), (QStringList{"Иванов И.И./8/98.72", "Петров П.П./4/600.48"}));
         QCOMPARE(Q(QStringLiteral("select string_agg(v_id||'/'||color, ',' order by id) from accounts_dep.painting_temp")),
                  QStringLiteral("7777/0,7778/0"));
@@ -401,42 +399,37 @@ private slots:
         QTest::addColumn<bool>("worker");
         QTest::addColumn<bool>("composed");
         QTest::addColumn<QString>("hours");
-        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("saved");
         QTest::addColumn<QString>("message");
         const QString hoursMsg = QStringLiteral("Поле «Отработано (ч.)»: укажите от 1 до 24 часов!");
-        QTest::newRow("no worker") << false << true << "8" << int(PayOutcome::Invalid)
+        QTest::newRow("no worker") << false << true << "8" << false
                                    << "Сначала выберите работника (кнопка «...»).";
-        QTest::newRow("0 hours") << true << true << "0" << int(PayOutcome::Invalid) << hoursMsg;
-        QTest::newRow("25 hours") << true << true << "25" << int(PayOutcome::Invalid) << hoursMsg;
-        QTest::newRow("no hours typed") << true << true << "" << int(PayOutcome::Invalid) << hoursMsg;
-        QTest::newRow("1 hour") << true << true << "1" << int(PayOutcome::Saved) << "";
-        QTest::newRow("24 hours") << true << true << "24" << int(PayOutcome::Saved) << "";
-        QTest::newRow("empty composition, whatever the hours") << true << false << "0" << int(PayOutcome::Empty) << "";
+        QTest::newRow("0 hours") << true << true << "0" << false << hoursMsg;
+        QTest::newRow("25 hours") << true << true << "25" << false << hoursMsg;
+        QTest::newRow("no hours typed") << true << true << "" << false << hoursMsg;
+        QTest::newRow("1 hour") << true << true << "1" << true << "";
+        QTest::newRow("24 hours") << true << true << "24" << true << "";
+        QTest::newRow("empty composition, whatever the hours") << true << false << "0" << false << "";
     }
     // A refused save says why and changes nothing; an empty composition writes nothing, silently.
     void refusals() {
         QFETCH(bool, worker);
         QFETCH(bool, composed);
         QFETCH(QString, hours);
-        QFETCH(int, outcome);
+        QFETCH(bool, saved);
         QFETCH(QString, message);
         WorkedOutputs();
         if (composed) AddOutput(*m_dm, m_fx.ivanov);
         MessageScript msgs;
         PayDraft d = Draft(hours);
         if (!worker) d.workerId = 0;
-        QCOMPARE(int(SavePay(*m_dm, d).outcome), outcome);
+        qint64 entry = 0;
+        QCOMPARE(RefusalOf([&] { entry = SavePay(m_dm->ADO_DB, m_dm->StagingOwner, d).entryId; }), message);
+        QCOMPARE(entry > 0, saved);
         QVERIFY(!m_dm->ADO_DB.inTransaction());
-        const bool saved = outcome == int(PayOutcome::Saved);
         QCOMPARE(Count("smena where o_id=7780"), saved ? QStringLiteral("1") : QStringLiteral("0"));
         QCOMPARE(Count("painting_temp"), composed && !saved ? QStringLiteral("1") : QStringLiteral("0"));
-        if (message.isEmpty()) {
-            QVERIFY(msgs.shown().empty());
-        } else {
-            QCOMPARE(msgs.shown().size(), size_t(1));
-            QCOMPARE(msgs.shown()[0].text, message);
-            QCOMPARE(msgs.shown()[0].flags, 16);
-        }
+        QVERIFY(msgs.shown().empty());  // the core shows nothing: the window says it
         if (saved) QCOMPARE(Day(m_payee, 1, 7), hours);
     }
 
@@ -454,14 +447,14 @@ private slots:
         AddOutput(*m_dm, Fixture::kErpPersonCode);
         m_db->exec(QStringLiteral("create function pg_temp_fail() returns trigger language plpgsql as $$ begin raise exception 'сбой'; end $$;"
                                   "create trigger fail_mid %1 for each row execute function pg_temp_fail();").arg(trigger));
-        QVERIFY_THROWS_EXCEPTION(db::DbError, SavePay(*m_dm, Draft()));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, SavePay(m_dm->ADO_DB, m_dm->StagingOwner, Draft()));
         m_db->exec(QStringLiteral("drop trigger fail_mid on %1; drop function pg_temp_fail();").arg(trigger.section(' ', -1)));
         QVERIFY(!m_dm->ADO_DB.inTransaction());
         QCOMPARE(Count("smena where o_id=7780"), QStringLiteral("0"));
         QCOMPARE(Count("h_tabel"), QStringLiteral("0"));
         QCOMPARE(Count("painting_temp"), QStringLiteral("2"));
-        const PayResult r = SavePay(*m_dm, Draft());
-        QCOMPARE(r.outcome, PayOutcome::Saved);
+        const PayResult r = SavePay(m_dm->ADO_DB, m_dm->StagingOwner, Draft());
+        QVERIFY(r.entryId > 0);
         QCOMPARE(r.figures.pay, db::Decimal(128));
         QCOMPARE(Count("painting_temp"), QStringLiteral("0"));
     }
@@ -479,20 +472,20 @@ private slots:
         QCOMPARE(Listed(*other, m_payee), (QStringList{"Сидоров С.С./4/80", "Иванов И.И./8/80"}));
         QCOMPARE(Totals(*m_dm, m_payee).items, qint64(1));
         // the other chooses the worker again: only his own items go
-        DropComposition(*other);
+        DropComposition(other->ADO_DB, other->StagingOwner);
         QCOMPARE(Listed(*m_dm, m_payee), QStringList{"Иванов И.И./8/80"});
         AddOutput(*other, Fixture::kErpPersonCode);
         // the other deletes one of his rows by id: a row of mine with that id is not his
         const QString mine = Q(QStringLiteral("select id from accounts_dep.painting_temp where s_owner='%1'").arg(m_dm->StagingOwner));
-        DropPaintingItem(*other, mine.toLongLong());
+        DropPaintingItem(other->ADO_DB, other->StagingOwner, mine.toLongLong());
         QCOMPARE(Totals(*m_dm, m_payee).items, qint64(1));
 
         {
             db::Transaction saving(other->ADO_DB);
-            const PayResult theirs = SavePay(*other, Draft(QStringLiteral("4")));  // holds the worker's lock
+            const PayResult theirs = SavePay(other->ADO_DB, other->StagingOwner, Draft(QStringLiteral("4")));  // holds the worker's lock
             QCOMPARE(theirs.figures.pay, db::Decimal(96));                      // 20.00 × 1.2 × 4
             PayResult ours;
-            QVERIFY(WaitedFor(saving, [&] { ours = SavePay(*m_dm, Draft(QStringLiteral("8"))); }));
+            QVERIFY(WaitedFor(saving, [&] { ours = SavePay(m_dm->ADO_DB, m_dm->StagingOwner, Draft(QStringLiteral("8"))); }));
             QCOMPARE(ours.figures.pay, db::Decimal(96));  // 10.00 × 1.2 × 8
         }
         QCOMPARE(Q(QStringLiteral("select string_agg(cena||'/'||time, ',' order by time) from accounts_dep.smena where w_id=%1").arg(m_payee)),
@@ -510,19 +503,16 @@ private slots:
         auto other = OtherClient();
         DataModule6 = m_dm.get();
         auto q = Choice(*m_dm);
-        QVERIFY(AddOperationItem(*m_dm, orlov, *q));
-        MessageScript msgs;
+        QVERIFY(AddOperationItem(m_dm->ADO_DB, m_dm->StagingOwner, orlov, *q));
         PayDraft d = Draft();
         d.workerId = orlov;
-        PayResult r;
+        QString refusal;
         {
             db::Transaction deleting(other->ADO_DB);
             QVERIFY(!refbooks::DeleteWorker(other->ADO_DB, orlov).any());
-            QVERIFY(WaitedFor(deleting, [&] { r = SavePay(*m_dm, d); }));
+            QVERIFY(WaitedFor(deleting, [&] { refusal = RefusalOf([&] { SavePay(m_dm->ADO_DB, m_dm->StagingOwner, d); }); }));
         }
-        QCOMPARE(r.outcome, PayOutcome::WorkerGone);
-        QCOMPARE(msgs.shown().back().text,
-                 QStringLiteral("Работник удалён из справочника другим пользователем. Выберите работника заново."));
+        QCOMPARE(refusal, QStringLiteral("Работник удалён из справочника другим пользователем. Выберите работника заново."));
         QCOMPARE(Count(QStringLiteral("smena where w_id=%1").arg(orlov)), QStringLiteral("0"));
         QCOMPARE(Count(QStringLiteral("h_tabel where w_id=%1").arg(orlov)), QStringLiteral("0"));
     }

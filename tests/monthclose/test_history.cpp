@@ -58,8 +58,8 @@ private slots:
 
     // The program's saves: one row each, with the role of the login and what changed.
     void entryThroughTheProgram() {
-        const qint64 id = journal::SaveEntry(*m_dm, Entry(QStringLiteral("100"))).entryId;
-        QCOMPARE(journal::SaveEntry(*m_dm, Entry(QStringLiteral("120")), id).outcome, journal::SaveOutcome::Saved);
+        const qint64 id = journal::SaveEntry(m_dm->ADO_DB, Entry(QStringLiteral("100")));
+        QVERIFY(journal::SaveEntry(m_dm->ADO_DB, Entry(QStringLiteral("120")), id) > 0);
         m_db->exec(QStringLiteral("set application_name = 'psql audit'; delete from accounts_dep.smena where id = %1").arg(id));
 
         const QList<HistoryRow> rows = EntryHistory(m_dm->ADO_DB, id);
@@ -205,8 +205,8 @@ private slots:
     }
 
     void window() {
-        const qint64 id = journal::SaveEntry(*m_dm, Entry(QStringLiteral("100"))).entryId;
-        journal::SaveEntry(*m_dm, Entry(QStringLiteral("120")), id);
+        const qint64 id = journal::SaveEntry(m_dm->ADO_DB, Entry(QStringLiteral("100")));
+        journal::SaveEntry(m_dm->ADO_DB, Entry(QStringLiteral("120")), id);
         m_db->exec(QStringLiteral("update accounts_dep.person set s_staffpos_hl = 'Мастер' where id = %1").arg(m_fx.petrov));
         TForm43 form;
         QStringList seen;

@@ -95,8 +95,8 @@ private slots:
     void init() {
         m_db->exec(QStringLiteral("delete from accounts_dep.month_lock; delete from accounts_dep.smena; "
                                   "delete from accounts_dep.fatigue; delete from accounts_dep.h_tabel;"));
-        m_marchEntry = journal::SaveEntry(*m_dm, Entry(kMarch)).entryId;
-        m_aprilEntry = journal::SaveEntry(*m_dm, Entry(kApril)).entryId;
+        m_marchEntry = journal::SaveEntry(m_dm->ADO_DB, Entry(kMarch));
+        m_aprilEntry = journal::SaveEntry(m_dm->ADO_DB, Entry(kApril));
         m_marchHours = journal::AddHours(Conn(), Hours(kMarch));
         QVERIFY(m_marchEntry > 0 && m_aprilEntry > 0 && m_marchHours > 0);
         QCOMPARE(Q("select count(*) from accounts_dep.h_tabel where month=3 and year=2026"), QStringLiteral("2"));
@@ -107,10 +107,10 @@ private slots:
     void programSavesRefused() {
         using namespace journal;
         const std::vector<std::pair<const char*, std::function<void()>>> cases{
-            {"new entry", [&] { SaveEntry(*m_dm, Entry(kMarch.addDays(1))); }},
-            {"entry changed", [&] { SaveEntry(*m_dm, Entry(kMarch, QStringLiteral("120")), m_marchEntry); }},
-            {"entry moved out", [&] { SaveEntry(*m_dm, Entry(kApril.addDays(1)), m_marchEntry); }},
-            {"entry moved in", [&] { SaveEntry(*m_dm, Entry(kMarch.addDays(2)), m_aprilEntry); }},
+            {"new entry", [&] { SaveEntry(m_dm->ADO_DB, Entry(kMarch.addDays(1))); }},
+            {"entry changed", [&] { SaveEntry(m_dm->ADO_DB, Entry(kMarch, QStringLiteral("120")), m_marchEntry); }},
+            {"entry moved out", [&] { SaveEntry(m_dm->ADO_DB, Entry(kApril.addDays(1)), m_marchEntry); }},
+            {"entry moved in", [&] { SaveEntry(m_dm->ADO_DB, Entry(kMarch.addDays(2)), m_aprilEntry); }},
             {"new hour record", [&] { AddHours(Conn(), Hours(kMarch.addDays(1))); }},
             {"hour record changed", [&] { ChangeHours(Conn(), m_marchHours, Hours(kMarch, QStringLiteral("6"))); }},
             {"hour record deleted", [&] { DeleteHours(Conn(), m_marchHours); }},
@@ -158,9 +158,9 @@ private slots:
     void neighbouringMonthsOpen() {
         using namespace journal;
         const QDate february(2026, 2, 28), may(2026, 5, 1);
-        QCOMPARE(SaveEntry(*m_dm, Entry(february)).outcome, SaveOutcome::Saved);
-        QCOMPARE(SaveEntry(*m_dm, Entry(kApril, QStringLiteral("90")), m_aprilEntry).outcome, SaveOutcome::Saved);
-        QCOMPARE(SaveEntry(*m_dm, Entry(may), m_aprilEntry).outcome, SaveOutcome::Saved);
+        QVERIFY(SaveEntry(m_dm->ADO_DB, Entry(february)) > 0);
+        QVERIFY(SaveEntry(m_dm->ADO_DB, Entry(kApril, QStringLiteral("90")), m_aprilEntry) > 0);
+        QVERIFY(SaveEntry(m_dm->ADO_DB, Entry(may), m_aprilEntry) > 0);
         QVERIFY(AddHours(Conn(), Hours(kApril)) > 0);
         timesheets::RebuildShiftRows(Conn(), {4, 2026});
         timesheets::RebuildHourRows(Conn(), {2, 2026});
@@ -171,10 +171,10 @@ private slots:
     void reopenedMonthTakesTheSaves() {
         using namespace journal;
         const QString before = State();
-        QCOMPARE(Refusal([&] { SaveEntry(*m_dm, Entry(kMarch, QStringLiteral("120")), m_marchEntry); }), kClosedText);
+        QCOMPARE(Refusal([&] { SaveEntry(m_dm->ADO_DB, Entry(kMarch, QStringLiteral("120")), m_marchEntry); }), kClosedText);
         monthclose::ReopenMonth(Conn(), kClosed);
         QVERIFY(!monthclose::IsMonthClosed(Conn(), kClosed));
-        QCOMPARE(SaveEntry(*m_dm, Entry(kMarch, QStringLiteral("120")), m_marchEntry).outcome, SaveOutcome::Saved);
+        QVERIFY(SaveEntry(m_dm->ADO_DB, Entry(kMarch, QStringLiteral("120")), m_marchEntry) > 0);
         QCOMPARE(Q(QStringLiteral("select kol_vo from accounts_dep.smena where id=%1").arg(m_marchEntry)), QStringLiteral("120"));
         ChangeHours(Conn(), m_marchHours, Hours(kMarch, QStringLiteral("6")));
         timesheets::RebuildShiftRows(Conn(), kClosed);

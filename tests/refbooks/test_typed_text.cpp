@@ -2,6 +2,8 @@
 // server still reads backslash escapes in literals), and control characters are refused by name.
 #include "RefbookTest.h"
 #include "../support/Fixture.h"
+#include "db/Checks.h"
+#include "db/DbError.h"
 #include "db/SqlText.h"
 #include "core/refbooks/OperKinds.h"
 #include "core/refbooks/Products.h"
@@ -139,12 +141,14 @@ private slots:
         MessageScript msgs;
         const QString dupBrand = QStringLiteral("Такая марка изделия уже заведена!");
         const QString dupKind = QStringLiteral("Такая операция уже заведена!");
-        QVERIFY(DataModule6->CheckExists(refbooks::BrandCountSql(), refbooks::BrandCountParams(typed, 0), dupBrand));
-        QVERIFY(!DataModule6->CheckExists(refbooks::BrandCountSql(), refbooks::BrandCountParams(different, 0), dupBrand));
-        QVERIFY(!DataModule6->CheckExists(refbooks::BrandCountSql(), refbooks::BrandCountParams(typed, product), dupBrand));
-        QVERIFY(DataModule6->CheckExists(refbooks::KindCountSql(), refbooks::KindCountParams(typed, 0), dupKind));
-        QVERIFY(!DataModule6->CheckExists(refbooks::KindCountSql(), refbooks::KindCountParams(different, 0), dupKind));
-        QVERIFY(!DataModule6->CheckExists(refbooks::KindCountSql(), refbooks::KindCountParams(typed, kind), dupKind));
+        db::Connection& conn = DataModule6->ADO_DB;
+        QCOMPARE(db::CountOf(conn, refbooks::BrandCountSql(), refbooks::BrandCountParams(typed, 0)), qint64(1));
+        QCOMPARE(db::CountOf(conn, refbooks::BrandCountSql(), refbooks::BrandCountParams(different, 0)), qint64(0));
+        QCOMPARE(db::CountOf(conn, refbooks::BrandCountSql(), refbooks::BrandCountParams(typed, product)), qint64(0));
+        QCOMPARE(db::CountOf(conn, refbooks::KindCountSql(), refbooks::KindCountParams(typed, 0)), qint64(1));
+        QCOMPARE(db::CountOf(conn, refbooks::KindCountSql(), refbooks::KindCountParams(different, 0)), qint64(0));
+        QCOMPARE(db::CountOf(conn, refbooks::KindCountSql(), refbooks::KindCountParams(typed, kind)), qint64(0));
+        QVERIFY_THROWS_EXCEPTION(db::Refused, db::RefuseIfExists(conn, refbooks::BrandCountSql(), refbooks::BrandCountParams(typed, 0), dupBrand));
 
         // the cards ask the same: the typed text is refused as a duplicate and nothing is stored
         Cards cards;
@@ -153,7 +157,7 @@ private slots:
 
         QStringList shown;
         for (const auto& m : msgs.shown()) shown << m.text;
-        QCOMPARE(shown, QStringList({dupBrand, dupKind, dupBrand, dupKind}));
+        QCOMPARE(shown, QStringList({dupBrand, dupKind}));
         QCOMPARE(m_env->scalar(QStringLiteral("select to_regclass('accounts_dep.smena') is not null")), QStringLiteral("1"));
         QCOMPARE(RowCounts(), before);
         QCOMPARE(m_env->scalar(QStringLiteral("select marka from accounts_dep.izdel where id=%1").arg(product)), stored);

@@ -2,6 +2,7 @@
 // their footers and the report footer, a report over several pages, an empty report, definitions
 // that cannot be laid out, and the PDF read back against the page model.
 #include "Reference.h"
+#include "db/DbError.h"
 #include "core/reports/Band.h"
 #include "core/reports/ReportPainter.h"
 
@@ -242,19 +243,22 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("lines.pdf");
         const PreparedReport r = Prepare(LinesReport(), Lines());
-        QString error;
-        QVERIFY2(WritePdf(r, path, &error), qPrintable(error));
+        WritePdf(r, path);
         QCOMPARE(reftest::PdfInfo(path, "Pages"), QString::number(r.pageCount()));
         QCOMPARE(reftest::PdfInfo(path, "Page size"), QStringLiteral("595 x 842 pts (A4)"));
         QCOMPARE(reftest::PdfWords(path), reftest::ModelWords(r));
 
         const PreparedReport workers = Prepare(WorkerReport(), Workers());
-        QVERIFY(WritePdf(workers, path, &error));  // replaces the file
+        WritePdf(workers, path);  // replaces the file
         QCOMPARE(reftest::PdfWords(path), reftest::ModelWords(workers));
 
         const QString nowhere = dir.filePath("no-such-folder/lines.pdf");
-        QVERIFY(!WritePdf(r, nowhere, &error));
-        QVERIFY(error.contains(nowhere));
+        try {
+            WritePdf(r, nowhere);
+            QFAIL("written where no folder is");
+        } catch (const db::Refused& e) {
+            QVERIFY(e.text().contains(nowhere));
+        }
         QVERIFY(!QFile::exists(nowhere));
     }
 

@@ -306,8 +306,7 @@ private slots:
         QFETCH(QDate, from);
         QFETCH(QDate, to);
         const QString path = m_tmp.filePath("report.pdf");
-        QString error;
-        QVERIFY2(WritePeriodReportPdf(m_conn, which, from, to, ProductKind::All, path, &error), qPrintable(error));
+        WritePeriodReportPdf(m_conn, which, from, to, ProductKind::All, path);
         const PreparedReport r = Run(which, from, to);
         QCOMPARE(reftest::PdfInfo(path, "Pages"), QString::number(r.pageCount()));
         QCOMPARE(reftest::PdfInfo(path, "Page size"), QStringLiteral("595 x 842 pts (A4)"));

@@ -3,6 +3,7 @@
 // pages; the PDF read back; the preview from the sheet by shifts' "Печать". Also the rows of a dataset
 // as a report reads them.
 #include "../support/Fixture.h"
+#include "db/DbError.h"
 #include "../support/TestDb.h"
 #include "Reference.h"
 #include "windows/ui/Messages.h"
@@ -198,14 +199,17 @@ private slots:
         QFETCH(SheetMonth, month);
         QTemporaryDir dir;
         const QString path = dir.filePath("tabel.pdf");
-        QString error;
-        QVERIFY2(PrintTimesheetPdf(m_dm->ADO_DB, month, path, &error), qPrintable(error));
+        PrintTimesheetPdf(m_dm->ADO_DB, month, path);
         const PreparedReport r = PrepareTimesheet(m_dm->ADO_DB, month);
         QCOMPARE(reftest::PdfInfo(path, "Pages"), QString::number(r.pageCount()));
         QCOMPARE(reftest::PdfInfo(path, "Page size"), QStringLiteral("842 x 595 pts (A4)"));
         QCOMPARE(reftest::PdfWords(path), reftest::ModelWords(r));
-        QVERIFY(!PrintTimesheetPdf(m_dm->ADO_DB, month, dir.filePath("missing/tabel.pdf"), &error));
-        QVERIFY(error.contains("missing/tabel.pdf"));
+        try {
+            PrintTimesheetPdf(m_dm->ADO_DB, month, dir.filePath("missing/tabel.pdf"));
+            QFAIL("written where no folder is");
+        } catch (const db::Refused& e) {
+            QVERIFY(e.text().contains("missing/tabel.pdf"));
+        }
     }
 
     // "Печать" of the sheet by shifts previews the month chosen in the boxes, zoomed to the page

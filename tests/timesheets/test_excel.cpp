@@ -3,6 +3,8 @@
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
 #include "core/excel/ExcelBridge.h"
+#include "db/DbError.h"
+#include "windows/ui/Action.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,11 +78,11 @@ private slots:
         QFETCH(QString, format);
         MessageScript msgs;
         excel::ExcelRef xl;
-        QCOMPARE(excel::ExcelOpen(xl), 1);
-        const int r = shortForm ? excel::ExcelWriteCell(xl, 1, 2, 3, text)
-                                : excel::ExcelWriteCell(1, 2, 3, text, asText, false, bold, xl);
-        QCOMPARE(r, 1);
-        QCOMPARE(excel::ExcelVisible(1, xl), 1);
+        excel::ExcelOpen(xl);
+        if (shortForm) excel::ExcelWriteCell(xl, 1, 2, 3, text);
+        else excel::ExcelWriteCell(1, 2, 3, text, asText, false, bold, xl);
+        excel::ExcelVisible(1, xl);
+        QVERIFY(xl.opened());
         QVERIFY(msgs.shown().empty());
         QCOMPARE(m_opened, QStringList{xl.filePath()});
         Workbook wb(xl.filePath());
@@ -100,11 +102,11 @@ private slots:
     void emptyTextWritesNothing() {
         MessageScript msgs;
         excel::ExcelRef xl;
-        QCOMPARE(excel::ExcelOpen(xl), 1);
-        QCOMPARE(excel::ExcelWriteCell(1, 1, 1, QString(), true, true, true, xl), 1);
-        QCOMPARE(excel::ExcelWriteCell(1, 1, 2, QStringLiteral(""), false, false, true, xl), 1);
-        QCOMPARE(excel::ExcelWriteCell(xl, 1, 2, 1, QString()), 1);
-        QCOMPARE(excel::ExcelWriteCell(1, 3, 1, QStringLiteral(" "), false, false, false, xl), 1);
+        excel::ExcelOpen(xl);
+        excel::ExcelWriteCell(1, 1, 1, QString(), true, true, true, xl);
+        excel::ExcelWriteCell(1, 1, 2, QStringLiteral(""), false, false, true, xl);
+        excel::ExcelWriteCell(xl, 1, 2, 1, QString());
+        excel::ExcelWriteCell(1, 3, 1, QStringLiteral(" "), false, false, false, xl);
         excel::ExcelVisible(1, xl);
         QVERIFY(msgs.shown().empty());
         Workbook wb(xl.filePath());
@@ -116,7 +118,8 @@ private slots:
         QCOMPARE(wb.width(QStringLiteral("A")), 0.0);  // the fit flag of the empty text was not applied
     }
 
-    // Addresses the workbook does not have: the message names sheet, column and row; nothing is written.
+    // Addresses the workbook does not have: refused with the sheet, column and row named and the
+    // bridge's caption; nothing is written, nothing shown, and the workbook stays usable.
     void badAddress_data() {
         QTest::addColumn<int>("sheet");
         QTest::addColumn<int>("column");
@@ -137,16 +140,27 @@ private slots:
         QFETCH(QString, caption);
         MessageScript msgs;
         excel::ExcelRef xl;
-        QCOMPARE(excel::ExcelOpen(xl), 1);
-        QCOMPARE(excel::ExcelWriteCell(sheet, column, row, QStringLiteral("x"), false, true, true, xl), -1);
-        QCOMPARE(excel::ExcelWriteCell(xl, sheet, column, row, QStringLiteral("y")), -1);
-        QCOMPARE(msgs.shown().size(), size_t(2));
+        excel::ExcelOpen(xl);
+        const QString text = QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3").arg(sheet).arg(column).arg(row);
+        for (const bool shortForm : {false, true}) {
+            try {
+                if (shortForm) excel::ExcelWriteCell(xl, sheet, column, row, QStringLiteral("y"));
+                else excel::ExcelWriteCell(sheet, column, row, QStringLiteral("x"), false, true, true, xl);
+                QFAIL("the cell was written");
+            } catch (const db::Refused& e) {
+                QCOMPARE(e.text(), text);
+                QCOMPARE(e.caption(), caption);
+            }
+        }
+        QVERIFY(msgs.shown().empty());
+        // the window shows it in the one error box, under the bridge's caption
+        QVERIFY(!ui::RunAction([&] { excel::ExcelWriteCell(xl, sheet, column, row, QStringLiteral("y")); }));
+        QCOMPARE(msgs.shown().size(), size_t(1));
         QCOMPARE(msgs.shown()[0].caption, caption);
-        QCOMPARE(msgs.shown()[0].text,
-                 QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3").arg(sheet).arg(column).arg(row));
+        QCOMPARE(msgs.shown()[0].text, text);
         QCOMPARE(msgs.shown()[0].flags, 16);
-        // the export goes on: later cells still land
-        QCOMPARE(excel::ExcelWriteCell(xl, 1, 1, 1, QStringLiteral("дальше")), 1);
+        // later cells still land
+        excel::ExcelWriteCell(xl, 1, 1, 1, QStringLiteral("дальше"));
         excel::ExcelVisible(1, xl);
         Workbook wb(xl.filePath());
         QVERIFY(wb.ok());
@@ -154,7 +168,7 @@ private slots:
         QCOMPARE(wb.cell(QStringLiteral("A1")).value.toString(), QStringLiteral("дальше"));
     }
 
-    // An export folder that cannot be made: -1 with the message, and the reference stays empty.
+    // An export folder that cannot be made: refused with the message, and the reference stays empty.
     void folderCannotBeWritten() {
         const QString blocker = dir(QStringLiteral("blocker"));
         QFile f(blocker);
@@ -163,16 +177,17 @@ private slots:
         excel::SetExportDir(blocker + QStringLiteral("/Табель"));
         MessageScript msgs;
         excel::ExcelRef xl;
-        QCOMPARE(excel::ExcelOpen(xl), -1);
+        QVERIFY(!ui::RunAction([&] { excel::ExcelOpen(xl); }));
         QCOMPARE(msgs.shown().size(), size_t(1));
         QCOMPARE(msgs.shown()[0].text, QStringLiteral("Ошибка открытия файла Microsoft Excel."));
         QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка"));
         QCOMPARE(msgs.shown()[0].flags, 16);
         QVERIFY(xl.isEmpty());
-        QCOMPARE(excel::ExcelVisible(1, xl), 1);
+        excel::ExcelVisible(1, xl);
+        ui::TellWhereSaved(xl);
         QCOMPARE(msgs.shown().size(), size_t(1));
         QVERIFY(m_opened.isEmpty());
-        QCOMPARE(excel::ExcelWriteCell(1, 1, 1, QStringLiteral("x"), false, false, false, xl), -1);
+        QVERIFY(!ui::RunAction([&] { excel::ExcelWriteCell(1, 1, 1, QStringLiteral("x"), false, false, false, xl); }));
         QCOMPARE(msgs.shown().back().caption, QStringLiteral("Ошибочный номер листа Microsoft Excel"));
     }
 
@@ -180,14 +195,14 @@ private slots:
     void diskFullOnSave() {
         MessageScript msgs;
         excel::ExcelRef xl;
-        QCOMPARE(excel::ExcelOpen(xl, QStringLiteral("Цены")), 1);
+        excel::ExcelOpen(xl, QStringLiteral("Цены"));
         const QString path = xl.filePath();
         QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("Цены ")));
         QVERIFY(QFile::exists(path));
-        QCOMPARE(excel::ExcelWriteCell(xl, 1, 1, 1, QStringLiteral("Марка")), 1);
+        excel::ExcelWriteCell(xl, 1, 1, 1, QStringLiteral("Марка"));
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));  // every write fails with "no space"
-        QCOMPARE(excel::ExcelVisible(1, xl), 1);
+        QVERIFY(!ui::RunAction([&] { excel::ExcelVisible(1, xl); }));
         QCOMPARE(msgs.shown().size(), size_t(1));
         QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка"));
         QCOMPARE(msgs.shown()[0].flags, 16);
@@ -198,28 +213,33 @@ private slots:
         QVERIFY(xl.isEmpty());
     }
 
-    // No program opens the file: the user learns where it is; a second ExcelVisible opens the same file.
+    // No program opens the file: the bridge says so and the window tells where it is; a second
+    // ExcelVisible opens the same file.
     void noProgramOpensTheFile() {
         m_openAnswer = false;
         MessageScript msgs;
         excel::ExcelRef xl;
-        QCOMPARE(excel::ExcelOpen(xl), 1);
+        excel::ExcelOpen(xl);
         excel::ExcelWriteCell(xl, 1, 1, 1, QStringLiteral("Итого"));
-        QCOMPARE(excel::ExcelVisible(0, xl), 1);
+        excel::ExcelVisible(0, xl);
         QVERIFY(m_opened.isEmpty());
-        QCOMPARE(excel::ExcelVisible(1, xl), 1);
+        excel::ExcelVisible(1, xl);
+        QVERIFY(!xl.opened());
+        QVERIFY(msgs.shown().empty());  // the bridge itself shows nothing
+        ui::TellWhereSaved(xl);
         QCOMPARE(msgs.shown().size(), size_t(1));
+        QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Microsoft Excel"));
         QVERIFY(msgs.shown()[0].text.contains(QDir::toNativeSeparators(xl.filePath())));
         QCOMPARE(msgs.shown()[0].flags, int(app::MB_OK | app::MB_ICONINFORMATION));
         QVERIFY(Workbook(xl.filePath()).ok());
-        QCOMPARE(excel::ExcelVisible(1, xl), 1);
+        excel::ExcelVisible(1, xl);
         QCOMPARE(m_opened, (QStringList{xl.filePath(), xl.filePath()}));
     }
 
     // Fitted columns take the width of their widest text; others keep the default.
     void columnFit() {
         excel::ExcelRef xl;
-        QCOMPARE(excel::ExcelOpen(xl), 1);
+        excel::ExcelOpen(xl);
         const QString longText = QStringLiteral("Радиатор отопительный РК-500");
         excel::ExcelWriteCell(1, 1, 1, QStringLiteral("Марка"), true, true, true, xl);
         excel::ExcelWriteCell(1, 1, 2, longText, true, true, false, xl);
@@ -251,19 +271,19 @@ private slots:
         QCOMPARE(excel::ExportDir(), envDir);
         {
             excel::ExcelRef a, b;
-            QCOMPARE(excel::ExcelOpen(a), 1);
-            QCOMPARE(excel::ExcelOpen(b), 1);
+            excel::ExcelOpen(a);
+            excel::ExcelOpen(b);
             QCOMPARE(QFileInfo(a.filePath()).absolutePath(), QDir(envDir).absolutePath());
             QVERIFY(a.filePath() != b.filePath());
             const QString abandoned = a.filePath();
-            QCOMPARE(excel::ExcelOpen(a), 1);  // replaces the unsaved workbook (its name may come back)
+            excel::ExcelOpen(a);  // replaces the unsaved workbook (its name may come back)
             QVERIFY(!QFile::exists(abandoned) || a.filePath() == abandoned);
             QCOMPARE(QDir(envDir).entryList({QStringLiteral("*.xlsx")}, QDir::Files).size(), 2);
             excel::ExcelWriteCell(a, 1, 1, 1, QStringLiteral("x"));
             excel::ExcelVisible(1, a);
             QVERIFY(QFile::exists(a.filePath()));
             const QString kept = a.filePath();
-            QCOMPARE(excel::ExcelOpen(a), 1);  // a saved workbook stays with the user
+            excel::ExcelOpen(a);  // a saved workbook stays with the user
             QVERIFY(QFile::exists(kept));
         }
         qunsetenv("TABEL_EXPORT_DIR");

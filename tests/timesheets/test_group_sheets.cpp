@@ -399,7 +399,7 @@ private slots:
         MessageScript msgs;
         excel::ExcelRef xl;
         QList<QPair<int, int>> steps;
-        QCOMPARE(timesheets::ExportSalarySheet(m_dm->ADO_DB, m, xl, [&](int done, int total) { steps << qMakePair(done, total); }), 1);
+        timesheets::ExportSalarySheet(m_dm->ADO_DB, m, xl, [&](int done, int total) { steps << qMakePair(done, total); });
         QVERIFY(msgs.shown().empty());
         QVERIFY(xl.saved());
         QCOMPARE(m_opened, QStringList{xl.filePath()});
@@ -434,7 +434,7 @@ private slots:
         MessageScript msgs;
         excel::ExcelRef xl;
         int last = -1, total = -1;
-        QCOMPARE(timesheets::ExportGroupSheet(m_dm->ADO_DB, kind, m, xl, [&](int done, int all) { last = done, total = all; }), 1);
+        timesheets::ExportGroupSheet(m_dm->ADO_DB, kind, m, xl, [&](int done, int all) { last = done, total = all; });
         QVERIFY(msgs.shown().empty());
         QVERIFY(last > 0 && last == total);
         CheckGroupWorkbook(xl.filePath(), kind, m);
@@ -464,7 +464,7 @@ private slots:
     void salaryByHand() {
         FillCases();
         excel::ExcelRef xl;
-        QCOMPARE(timesheets::ExportSalarySheet(m_dm->ADO_DB, kCases, xl), 1);
+        timesheets::ExportSalarySheet(m_dm->ADO_DB, kCases, xl);
         const QString itogo = Txt(QStringLiteral("ИТОГО:"), true);
         CheckCells(xl.filePath(), {
             {"A1", Txt("Март 2026", true)},
@@ -496,7 +496,7 @@ private slots:
         TimeSheetRows();
         Fatigue(G1, 7777, B, d4, 1, QStringLiteral("0.2"));  // not yet in the time-sheet rows
         excel::ExcelRef xl;
-        QCOMPARE(timesheets::ExportGroupSheet(m_dm->ADO_DB, timesheets::kGroupsMaintenance, kCases, xl), 1);
+        timesheets::ExportGroupSheet(m_dm->ADO_DB, timesheets::kGroupsMaintenance, kCases, xl);
         Workbook wb(xl.filePath());
         QVERIFY(wb.ok());
         const auto at = [&wb](const char* ref) { return Shown(wb.cell(QLatin1String(ref))); };
@@ -530,14 +530,14 @@ private slots:
     // A month without rows: the titles and a grand total of 0, no group.
     void emptyMonth() {
         excel::ExcelRef salary, groups;
-        QCOMPARE(timesheets::ExportSalarySheet(m_dm->ADO_DB, kCases, salary), 1);
+        timesheets::ExportSalarySheet(m_dm->ADO_DB, kCases, salary);
         CheckCells(salary.filePath(), {
             {"A1", Txt("Март 2026", true)},
             {"A2", Txt("Общая ЗП", true)}, {"B2", Txt("Фамилия И.О.", true)},
             {"C2", Txt("Сумма (р.)", true)}, {"D2", Txt("Сумма без РК (р.)", true)},
             {"A3", Txt("ИТОГО:", true)}, {"C3", "n:0*"}, {"D3", "n:0*"},
         });
-        QCOMPARE(timesheets::ExportGroupSheet(m_dm->ADO_DB, timesheets::kGroupsAverage, kCases, groups), 1);
+        timesheets::ExportGroupSheet(m_dm->ADO_DB, timesheets::kGroupsAverage, kCases, groups);
         Workbook wb(groups.filePath());
         QVERIFY(wb.ok());
         QCOMPARE(Shown(wb.cell("A3")), Txt("ИТОГО:", true));

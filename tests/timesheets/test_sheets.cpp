@@ -425,7 +425,7 @@ private slots:
                 d.hours = "6";
                 d.date = {2023, 12, 14};
                 d.smena = 2;
-                QCOMPARE(journal::SaveEntry(*other, d).outcome, journal::SaveOutcome::Saved);
+                QVERIFY(journal::SaveEntry(other->ADO_DB, d) > 0);
             }
             std::atomic<bool> done{false};
             std::exception_ptr failure;
@@ -479,24 +479,24 @@ private slots:
         };
         const int a = m_workers[2], b = m_workers[3];
         // a new row, a day that has entries already, another shift of that day, overtime
-        const auto added = journal::SaveEntry(*m_dm, entry(a, {2024, 3, 4}, 1, "5"));
-        QCOMPARE(added.outcome, journal::SaveOutcome::Saved);
-        QCOMPARE(journal::SaveEntry(*m_dm, entry(m_workers[0], {2024, 3, 1}, 1, "2")).outcome, journal::SaveOutcome::Saved);
-        QCOMPARE(journal::SaveEntry(*m_dm, entry(a, {2024, 3, 4}, 3, "4")).outcome, journal::SaveOutcome::Saved);
-        const auto moved = journal::SaveEntry(*m_dm, entry(a, {2024, 3, 5}, 4, "3"));
+        const auto added = journal::SaveEntry(m_dm->ADO_DB, entry(a, {2024, 3, 4}, 1, "5"));
+        QVERIFY(added > 0);
+        QVERIFY(journal::SaveEntry(m_dm->ADO_DB, entry(m_workers[0], {2024, 3, 1}, 1, "2")) > 0);
+        QVERIFY(journal::SaveEntry(m_dm->ADO_DB, entry(a, {2024, 3, 4}, 3, "4")) > 0);
+        const auto moved = journal::SaveEntry(m_dm->ADO_DB, entry(a, {2024, 3, 5}, 4, "3"));
         // an entry moved to another worker, shift and day: both days are rewritten
         journal::EntryDraft change = entry(b, {2024, 3, 9}, 2, "7");
-        QCOMPARE(journal::SaveEntry(*m_dm, change, moved.entryId).outcome, journal::SaveOutcome::Saved);
+        QVERIFY(journal::SaveEntry(m_dm->ADO_DB, change, moved) > 0);
         // deleted: one of several on a day, and the only one of a day in a row that keeps other days
         QVERIFY(journal::DeleteEntry(Conn(), Q("select min(id) from accounts_dep.smena where data='2024-03-01' and smena=1 and w_id=" +
                                                  QString::number(m_workers[0])).toLongLong()));
-        QCOMPARE(journal::SaveEntry(*m_dm, entry(a, {2024, 3, 6}, 1, "8")).outcome, journal::SaveOutcome::Saved);
+        QVERIFY(journal::SaveEntry(m_dm->ADO_DB, entry(a, {2024, 3, 6}, 1, "8")) > 0);
         QVERIFY(journal::DeleteEntry(Conn(), Q("select id from accounts_dep.smena where data='2024-03-06' and w_id=" + QString::number(a))
                                                  .toLongLong()));
         // auxiliary workers of an entry get entries of their own
-        journal::StageMember(*m_dm, added.entryId, b, db::Decimal(875, 1), 4);
-        journal::StageMember(*m_dm, added.entryId, m_workers[4], 50, 3);
-        QCOMPARE(journal::SaveMembers(*m_dm, added.entryId, m_fx.product, {2024, 3, 4}, 1, 0), 2);
+        journal::StageMember(m_dm->ADO_DB, m_dm->StagingOwner, added, b, db::Decimal(875, 1), 4);
+        journal::StageMember(m_dm->ADO_DB, m_dm->StagingOwner, added, m_workers[4], 50, 3);
+        QCOMPARE(journal::SaveMembers(m_dm->ADO_DB, m_dm->StagingOwner, added, m_fx.product, {2024, 3, 4}, 1, 0), 2);
         // a painting operator's pay
         m_db->exec(QStringLiteral("insert into accounts_dep.painting_temp(id_p, id_w, v_id, f_count, f_time, color, s_owner) "
                                   "values (%1, %2, %3, 10, 8, 0, '%4')")
@@ -506,7 +506,7 @@ private slots:
         pay.date = {2024, 3, 4};
         pay.smena = 2;
         pay.hours = "6";
-        QCOMPARE(journal::SavePay(*m_dm, pay).outcome, journal::PayOutcome::Saved);
+        QVERIFY(journal::SavePay(m_dm->ADO_DB, m_dm->StagingOwner, pay).entryId > 0);
         // hour records: added, added to a day that has some, moved to another kind and group, deleted
         journal::HourDraft h;
         h.workerId = a;
@@ -568,9 +568,9 @@ private slots:
             h.date = {2024, 3, 12};
             QVERIFY(journal::DeleteHours(Conn(), journal::AddHours(Conn(), h)));
         } else {
-            const auto saved = journal::SaveEntry(*m_dm, e);
-            QCOMPARE(saved.outcome, journal::SaveOutcome::Saved);
-            if (edit == "last entry") QVERIFY(journal::DeleteEntry(Conn(), saved.entryId));
+            const auto saved = journal::SaveEntry(m_dm->ADO_DB, e);
+            QVERIFY(saved > 0);
+            if (edit == "last entry") QVERIFY(journal::DeleteEntry(Conn(), saved));
         }
         const QStringList kept = Rows(*m_db);
         Rebuild(m);
@@ -639,8 +639,8 @@ private slots:
         excel::ExcelRef xl;
         QList<std::pair<int, int>> progress;
         const auto track = [&progress](int done, int total) { progress << std::pair{done, total}; };
-        const int r = sheet == 0 ? ExportShiftSheet(Conn(), month, xl, track) : ExportMonthSheet(Conn(), sheet, month, xl, track);
-        QCOMPARE(r, 1);
+        if (sheet == 0) ExportShiftSheet(Conn(), month, xl, track);
+        else ExportMonthSheet(Conn(), sheet, month, xl, track);
         QVERIFY(xl.saved());
         QVERIFY(msgs.shown().empty());
         QCOMPARE(progress.size(), expected.size() + 1);
@@ -709,20 +709,28 @@ private slots:
         QCOMPARE(wb.cellCount(), cells);  // and nothing more
     }
 
-    // An export whose workbook cannot be opened answers -1 after the bridge's message, and writes nothing.
+    // An export whose workbook cannot be opened is refused with the bridge's text, shows nothing itself,
+    // and writes nothing.
     void exportWithoutWorkbook() {
         excel::SetExportDir("/proc/no-such-folder");
         MessageScript msgs;
         excel::ExcelRef xl;
         bool called = false;
-        const int r = ExportMonthSheet(Conn(), kGeneralMode, kDecember, xl, [&called](int, int) { called = true; });
-        const int s = ExportShiftSheet(Conn(), kDecember, xl, [&called](int, int) { called = true; });
+        QStringList refusals;
+        for (const auto& exportIt : std::initializer_list<std::function<void()>>{
+                 [&] { ExportMonthSheet(Conn(), kGeneralMode, kDecember, xl, [&called](int, int) { called = true; }); },
+                 [&] { ExportShiftSheet(Conn(), kDecember, xl, [&called](int, int) { called = true; }); }}) {
+            try {
+                exportIt();
+            } catch (const db::Refused& e) {
+                refusals << e.text();
+            }
+        }
         excel::SetExportDir(m_tmp.path());
-        QCOMPARE(r, -1);
-        QCOMPARE(s, -1);
+        QCOMPARE(refusals, QStringList(2, QStringLiteral("Ошибка открытия файла Microsoft Excel.")));
         QVERIFY(!called);
-        QCOMPARE(msgs.shown().size(), size_t(2));
-        QCOMPARE(msgs.shown().front().text, "Ошибка открытия файла Microsoft Excel.");
+        QVERIFY(xl.isEmpty());
+        QVERIFY(msgs.shown().empty());
     }
 };
 

@@ -1,6 +1,7 @@
 // The login window: the version check, the login word and the role it selects.
 #include "windows/app/Unit23.h"
 #include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "windows/journal/Unit1.h"
 #include "windows/reports/Unit18.h"
@@ -66,21 +67,11 @@ void TForm23::FormActivate() {
     m_activated = true;
     m_journal->BuildDate = Stamp.date;
     m_journal->BuildTime = Stamp.time;
-    const app::VersionResult v = app::CheckVersion(DataModule6->ADO_DB, Stamp);
-    DataModule6->DecimalSep = v.delim;
-    if (v.failed) {
-        // without the check an old copy could write with rules the database no longer has
-        Timer1->start();
-        app::ShowMessage(QStringLiteral("Не удалось проверить версию программы по базе данных, работа невозможна.\n") +
-                             v.reason,
-                         QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+    // a newer program seen, or no check possible (an old copy could write with rules the database no
+    // longer has): the program ends, also when nobody answers the box
+    if (!ui::RunAction([&] { DataModule6->DecimalSep = app::CheckVersion(DataModule6->ADO_DB, Stamp); },
+                       [&] { Timer1->start(); }))
         Terminate();
-    } else if (v.refused) {
-        Timer1->start();
-        app::ShowMessage(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."),
-                         QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
-        Terminate();
-    }
     setWindowTitle(QStringLiteral("Авторизация (build: %1.%2)").arg(Stamp.date).arg(Stamp.time));
 }
 
@@ -98,7 +89,7 @@ void TForm23::Button1Click() {
     m_journal->SmenaNo = 1;
     m_journal->UserWord = word.toUtf8();
     const app::Role role = app::RoleOf(word);
-    m_journal->N11->setEnabled(role == app::Role::Administrators);
+    m_journal->AllowAdministration(role == app::Role::Administrators);
     if (role == app::Role::None) {
         app::ShowMessage(QStringLiteral("Введены неверные данные."), QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
         return;
@@ -112,41 +103,8 @@ void TForm23::Button1Click() {
 }
 
 void TForm23::ApplyRole(app::Role role) {
-    TForm1* f = m_journal;
-    const auto disable = [](std::initializer_list<QObject*> controls) {
-        for (QObject* o : controls) {
-            if (auto* w = qobject_cast<QWidget*>(o)) w->setEnabled(false);
-            else if (auto* a = qobject_cast<QAction*>(o)) a->setEnabled(false);
-        }
-    };
-    switch (role) {
-    case app::Role::Planners:
-        disable({f->Button1, f->Button2, f->Button3, f->RadioButton1, f->RadioButton2, f->RadioButton3,
-                 f->RadioButton4, f->CBox1, f->Button8, f->DBGrid2, f->N2, f->N11, f->DateT});
-        break;
-    case app::Role::Foremen:
-        disable({f->Button2, f->Button3, f->N2, f->N11});
-        break;
-    case app::Role::Warehouse:
-        disable({f->Button1, f->Button2, f->Button3, f->N2, f->N11});
-        break;
-    default:
-        break;
-    }
-    // the reports window: foremen and warehouse start only the detailed product report; warehouse
-    // sees finished products and cannot choose another kind
-    if (TForm18* r = Form18) {
-        if (role == app::Role::Foremen || role == app::Role::Warehouse)
-            disable({r->Button1, r->Button2, r->Button4, r->Button6});
-        if (role == app::Role::Warehouse) {
-            r->SetKind(reports::ProductKind::Finished);
-            r->RadioGroup1->setEnabled(false);
-        }
-    }
-    // the month's check and closing and the change history are the administrators'
-    if (role != app::Role::Administrators) disable({f->NMonth, f->EntryHistoryItem});
+    m_journal->ApplyRole(role);
+    if (Form18) Form18->ApplyRole(role);
     if (Form41) Form41->SetCanClose(role == app::Role::Administrators);
-    // "Копия" belongs to "Добавить"
-    f->N21->setEnabled(f->Button1->isEnabled());
-    f->ApplyAvailability();
+    m_journal->ApplyAvailability();
 }

@@ -1,8 +1,8 @@
 #include "windows/app/Unit6.h"
-#include "db/ConnectionString.h"
-#include "db/DbError.h"
 #include "windows/ui/Messages.h"
 #include "db/SqlText.h"
+#include "db/ConnectionString.h"
+#include "db/DbError.h"
 
 #include <QUuid>
 
@@ -111,23 +111,6 @@ db::Dataset* TDataModule6::HTabelQuery(int smena) const {
     case 3: return H_Tabel_3;
     default: return H_Tabel_1;
     }
-}
-
-bool TDataModule6::CheckExists(const QString& sql, const QString& message) { return CheckExists(sql, db::Params(), message); }
-
-bool TDataModule6::CheckExists(const QString& sql, const db::Params& params, const QString& message) {
-    Control->close();
-    Control->clearSql();
-    Control->addSql(sql);
-    Control->params() = params;
-    Control->open();
-    const qint64 cnt = Control->field(QStringLiteral("cnt")).asInt64();
-    Control->close();
-    if (cnt > 0) {
-        app::ShowMessage(message, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
-        return true;
-    }
-    return false;
 }
 
 QString TDataModule6::NormalizeDecimal(const QString& text) { return db::NormalizeDecimal(text, DecimalSep); }

@@ -44,10 +44,6 @@ public:
     // The shift-time-sheet query of shift 1..3.
     db::Dataset* HTabelQuery(int smena) const;
 
-    // Runs a count statement whose column is cnt; above 0 shows the message as an error and answers true.
-    bool CheckExists(const QString& sql, const QString& message);
-    // The same with the statement's named parameters bound (every typed text goes this way).
-    bool CheckExists(const QString& sql, const db::Params& params, const QString& message);
     QString NormalizeDecimal(const QString& text);
 
     static QString SmenaSql(int smena);

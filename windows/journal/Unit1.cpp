@@ -1,7 +1,7 @@
 // The shift journal: the entries of one date and shift view, their acceptance, and the way to every other window.
 #include "windows/journal/Unit1.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit23.h"
 #include "windows/app/Unit6.h"
 #include "db/Command.h"
@@ -317,20 +317,14 @@ void TForm1::FormActivate() {
     SetDateParams(m_listDate);
     DBGrid2->setDataset(SelectedQuery());
     // the other views are read when they are first shown
-    try {
-        DataModule6->Smena1->open();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    ui::RunAction([&] { DataModule6->Smena1->open(); });
 }
 
 void TForm1::DateTChange() {
     ui::WaitCursor wait;
     const QDate date = DateT->date();
     SetDateParams(date);
-    try {
-        db::ReopenTogether(ShiftQueries());
-    } catch (const std::exception& e) {
+    const bool read = ui::RunAction([&] { db::ReopenTogether(ShiftQueries()); }, [&] {
         // the lists keep the day they show, and so does the date box
         SetDateParams(m_listDate);
         {
@@ -338,9 +332,8 @@ void TForm1::DateTChange() {
             DateT->setDate(m_listDate);
         }
         wait.restore();
-        app::ShowUnhandled(&e);
-        return;
-    }
+    });
+    if (!read) return;
     m_listDate = date;
     const int dow = date.dayOfWeek();
     CBox1->setChecked(dow == Qt::Saturday || dow == Qt::Sunday);
@@ -349,12 +342,9 @@ void TForm1::DateTChange() {
 
 void TForm1::Button8Click() {
     ui::WaitCursor wait;
-    try {
+    ui::RunAction([&] {
         db::ReopenTogether(ShiftQueries());  // a failed read keeps what the lists show
-    } catch (const std::exception& e) {
-        wait.restore();
-        app::ShowUnhandled(&e);
-    }
+    }, [&] { wait.restore(); });
 }
 
 void TForm1::RadioButtonClick(int no) {
@@ -364,11 +354,7 @@ void TForm1::RadioButtonClick(int no) {
     DBGrid2->setDataset(SelectedQuery());
     // a view not read since the date was set shows its entries now, not an empty list
     if (!SelectedQuery()->isOpen()) {
-        try {
-            SelectedQuery()->open();
-        } catch (const std::exception& e) {
-            app::ShowUnhandled(&e);
-        }
+        ui::RunAction([&] { SelectedQuery()->open(); });
     }
 }
 
@@ -386,12 +372,10 @@ void TForm1::DBGrid2DblClick() {
     updtOK.setParam(QStringLiteral("ok"), journal::ToggledStatus(CurSmena->field(QStringLiteral("ok")).asString()));
     updtOK.setParam(QStringLiteral("id"), CurSmena->field(QStringLiteral("id")).asInt64());
     const int recNo = CurSmena->recNo();
-    try {
+    ui::RunAction([&] {
         updtOK.execute();
         CurSmena->reopen();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    });
     CurSmena->setRecNo(recNo);
 }
 
@@ -418,12 +402,10 @@ void TForm1::Button3Click() {
     const int answer = app::ShowMessage(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"),
                                         app::MB_YESNO | app::MB_ICONQUESTION);
     const int recNo = q->recNo();
-    try {
+    ui::RunAction([&] {
         if (answer == app::IDYES) journal::DeleteEntry(DataModule6->ADO_DB, id);
         q->reopen();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    });
     q->setRecNo(recNo);
 }
 
@@ -469,28 +451,12 @@ void TForm1::OpenPay(journal::PayRole role) {
     // the pay entry written there belongs to the selected view
     CurSmena = SelectedQuery();
     if (!CurSmena->isOpen()) return;
-    try {
-        TForm11::RefreshKeepingRow(CurSmena);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    ui::RunAction([&] { TForm11::RefreshKeepingRow(CurSmena); });
 }
 
 void TForm1::Button1Click() {
     CurSmena = SelectedQuery();
-    TForm11* e = Form11;
-    e->DTimeP->setDate(DateT->date());
-    for (QLineEdit* box : {e->Edit1, e->Edit2, e->Edit3, e->Edit5}) box->clear();
-    e->Edit4->setText(QStringLiteral("0"));
-    e->Edit6->setText(QStringLiteral("0"));
-    e->person->close();
-    e->setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
-    e->Tag = 1;
-    e->EntryId = 0;
-    e->BasePrice = db::Decimal();
-    e->Original.reset();
-    e->ApplyColourRule();
-    ui::ShowModal(e);
+    Form11->NewEntry(DateT->date());
 }
 
 void TForm1::Button2Click() {
@@ -501,46 +467,61 @@ void TForm1::Button2Click() {
     // pay entries (team, painting, auxiliary worker, hanging) are not opened here: the editor would
     // price them as a piece-rate operation
     if (oId == 7779 || oId == 7780 || oId == 7781 || oId == 7784) return;
-    TForm11* e = Form11;
-    e->setWindowTitle(QStringLiteral("Изменение данных о позиции (11)"));
-    if (e->Tag != 3) e->Tag = 2;
-    const auto text = [this](const char* field) { return CurSmena->field(QString::fromLatin1(field)).asString().trimmed(); };
-    e->PiecePrice = db::Decimal::Of(CurSmena->field(QStringLiteral("cena")));
-    e->BasePrice = db::Decimal();  // the price list is closed: no base price until an operation is picked
-    // to 4 places, halves to even, as the entry stores its price
-    e->Edit7->setText(e->PiecePrice.rounded(4, db::Rounding::HalfEven).general());
-    e->Edit9->setText((db::Decimal::Of(CurSmena->field(QStringLiteral("kol_vo"))) * e->PiecePrice)
-                          .rounded(4, db::Rounding::HalfEven).general());
-    e->DTimeP->setDate(CurSmena->field(QStringLiteral("data")).asDate());
-    e->Edit1->setText(text("fio"));
-    e->Edit2->setText(text("marka") + QStringLiteral("; ") + text("vid") + QStringLiteral("; ") +
-                      (CurSmena->field(QStringLiteral("naimen")).asInteger() == 0 ? QStringLiteral("Готовая продукция")
-                                                                                  : QStringLiteral("Заготовки")));
-    e->Edit3->setText(text("kol_vo"));
-    e->Edit4->setText(text("brak"));
-    e->WorkerId = CurSmena->field(QStringLiteral("w_id")).asInt64();
-    e->ProductId = CurSmena->field(QStringLiteral("i_id")).asInt64();
-    e->OperId = CurSmena->field(QStringLiteral("o_id")).asInt64();
-    e->Edit6->setText(QString::number(CurSmena->field(QStringLiteral("time")).asInt64()));
-    e->Original = journal::SnapshotOf(*CurSmena);
-    e->EntryId = 0;  // nothing is staged before this entry is written
-    DataModule6->Oper->close();
-    DataModule6->Oper->setFiltered(false);
-    if (journal::IsPaintingKind(text("vid"))) {
-        e->Edit5->setEnabled(true);
-        e->Label6->setEnabled(true);
-        e->Edit5->setText(text("color"));
-    } else {
-        e->Edit5->clear();
-        e->Edit5->setEnabled(false);
-        e->Label6->setEnabled(false);
-    }
-    ui::ShowModal(e);
+    Form11->EditEntry(*CurSmena, m_copying);
     CurSmena->setRecNo(recNo);
 }
 
 void TForm1::N21Click() {
-    Form11->Tag = 3;
+    m_copying = true;
     Button2Click();
-    Form11->Tag = 0;
+    m_copying = false;
+}
+
+bool TForm1::ShowDay(const QDate& date, int view) {
+    DateT->setDate(date);
+    DateTChange();
+    if (DateT->date() != date) return false;  // the day could not be read; the journal said why
+    const int no = view >= 1 && view <= 4 ? view : 1;
+    QRadioButton* views[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    views[no - 1]->setChecked(true);
+    RadioButtonClick(no);
+    return true;
+}
+
+bool TForm1::EditEntry(qint64 entryId) {
+    db::Dataset* q = SelectedQuery();
+    if (!q->isOpen() || !q->locate(QStringLiteral("id"), entryId)) return false;
+    Button2Click();
+    return true;
+}
+
+bool TForm1::DayOff() const { return CBox1->isChecked(); }
+
+void TForm1::AllowAdministration(bool on) { N11->setEnabled(on); }
+
+void TForm1::ApplyRole(app::Role role) {
+    const auto disable = [](std::initializer_list<QObject*> controls) {
+        for (QObject* o : controls) {
+            if (auto* w = qobject_cast<QWidget*>(o)) w->setEnabled(false);
+            else if (auto* a = qobject_cast<QAction*>(o)) a->setEnabled(false);
+        }
+    };
+    switch (role) {
+    case app::Role::Planners:
+        disable({Button1, Button2, Button3, RadioButton1, RadioButton2, RadioButton3, RadioButton4, CBox1, Button8,
+                 DBGrid2, N2, N11, DateT});
+        break;
+    case app::Role::Foremen:
+        disable({Button2, Button3, N2, N11});
+        break;
+    case app::Role::Warehouse:
+        disable({Button1, Button2, Button3, N2, N11});
+        break;
+    default:
+        break;
+    }
+    // the month's check and closing and the change history are the administrators'
+    if (role != app::Role::Administrators) disable({NMonth, EntryHistoryItem});
+    // "Копия" belongs to "Добавить"
+    N21->setEnabled(Button1->isEnabled());
 }

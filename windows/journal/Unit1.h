@@ -1,6 +1,7 @@
 #pragma once
 // The shift journal: the entries of one date and shift view, their acceptance, and the way to every other window.
 #include "core/journal/Painting.h"
+#include "core/setup/Version.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -29,6 +30,18 @@ public:
     ~TForm1() override;
 
     bool connected() const { return m_connected; }
+
+    // What other windows ask of the journal. Shows date in the shift view 1..4, read anew; false when
+    // the day could not be read (the journal has said why).
+    bool ShowDay(const QDate& date, int view);
+    // Opens the entry of the shown view in the editor; false when the view does not list it.
+    bool EditEntry(qint64 entryId);
+    // Whether the journal's day is marked as a day off (the price factor of an operation pick).
+    bool DayOff() const;
+    // The administration menu, for the login's role; every login attempt sets it.
+    void AllowAdministration(bool on);
+    // What the login's role may do in the journal.
+    void ApplyRole(app::Role role);
 
     int SmenaNo = 1;
     db::Dataset* CurSmena = nullptr;
@@ -91,6 +104,7 @@ private:
     QDate m_listDate;  // the date the shift queries were last read for
     QWidget* m_calendarPopup = nullptr;
     bool m_connected = false;
+    bool m_copying = false;  // "Копия": the editor opens the current entry as a new one
     QSet<QObject*> m_unavailable;
 };
 

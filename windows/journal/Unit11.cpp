@@ -1,7 +1,7 @@
 // The shift entry editor: one production entry and, once it is saved, the auxiliary workers who helped.
 #include "windows/journal/Unit11.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/DbError.h"
 #include "core/journal/ShiftEntry.h"
@@ -10,6 +10,7 @@
 #include "windows/refbooks/Unit5.h"
 #include "windows/ui/DbGrid.h"
 #include "windows/ui/DigitsOnly.h"
+#include "windows/ui/Modal.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -218,12 +219,68 @@ void TForm11::Button5Click() {
     MemberRate = journal::MemberRate(PiecePrice, number(Edit3) - number(Edit4), number(Edit6));
     person->close();
     try {
-        journal::StageMember(*DataModule6, EntryId, MemberId, MemberRate, MemberHours);
+        journal::StageMember(DataModule6->ADO_DB, DataModule6->StagingOwner, EntryId, MemberId, MemberRate, MemberHours);
     } catch (const std::exception& e) {
-        app::ShowMessage(QStringLiteral("Невозможно сохранить данные в БД!\n") + app::ErrorText(e), QStringLiteral("Ошибка"),
+        app::ShowMessage(QStringLiteral("Невозможно сохранить данные в БД!\n") + ui::ErrorText(e), QStringLiteral("Ошибка"),
                          app::MB_OK | app::MB_ICONERROR);
     }
     ReopenStaged();
+}
+
+void TForm11::ClearForNew() {
+    for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit5}) box->clear();
+    Edit4->setText(QStringLiteral("0"));
+    Edit6->setText(QStringLiteral("0"));
+    person->close();
+    setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
+    Tag = 1;
+}
+
+void TForm11::NewEntry(const QDate& date) {
+    DTimeP->setDate(date);
+    ClearForNew();
+    EntryId = 0;
+    BasePrice = db::Decimal();
+    Original.reset();
+    ApplyColourRule();
+    ui::ShowModal(this);
+}
+
+void TForm11::EditEntry(const db::Dataset& row, bool asCopy) {
+    setWindowTitle(QStringLiteral("Изменение данных о позиции (11)"));
+    Tag = asCopy ? 3 : 2;
+    const auto text = [&row](const char* field) { return row.field(QString::fromLatin1(field)).asString().trimmed(); };
+    PiecePrice = db::Decimal::Of(row.field(QStringLiteral("cena")));
+    BasePrice = db::Decimal();  // the price list is closed: no base price until an operation is picked
+    // to 4 places, halves to even, as the entry stores its price
+    Edit7->setText(PiecePrice.rounded(4, db::Rounding::HalfEven).general());
+    Edit9->setText((db::Decimal::Of(row.field(QStringLiteral("kol_vo"))) * PiecePrice).rounded(4, db::Rounding::HalfEven).general());
+    DTimeP->setDate(row.field(QStringLiteral("data")).asDate());
+    Edit1->setText(text("fio"));
+    Edit2->setText(text("marka") + QStringLiteral("; ") + text("vid") + QStringLiteral("; ") +
+                   (row.field(QStringLiteral("naimen")).asInteger() == 0 ? QStringLiteral("Готовая продукция")
+                                                                         : QStringLiteral("Заготовки")));
+    Edit3->setText(text("kol_vo"));
+    Edit4->setText(text("brak"));
+    WorkerId = row.field(QStringLiteral("w_id")).asInt64();
+    ProductId = row.field(QStringLiteral("i_id")).asInt64();
+    OperId = row.field(QStringLiteral("o_id")).asInt64();
+    Edit6->setText(QString::number(row.field(QStringLiteral("time")).asInt64()));
+    Original = journal::SnapshotOf(row);
+    EntryId = 0;  // nothing is staged before this entry is written
+    DataModule6->Oper->close();
+    DataModule6->Oper->setFiltered(false);
+    if (journal::IsPaintingKind(text("vid"))) {
+        Edit5->setEnabled(true);
+        Label6->setEnabled(true);
+        Edit5->setText(text("color"));
+    } else {
+        Edit5->clear();
+        Edit5->setEnabled(false);
+        Label6->setEnabled(false);
+    }
+    ui::ShowModal(this);
+    if (asCopy) Tag = 0;
 }
 
 void TForm11::ApplyColourRule() {
@@ -275,21 +332,13 @@ void TForm11::Button1Click() {
         changeId = q->field(QStringLiteral("id")).asInt64();
         d.original = Original;
     }
-    journal::SaveResult r;
-    try {
-        r = journal::SaveEntry(*DataModule6, d, changeId);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);  // nothing was written; the editor stays as it was
-        return;
-    }
-    if (r.outcome != journal::SaveOutcome::Saved) return;  // refused and said why; the boxes keep what was typed
+    qint64 saved = 0;
+    // refused or failed: nothing was written; the editor stays as it was, the boxes keep what was typed
+    if (!ui::RunAction([&] { saved = journal::SaveEntry(DataModule6->ADO_DB, d, changeId); })) return;
     // the auxiliary workers are staged under the entry just written, also when it was changed
-    EntryId = r.entryId;
-    try {
-        RefreshKeepingRow(q);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);  // saved: a failed re-read of the journal must not look like a failed save
-    }
+    EntryId = saved;
+    // saved: a failed re-read of the journal must not look like a failed save
+    ui::RunAction([&] { RefreshKeepingRow(q); });
     for (int n = 1; n <= 3; ++n) DataModule6->HTabelQuery(n)->close();
     SetEntryEnabled(false);
     Edit5->setEnabled(false);
@@ -300,11 +349,7 @@ void TForm11::Button1Click() {
 }
 
 void TForm11::ReopenStaged() {
-    try {
-        person->reopen();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    ui::RunAction([this] { person->reopen(); });
 }
 
 void TForm11::Button8Click() {
@@ -315,17 +360,9 @@ void TForm11::Button8Click() {
             Button6Click();
         }
     }
-    try {
-        journal::DropStaged(*DataModule6, EntryId);  // what was not saved goes now, not when the editor closes
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
-    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit5}) e->clear();
-    Edit4->setText(QStringLiteral("0"));
-    Edit6->setText(QStringLiteral("0"));
-    person->close();
-    setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
-    Tag = 1;
+    // what was not saved goes now, not when the editor closes
+    ui::RunAction([this] { journal::DropStaged(DataModule6->ADO_DB, DataModule6->StagingOwner, EntryId); });
+    ClearForNew();
     WorkerId = OperId = ProductId = MemberId = EntryId = 0;
     ProductKind = ColorNo = 0;
     PiecePrice = MemberRate = MemberHours = BasePrice = db::Decimal();
@@ -346,21 +383,19 @@ void TForm11::Button7Click() {
     if (app::ShowMessage(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"),
                          app::MB_YESNO | app::MB_ICONQUESTION) != app::IDYES)
         return;
-    try {
-        journal::DropStagedRow(*DataModule6, person->field(QStringLiteral("pt_id")).asInt64());
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    ui::RunAction([this] {
+        journal::DropStagedRow(DataModule6->ADO_DB, DataModule6->StagingOwner, person->field(QStringLiteral("pt_id")).asInt64());
+    });
     ReopenStaged();
 }
 
 void TForm11::Button6Click() {
     if (person->isOpen() && !person->isEmpty()) {
-        try {
-            journal::SaveMembers(*DataModule6, EntryId, ProductId, DTimeP->date(),
+        const bool saved = ui::RunAction([this] {
+            journal::SaveMembers(DataModule6->ADO_DB, DataModule6->StagingOwner, EntryId, ProductId, DTimeP->date(),
                                  Form1->SmenaNo >= 1 && Form1->SmenaNo <= 4 ? Form1->SmenaNo : 1, ColorNo);
-        } catch (const std::exception& e) {
-            app::ShowUnhandled(&e);  // nothing of the team was written; the staged rows stay
+        });
+        if (!saved) {  // nothing of the team was written; the staged rows stay
             m_saveForNew = false;
             ReopenStaged();
             return;
@@ -368,11 +403,9 @@ void TForm11::Button6Click() {
         SetEntryEnabled(true);
         person->close();
         SetPanelEnabled(false);
-        try {
+        ui::RunAction([this] {
             if (Form1->CurSmena && Form1->CurSmena->isOpen()) RefreshKeepingRow(Form1->CurSmena);
-        } catch (const std::exception& e) {
-            app::ShowUnhandled(&e);
-        }
+        });
     }
     if (m_saveForNew) {
         m_saveForNew = false;
@@ -387,10 +420,6 @@ void TForm11::done(int r) {
 }
 
 void TForm11::FormClose() {
-    try {
-        journal::DropStaged(*DataModule6, EntryId);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    ui::RunAction([this] { journal::DropStaged(DataModule6->ADO_DB, DataModule6->StagingOwner, EntryId); });
     person->close();
 }

@@ -21,6 +21,12 @@ public:
     explicit TForm11(QWidget* parent = nullptr);
     ~TForm11() override;
 
+    // What other windows ask of the editor. A new entry of the date, shown modally.
+    void NewEntry(const QDate& date);
+    // The entry of the current row of a journal view (the fields of the journal's statement), shown
+    // modally to be changed, or copied into a new entry.
+    void EditEntry(const db::Dataset& row, bool asCopy);
+
     int Tag = 1;  // 1 add, 2 change, 3 copy
     qint64 WorkerId = 0;
     qint64 OperId = 0;
@@ -67,6 +73,8 @@ protected:
     bool eventFilter(QObject* obj, QEvent* e) override;
 
 private:
+    // The boxes, the staged list and the title of a new entry (add mode).
+    void ClearForNew();
     void SetEntryEnabled(bool on);
     void SetPanelEnabled(bool on);
     // Re-reads the staged workers; a failure is shown and the list keeps what it showed.

@@ -2,7 +2,8 @@
 // kind and colour; the chosen one joins the pay composition at its amount per hour.
 #include "windows/journal/Unit134.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
+#include "db/DbError.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/journal/Painting.h"
@@ -47,12 +48,7 @@ void TForm134::OpenFor(qint64 payWorker, const QDate& journalDate, int smenaNo) 
     painting->close();
     painting->setParam(QStringLiteral("i_smena"), smenaNo);
     painting->setParam(QStringLiteral("d_date"), journalDate);
-    try {
-        painting->open();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return;
-    }
+    if (!ui::RunAction([&] { painting->open(); })) return;
     DBGrid2->setFocus();
     ui::ShowModal(this);
     painting->close();
@@ -61,10 +57,12 @@ void TForm134::OpenFor(qint64 payWorker, const QDate& journalDate, int smenaNo) 
 void TForm134::Button1Click() {
     if (!painting->isOpen() || painting->isEmpty()) return;
     try {
-        // a group without hours is refused with a message and the list stays open for another choice
-        if (!journal::AddOperationItem(*DataModule6, PayWorker, *painting)) return;
+        if (!journal::AddOperationItem(DataModule6->ADO_DB, DataModule6->StagingOwner, PayWorker, *painting)) return;
+    } catch (const db::Refused& r) {
+        ui::ShowError(&r);  // a group without hours: the list stays open for another choice
+        return;
     } catch (const std::exception& e) {
-        app::ShowMessage(QStringLiteral("Невозможно сохранить данные в БД!\n") + app::ErrorText(e), QStringLiteral("Ошибка"),
+        app::ShowMessage(QStringLiteral("Невозможно сохранить данные в БД!\n") + ui::ErrorText(e), QStringLiteral("Ошибка"),
                          app::MB_OK | app::MB_ICONERROR);
         reject();
         return;

@@ -2,7 +2,8 @@
 // joins the pay composition at its price per hour.
 #include "windows/journal/Unit135.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
+#include "db/DbError.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/journal/Hours.h"
@@ -50,12 +51,7 @@ void TForm135::OpenFor(qint64 payWorker, const QDate& journalDate) {
     PayWorker = payWorker;
     fatigue->close();
     fatigue->setParam(QStringLiteral("d_date"), journalDate);
-    try {
-        fatigue->open();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return;
-    }
+    if (!ui::RunAction([&] { fatigue->open(); })) return;
     DBGrid1->setFocus();
     ui::ShowModal(this);
     fatigue->close();
@@ -64,10 +60,12 @@ void TForm135::OpenFor(qint64 payWorker, const QDate& journalDate) {
 void TForm135::Button5Click() {
     if (!fatigue->isOpen() || fatigue->isEmpty()) return;
     try {
-        // a record without hours is refused with a message and the list stays open for another choice
-        if (!journal::AddHoursItem(*DataModule6, PayWorker, *fatigue)) return;
+        if (!journal::AddHoursItem(DataModule6->ADO_DB, DataModule6->StagingOwner, PayWorker, *fatigue)) return;
+    } catch (const db::Refused& r) {
+        ui::ShowError(&r);  // a record without hours: the list stays open for another choice
+        return;
     } catch (const std::exception& e) {
-        app::ShowMessage(QStringLiteral("Невозможно сохранить данные в БД!\n") + app::ErrorText(e), QStringLiteral("Ошибка"),
+        app::ShowMessage(QStringLiteral("Невозможно сохранить данные в БД!\n") + ui::ErrorText(e), QStringLiteral("Ошибка"),
                          app::MB_OK | app::MB_ICONERROR);
         reject();
         return;

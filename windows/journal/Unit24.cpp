@@ -1,6 +1,6 @@
 // The hours dialog: adds or changes one maintenance or average-piecework hour record.
 #include "windows/journal/Unit24.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "windows/refbooks/Unit26.h"
@@ -162,12 +162,11 @@ void TForm24::Button1Click() {
     d.holiday = Holiday;
     d.night = CBox1->isChecked();
     d.date = Date;
-    try {
+    // refused or failed: nothing was written, the dialog keeps what was typed
+    const bool completed = ui::RunAction([&] {
         if (Tag == 0) journal::AddHours(DataModule6->ADO_DB, d);
         else journal::ChangeHours(DataModule6->ADO_DB, RecordId, d, Original);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);  // refused or failed: nothing was written, the dialog keeps what was typed
-        return;
-    }
+    });
+    if (!completed) return;
     accept();
 }

@@ -2,7 +2,7 @@
 // and the month's average-piecework rate.
 #include "windows/journal/Unit25.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/journal/Hours.h"
@@ -109,23 +109,17 @@ void TForm25::FormActivate() {
     fatigue->close();
     fatigue->setFiltered(false);
     fatigue->setParam(QStringLiteral("d_date"), DTPcker1->date());
-    try {
+    ui::RunAction([&] {
         fatigue->open();
         if (m_openOn != 0) fatigue->locate(QStringLiteral("id"), m_openOn);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    });
 }
 
 void TForm25::DTPcker1Change() {
     const int dow = DTPcker1->date().dayOfWeek();
     CBox1->setChecked(dow == Qt::Saturday || dow == Qt::Sunday);
     fatigue->setParam(QStringLiteral("d_date"), DTPcker1->date());
-    try {
-        fatigue->reopen();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    ui::RunAction([&] { fatigue->reopen(); });
 }
 
 void TForm25::CBox1Click() {
@@ -135,12 +129,7 @@ void TForm25::CBox1Click() {
 
 void TForm25::RefreshKeepingRow() {
     const int recNo = fatigue->isOpen() ? fatigue->recNo() : 0;
-    try {
-        fatigue->reopen();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return;
-    }
+    if (!ui::RunAction([&] { fatigue->reopen(); })) return;
     if (!fatigue->isEmpty() && recNo >= 1) fatigue->setRecNo(recNo);
 }
 
@@ -151,13 +140,11 @@ void TForm25::Button5Click() {
     d->Holiday = CBox1->isChecked();
     d->RecordId = 0;
     d->Original.reset();
-    try {
+    const bool completed = ui::RunAction([&] {
         d->type_work->close();
         d->type_work->open();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return;
-    }
+    });
+    if (!completed) return;
     d->Edit1->clear();
     d->Edit2->clear();
     d->Edit6->setText(QStringLiteral("0"));
@@ -178,13 +165,11 @@ void TForm25::Button6Click() {
     d->Holiday = CBox1->isChecked();
     d->Original = journal::HourRecordOf(*fatigue);
     d->RecordId = d->Original->id;
-    try {
+    const bool completed = ui::RunAction([&] {
         d->type_work->close();
         d->type_work->open();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return;
-    }
+    });
+    if (!completed) return;
     d->Edit1->setText(fatigue->field(QStringLiteral("fio")).asString().trimmed());
     d->Edit2->setText(fatigue->field(QStringLiteral("s_caption")).asString());
     d->Edit6->setText(QString::number(d->Original->hours));
@@ -202,23 +187,18 @@ void TForm25::Button7Click() {
     if (app::ShowMessage(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"),
                          app::MB_YESNO | app::MB_ICONQUESTION) != app::IDYES)
         return;
-    try {
-        journal::DeleteHours(DataModule6->ADO_DB, fatigue->field(QStringLiteral("id")).asInt64());
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);  // nothing was deleted
-    }
+    // nothing was deleted
+    ui::RunAction([&] { journal::DeleteHours(DataModule6->ADO_DB, fatigue->field(QStringLiteral("id")).asInt64()); });
     RefreshKeepingRow();
 }
 
 void TForm25::Button1Click() {
     ui::WaitCursor wait;
     const QDate date = DTPcker1->date();
-    try {
+    // nothing was changed
+    const bool completed = ui::RunAction([&] {
         journal::ComputeAverageRates(DataModule6->ADO_DB, date.month(), date.year());
-    } catch (const std::exception& e) {
-        wait.restore();
-        app::ShowUnhandled(&e);  // nothing was changed
-        return;
-    }
+    }, [&] { wait.restore(); });
+    if (!completed) return;
     RefreshKeepingRow();
 }

@@ -2,7 +2,7 @@
 // workers' output and hour records of the journal's date and shift.
 #include "windows/journal/Unit33.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "windows/journal/Unit134.h"
@@ -181,11 +181,8 @@ void TForm33::Button3Click() {
     WorkerId = Form5->PickedId;
     painting_temp->close();
     painting_temp_sum->close();
-    try {
-        journal::DropComposition(*DataModule6);  // a worker chosen again starts anew
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    // a worker chosen again starts anew
+    ui::RunAction([] { journal::DropComposition(DataModule6->ADO_DB, DataModule6->StagingOwner); });
     for (db::Dataset* q : {painting_temp, painting_temp_sum}) q->setParam(QStringLiteral("p_id"), WorkerId);
     RefreshComposition();
     SetChoiceEnabled(true);
@@ -193,23 +190,17 @@ void TForm33::Button3Click() {
 
 void TForm33::RefreshComposition() {
     if (WorkerId == 0) return;
-    try {
+    // a failure shows its box; the list and the figures keep what they showed
+    ui::RunAction([this] {
         db::ReopenTogether({painting_temp, painting_temp_sum});
         m_totals = journal::TotalsOf(*painting_temp_sum);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);  // the list and the figures keep what they showed
-    }
+    });
     RecomputePay();
 }
 
 void TForm33::RecomputePay() {
     const int hours = Edit2->text().trimmed().toInt();  // digits only; empty reads as 0
-    try {
-        Figures = journal::ComputePay(m_totals.amount, m_totals.hours, hours, Role);
-    } catch (const std::exception& e) {
-        Figures = {};
-        app::ShowUnhandled(&e);
-    }
+    if (!ui::RunAction([&] { Figures = journal::ComputePay(m_totals.amount, m_totals.hours, hours, Role); })) Figures = {};
     const bool shown = WorkerId != 0 && painting_temp_sum->isOpen();
     DBEdit1->setText(shown ? m_totals.amount.general(QLocale(), 2) : QString());
     DBEdit2->setText(shown ? m_totals.hours.general() : QString());
@@ -246,11 +237,9 @@ void TForm33::Button7Click() {
     if (app::ShowMessage(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"),
                          app::MB_YESNO | app::MB_ICONQUESTION) != app::IDYES)
         return;
-    try {
-        journal::DropPaintingItem(*DataModule6, painting_temp->field(QStringLiteral("id")).asInt64());
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    ui::RunAction([this] {
+        journal::DropPaintingItem(DataModule6->ADO_DB, DataModule6->StagingOwner, painting_temp->field(QStringLiteral("id")).asInt64());
+    });
     RefreshComposition();
 }
 
@@ -265,19 +254,11 @@ void TForm33::Button1Click() {
     d.date = JournalDate;
     d.smena = SmenaNo;
     d.hours = Edit2->text();
-    journal::PayResult r;
-    try {
-        r = journal::SavePay(*DataModule6, d);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);  // nothing was written; the composition stays
-        RefreshComposition();
+    if (ui::RunAction([&] { journal::SavePay(DataModule6->ADO_DB, DataModule6->StagingOwner, d); })) {
+        accept();  // saved, or nothing gathered to save
         return;
     }
-    if (r.outcome == journal::PayOutcome::Saved || r.outcome == journal::PayOutcome::Empty) {
-        accept();
-        return;
-    }
-    RefreshComposition();  // refused and said why; the window stays as it was
+    RefreshComposition();  // refused or failed, nothing written: the window stays as it was, the composition too
 }
 
 void TForm33::done(int r) {
@@ -286,11 +267,8 @@ void TForm33::done(int r) {
 }
 
 void TForm33::FormClose() {
-    try {
-        journal::DropComposition(*DataModule6);  // a composition is never kept between two showings
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    // a composition is never kept between two showings
+    ui::RunAction([] { journal::DropComposition(DataModule6->ADO_DB, DataModule6->StagingOwner); });
     painting_temp->close();
     painting_temp_sum->close();
 }

@@ -1,7 +1,7 @@
 // "Из чего сложилось": the entries and hour records behind a time-sheet figure or one entry, with
 // their prices, norm tiers and factors, the total as the sheet computes it, and the workbook.
 #include "windows/monthclose/Unit40.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "windows/ui/Modal.h"
 #include "windows/ui/WaitCursor.h"
@@ -115,13 +115,11 @@ void TForm40::ShowNotes(int row) {
 }
 
 void TForm40::OpenFor(const monthclose::Request& request) {
-    try {
+    const bool completed = ui::RunAction([&] {
         ui::WaitCursor wait;
         m_shown = monthclose::Explain(DataModule6->ADO_DB, request);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return;
-    }
+    });
+    if (!completed) return;
     m_entryMode = false;
     Fill();
     ui::ShowModal(this);
@@ -129,13 +127,11 @@ void TForm40::OpenFor(const monthclose::Request& request) {
 
 void TForm40::OpenForEntry(qint64 entryId) {
     monthclose::EntryExplanation x;
-    try {
+    const bool completed = ui::RunAction([&] {
         ui::WaitCursor wait;
         x = monthclose::ExplainEntry(DataModule6->ADO_DB, entryId);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return;
-    }
+    });
+    if (!completed) return;
     m_shown = monthclose::Explanation();
     if (x.found) {
         m_shown.request.month = timesheets::SheetMonth::Of(x.line.date);
@@ -155,11 +151,7 @@ void TForm40::OpenForEntry(qint64 entryId) {
 }
 
 void TForm40::Button1Click() {
-    try {
-        monthclose::WriteWorkbook(m_shown, m_excel);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    if (ui::RunAction([&] { monthclose::WriteWorkbook(m_shown, m_excel); })) ui::TellWhereSaved(m_excel);
 }
 
 QAction* HookExplain(QAbstractItemView* grid, std::function<std::optional<monthclose::Request>(const QModelIndex&)> requestAt,

@@ -1,7 +1,7 @@
 // The month check before the payroll, each line opening what it is about; closing and opening the month.
 #include "windows/monthclose/Unit41.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "windows/journal/Unit1.h"
@@ -120,7 +120,7 @@ void TForm41::ShowState() {
                             .arg(c.closedAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")), c.closedBy);
             }
         } catch (const std::exception& e) {
-            state = QStringLiteral("Состояние месяца не прочитано: ") + app::ErrorText(e);
+            state = QStringLiteral("Состояние месяца не прочитано: ") + ui::ErrorText(e);
         }
     }
     LabelState->setText(state);
@@ -153,16 +153,13 @@ bool TForm41::Check() {
     const timesheets::SheetMonth m = Month();
     if (!m.isValid()) return false;
     ui::WaitCursor wait;
-    try {
-        Findings = monthclose::CheckMonth(DataModule6->ADO_DB, m);
-    } catch (const std::exception& e) {
+    const bool checked = ui::RunAction([&] { Findings = monthclose::CheckMonth(DataModule6->ADO_DB, m); }, [&] {
         wait.restore();
         Findings.clear();
         ShowFindings();
         LabelCount->setText(QStringLiteral("Проверка не выполнена"));
-        app::ShowUnhandled(&e);
-        return false;
-    }
+    });
+    if (!checked) return false;
     ShowFindings();
     ShowState();
     return true;
@@ -174,13 +171,11 @@ void TForm41::Button2Click() {
     const timesheets::SheetMonth m = Month();
     {
         ui::WaitCursor wait;
-        try {
+        // the month's sheet stays as it was
+        const bool completed = ui::RunAction([&] {
             monthclose::RebuildDisagreeing(DataModule6->ADO_DB, m, Findings);
-        } catch (const std::exception& e) {
-            wait.restore();
-            app::ShowUnhandled(&e);  // the month's sheet stays as it was
-            return;
-        }
+        }, [&] { wait.restore(); });
+        if (!completed) return;
     }
     Check();
 }
@@ -197,11 +192,7 @@ void TForm41::Button3Click() {
                   .arg(m.title());
     const int icon = Findings.isEmpty() ? app::MB_ICONQUESTION : app::MB_ICONEXCLAMATION;
     if (app::ShowMessage(question, kCaption, app::MB_YESNO | icon) != app::IDYES) return;
-    try {
-        monthclose::CloseMonth(DataModule6->ADO_DB, m);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    ui::RunAction([&] { monthclose::CloseMonth(DataModule6->ADO_DB, m); });
     ShowState();
 }
 
@@ -211,11 +202,7 @@ void TForm41::Button4Click() {
     if (app::ShowMessage(QStringLiteral("Открыть месяц %1 для изменений?").arg(m.title()), kCaption,
                          app::MB_YESNO | app::MB_ICONQUESTION) != app::IDYES)
         return;
-    try {
-        monthclose::ReopenMonth(DataModule6->ADO_DB, m);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    ui::RunAction([&] { monthclose::ReopenMonth(DataModule6->ADO_DB, m); });
     ShowState();
 }
 
@@ -258,18 +245,11 @@ void TForm41::OpenEntry(const Finding& f) {
     }
     // the journal goes to the entry's date and shift view, as if the user had chosen them, and its
     // "Изменить" opens the entry
-    Form1->DateT->setDate(f.date);
-    Form1->DateTChange();
-    if (Form1->DateT->date() != f.date) return;  // the day could not be read; the journal said why
-    QRadioButton* views[] = {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3, Form1->RadioButton4};
-    views[f.smena - 1]->setChecked(true);
-    Form1->RadioButtonClick(f.smena);
-    db::Dataset* q = DataModule6->SmenaQuery(f.smena);
-    if (!q->isOpen() || !q->locate(QStringLiteral("id"), f.entryId)) {
+    if (!Form1->ShowDay(f.date, f.smena)) return;  // the day could not be read; the journal said why
+    if (!Form1->EditEntry(f.entryId)) {
         app::ShowMessage(QStringLiteral("Позиция №%1 не показана в журнале (%2): она скрыта или удалена.").arg(f.entryId).arg(where), kCaption,
                          app::MB_OK | app::MB_ICONERROR);
         return;
     }
-    Form1->Button2Click();
     Check();
 }

@@ -1,7 +1,7 @@
 // The change history: who changed which entry, hour record, norm, operation, product or worker, when,
 // through which login role, and what changed; for a period, a worker and a table, or for one entry.
 #include "windows/monthclose/Unit43.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/monthclose/History.h"
@@ -111,15 +111,13 @@ void TForm43::LoadWorkers() {
     const QVariant chosen = CBoxWorker->currentData();
     CBoxWorker->clear();
     CBoxWorker->addItem(QStringLiteral("Все"), QVariant());
-    try {
+    ui::RunAction([&] {
         db::Dataset q(DataModule6->ADO_DB);
         q.setSql(QStringLiteral("select id, fio from accounts_dep.person order by fio, id"));
         q.open();
         for (q.first(); !q.eof(); q.next())
             CBoxWorker->addItem(q.field(QStringLiteral("fio")).asString().trimmed(), q.field(QStringLiteral("id")).asInt64());
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    });
     const int at = chosen.isValid() ? CBoxWorker->findData(chosen) : -1;
     CBoxWorker->setCurrentIndex(at >= 0 ? at : 0);
 }
@@ -138,12 +136,10 @@ void TForm43::OpenForEntry(qint64 entryId) {
     LoadWorkers();
     Grid->setRowCount(0);
     Label1->setText(QStringLiteral("История позиции № %1").arg(entryId));
-    try {
+    ui::RunAction([&] {
         const ui::WaitCursor wait;
         ShowRows(Grid, monthclose::EntryHistory(DataModule6->ADO_DB, entryId));
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    });
     if (Grid->rowCount() == 0) Label1->setText(Label1->text() + QStringLiteral(": изменений нет"));
     ui::ShowModal(this);
 }
@@ -163,12 +159,10 @@ void TForm43::Button1Click() {
         Grid->setRowCount(0);
         return;
     }
-    try {
+    ui::RunAction([&] {
         const ui::WaitCursor wait;
         const QList<monthclose::HistoryRow> rows = monthclose::ReadHistory(DataModule6->ADO_DB, f);
         ShowRows(Grid, rows);
         Label1->setText(QStringLiteral("Изменений за период: %1").arg(rows.size()));
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    });
 }

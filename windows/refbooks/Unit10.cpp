@@ -1,12 +1,14 @@
 // The operation dialog: a new operation (kind, product, finished product or blanks) or a change of one.
 #include "windows/refbooks/Unit10.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
+#include "db/Checks.h"
 #include "windows/app/Unit6.h"
 #include "core/refbooks/Prices.h"
 #include "windows/refbooks/Unit3.h"
 #include "windows/refbooks/Unit8.h"
 #include "windows/ui/DialogButtons.h"
+#include "windows/ui/Modal.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -83,6 +85,29 @@ void TForm10::Button4Click() {
     KindId = kinds->PickedId;
 }
 
+void TForm10::NewOperation() {
+    Edit1->clear();
+    Edit2->clear();
+    ComboBox1->setCurrentIndex(0);
+    setWindowTitle(QStringLiteral("Заведение новой цены за операцию"));
+    Tag = 1;
+    KindId = ProductId = OperId = 0;
+    ui::ShowModal(this);
+}
+
+void TForm10::EditOperation(qint64 operId, qint64 productId, const QString& brand, qint64 kindId, const QString& kind,
+                            int naimen) {
+    setWindowTitle(QStringLiteral("Изменение данных о цене за операцию"));
+    Tag = 2;
+    Edit1->setText(brand);
+    Edit2->setText(kind);
+    ComboBox1->setCurrentIndex(naimen == 0 ? 0 : 1);
+    ProductId = productId;
+    KindId = kindId;
+    OperId = operId;
+    ui::ShowModal(this);
+}
+
 void TForm10::Button1Click() {
     const int naimen = ComboBox1->currentIndex() == 1 ? 1 : 0;
     if (Edit1->text().trimmed().isEmpty() || Edit2->text().trimmed().isEmpty() || KindId == 0 || ProductId == 0) {
@@ -91,21 +116,15 @@ void TForm10::Button1Click() {
         return;
     }
     const QString duplicate = QStringLiteral("Операция с такими параметрами уже заведена!");
-    qint64 created = 0;
-    try {
-        if (Tag == 1) {
-            if (DataModule6->CheckExists(refbooks::OperCountSql(KindId, naimen, ProductId, 0), duplicate)) return;
-            created = refbooks::CreateOperation(DataModule6->ADO_DB, KindId, naimen, ProductId);
-        } else {
-            if (DataModule6->CheckExists(refbooks::OperCountSql(KindId, naimen, ProductId, OperId), duplicate)) return;
-            refbooks::ChangeOperation(DataModule6->ADO_DB, OperId, KindId, naimen, ProductId);
-        }
+    const bool done = ui::RunAction([&] {
+        db::RefuseIfExists(DataModule6->ADO_DB, refbooks::OperCountSql(KindId, naimen, ProductId, Tag == 1 ? 0 : OperId),
+                           db::Params(), duplicate);
+        qint64 created = 0;
+        if (Tag == 1) created = refbooks::CreateOperation(DataModule6->ADO_DB, KindId, naimen, ProductId);
+        else refbooks::ChangeOperation(DataModule6->ADO_DB, OperId, KindId, naimen, ProductId);
         DataModule6->Oper->reopen();
         // a new operation is shown at once, to be priced in the norm editor
         if (created != 0) DataModule6->Oper->locate(QStringLiteral("id"), created);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);  // the dialog stays open with its choice
-        return;
-    }
-    accept();
+    });
+    if (done) accept();  // else the dialog stays open with its choice
 }

@@ -1,7 +1,7 @@
 // The worker card: adds a worker or changes one.
 #include "windows/refbooks/Unit2.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "db/TypedText.h"
@@ -119,12 +119,11 @@ void TForm2::Button1Click() {
         return;
     }
     const QString post = LCB_department->currentIndex() >= 0 ? LCB_department->currentText() : QString();
-    try {
+    // the card stays open with what was typed
+    const bool completed = ui::RunAction([&] {
         if (Tag == 1) refbooks::AddWorker(DataModule6->ADO_DB, fio, post);
         else refbooks::ChangeWorker(DataModule6->ADO_DB, PersonId, fio, post);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);  // the card stays open with what was typed
-        return;
-    }
+    });
+    if (!completed) return;
     accept();
 }

@@ -2,7 +2,7 @@
 // grid; a change is stored as soon as the cell is left.
 #include "windows/refbooks/Unit22.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 
 #include <QAbstractTableModel>
@@ -74,32 +74,25 @@ public:
         const bool isNew = row >= m_table.count();
         if (isNew && text.trimmed().isEmpty()) return false;  // the new row's line left empty: nothing to add
         if (!isNew && text == data(index, Qt::EditRole).toString()) return false;  // unchanged
-        QString error;
-        const QVariant parsed = refbooks::ParseNormValue(column, text, &error);
-        if (!parsed.isValid()) {
-            app::ShowMessage(error, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
-            return false;
-        }
-        try {
-            if (isNew) {
-                m_table.addRow(column, parsed);
-                beginInsertRows({}, m_table.count(), m_table.count());  // a fresh line for the next new row
-                endInsertRows();
-                emit dataChanged(this->index(row, 0), this->index(row, 2));
-                emit headerDataChanged(Qt::Vertical, row, row + 1);
-            } else if (m_table.setValue(row, column, parsed)) {
-                emit dataChanged(index, index);
-            } else {
-                reload();  // the rows as the server has them now
-                app::ShowMessage(QStringLiteral("Строка норматива удалена другим пользователем. Список перечитан."),
-                                 QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
-                return false;
-            }
-        } catch (const std::exception& e) {
-            app::ShowUnhandled(&e);
-            return false;
-        }
-        return true;
+        const qint64 rowId = isNew ? 0 : m_table.row(row).id;
+        return ui::RunAction(
+            [&] {
+                const QVariant parsed = refbooks::ParseNormValue(column, text);
+                if (isNew) {
+                    m_table.addRow(column, parsed);
+                    beginInsertRows({}, m_table.count(), m_table.count());  // a fresh line for the next new row
+                    endInsertRows();
+                    emit dataChanged(this->index(row, 0), this->index(row, 2));
+                    emit headerDataChanged(Qt::Vertical, row, row + 1);
+                } else {
+                    m_table.setValue(row, column, parsed);
+                    emit dataChanged(index, index);
+                }
+            },
+            [&] {
+                // a row deleted by another user: the rows as the server has them now
+                if (!isNew && m_table.indexOf(rowId) != row) reload();
+            });
     }
 
 private:
@@ -163,28 +156,24 @@ void TForm22::Button1Click() {
     DBGrid1->setCurrentIndex(QModelIndex());
     DBGrid1->setCurrentIndex(cur);
     db::Dataset* oper = DataModule6->Oper;
-    try {
+    ui::RunAction([&] {
         if (oper->isOpen()) {
             const int recNo = oper->recNo();
             const qint64 id = oper->isEmpty() ? 0 : oper->field(QStringLiteral("id")).asInt64();
             oper->reopen();
             if (id == 0 || !oper->locate(QStringLiteral("id"), id)) oper->setRecNo(recNo);
         }
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    });
     accept();
 }
 
 void TForm22::Button2Click() {
     const int row = DBGrid1->currentIndex().row();
     const int column = qMax(0, DBGrid1->currentIndex().column());
-    try {
+    ui::RunAction([&] {
         if (row >= 0 && row < norm.count()) norm.deleteRow(row);  // never the operation's last row
         norm.open(norm.operId());
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    });
     m_model->reload();
     DBGrid1->setCurrentIndex(m_model->index(qBound(0, row, qMax(0, norm.count() - 1)), column));
 }

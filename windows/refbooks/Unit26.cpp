@@ -1,7 +1,7 @@
 // The nomenclature groups list: the reference book of groups and the group picker of the hours dialog.
 #include "windows/refbooks/Unit26.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "db/Filter.h"
@@ -164,22 +164,15 @@ void TForm26::Button1Click() {
     if (!item->isOpen() || item->isEmpty()) return;
     const qint64 id = item->field(QStringLiteral("id")).asInt64();
     db::Connection& conn = DataModule6->ADO_DB;
-    try {
-        const QString inUse = refbooks::GroupInUseMessage(refbooks::CountGroupUsage(conn, id));
-        if (!inUse.isEmpty()) {
-            app::ShowMessage(inUse, QStringLiteral("Удаление"), app::MB_OK | app::MB_ICONERROR);
-            return;
-        }
-        if (app::ShowMessage(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"),
-                             app::MB_YESNO | app::MB_ICONQUESTION) == app::IDYES &&
-            !refbooks::DeleteUnusedGroup(conn, id)) {
-            // put to use since the check
-            const QString now = refbooks::GroupInUseMessage(refbooks::CountGroupUsage(conn, id));
-            if (!now.isEmpty()) app::ShowMessage(now, QStringLiteral("Удаление"), app::MB_OK | app::MB_ICONERROR);
-        }
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
+    QString inUse;
+    const bool checked = ui::RunAction([&] { inUse = refbooks::GroupInUseMessage(refbooks::CountGroupUsage(conn, id)); });
+    if (checked && !inUse.isEmpty()) {
+        app::ShowMessage(inUse, QStringLiteral("Удаление"), app::MB_OK | app::MB_ICONERROR);
+        return;
     }
+    if (checked && app::ShowMessage(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"),
+                                    app::MB_YESNO | app::MB_ICONQUESTION) == app::IDYES)
+        ui::RunAction([&] { refbooks::DeleteUnusedGroup(conn, id); });  // refused when put to use since the check
     const int recNo = item->recNo();
     item->reopen();
     if (!item->isEmpty() && recNo > 0) item->setRecNo(recNo);

@@ -1,7 +1,7 @@
 // The nomenclature group card: adds a group or changes one.
 #include "windows/refbooks/Unit29.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/TypedText.h"
 #include "core/refbooks/NomGroups.h"
@@ -58,12 +58,11 @@ void TForm29::Button1Click() {
         app::ShowMessage(bad, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
         return;
     }
-    try {
+    // the card stays open with what was typed
+    const bool completed = ui::RunAction([&] {
         if (Tag == 1) refbooks::AddGroup(DataModule6->ADO_DB, name, CheckBox1->isChecked());
         else refbooks::ChangeGroup(DataModule6->ADO_DB, GroupId, name, CheckBox1->isChecked());
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);  // the card stays open with what was typed
-        return;
-    }
+    });
+    if (!completed) return;
     accept();
 }

@@ -1,7 +1,7 @@
 // The products list: the reference book of products and the product picker of the operation dialog.
 #include "windows/refbooks/Unit3.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Filter.h"
 #include "core/refbooks/Products.h"
@@ -183,7 +183,7 @@ void TForm3::Button3Click() {
     const auto ask = [](const QString& text) {
         return app::ShowMessage(text, QStringLiteral("Удаление"), app::MB_YESNO | app::MB_ICONQUESTION) == app::IDYES;
     };
-    try {
+    ui::RunAction([&] {
         const qint64 entries = refbooks::CountProductEntries(conn, id, refbooks::EntriesCheckFrom(Today()));
         const qint64 operations = refbooks::CountProductOperations(conn, id);
         refbooks::ProductDeletion what;
@@ -195,8 +195,6 @@ void TForm3::Button3Click() {
             what.product = ask(QStringLiteral("Удалить изделие? "));
         }
         refbooks::DeleteProduct(conn, id, what);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    });
     q->reopen();
 }

@@ -2,7 +2,7 @@
 // norm editor, the price list in a workbook, and the operation pick of the shift entry editor.
 #include "windows/refbooks/Unit4.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "windows/journal/Unit1.h"
 #include "core/refbooks/OperKinds.h"
@@ -159,24 +159,12 @@ void TForm4::DBGrid1DblClick() {
     }
     if (!q->isOpen() || q->isEmpty()) return;
     TForm22* editor = NormEditor(this);
-    try {
-        editor->OpenFor(q->field(QStringLiteral("id")).asInt64());
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return;
-    }
+    if (!ui::RunAction([&] { editor->OpenFor(q->field(QStringLiteral("id")).asInt64()); })) return;
     ui::ShowModal(editor);
 }
 
 void TForm4::Button1Click() {
-    TForm10* dlg = OperDialog(this);
-    dlg->Edit1->clear();
-    dlg->Edit2->clear();
-    dlg->ComboBox1->setCurrentIndex(0);
-    dlg->setWindowTitle(QStringLiteral("Заведение новой цены за операцию"));
-    dlg->Tag = 1;
-    dlg->KindId = dlg->ProductId = dlg->OperId = 0;
-    ui::ShowModal(dlg);
+    OperDialog(this)->NewOperation();
 }
 
 void TForm4::Button2Click() {
@@ -192,7 +180,7 @@ void TForm4::Button2Click() {
                              app::MB_YESNO | app::MB_ICONEXCLAMATION) != app::IDYES)
             return;
         // the operation pick: the price with the journal's day-off and shift factors
-        const bool dayOff = Form1 && Form1->CBox1->isChecked();
+        const bool dayOff = Form1 && Form1->DayOff();
         const int smenaNo = Form1 ? Form1->SmenaNo : 1;
         PickedProductId = q->field(QStringLiteral("i_id")).asInt64();
         PickedOperId = id;
@@ -204,16 +192,10 @@ void TForm4::Button2Click() {
         accept();
         return;
     }
-    TForm10* dlg = OperDialog(this);
-    dlg->setWindowTitle(QStringLiteral("Изменение данных о цене за операцию"));
-    dlg->Tag = 2;
-    dlg->Edit1->setText(q->field(QStringLiteral("MARKA")).asString().trimmed());
-    dlg->Edit2->setText(q->field(QStringLiteral("VID")).asString().trimmed());
-    dlg->ComboBox1->setCurrentIndex(naimen == 0 ? 0 : 1);
-    dlg->ProductId = q->field(QStringLiteral("i_id")).asInt64();
-    dlg->KindId = q->field(QStringLiteral("oper_vid")).asInt64();
-    dlg->OperId = id;
-    ui::ShowModal(dlg);
+    OperDialog(this)->EditOperation(id, q->field(QStringLiteral("i_id")).asInt64(),
+                                    q->field(QStringLiteral("MARKA")).asString().trimmed(),
+                                    q->field(QStringLiteral("oper_vid")).asInt64(),
+                                    q->field(QStringLiteral("VID")).asString().trimmed(), naimen);
 }
 
 void TForm4::Button3Click() {
@@ -224,21 +206,13 @@ void TForm4::Button3Click() {
     if (app::ShowMessage(QStringLiteral("Удалить операцию?"), QStringLiteral("Удаление"),
                          app::MB_YESNO | app::MB_ICONQUESTION) != app::IDYES)
         return;
-    try {
-        if (refbooks::DeleteOperation(DataModule6->ADO_DB, id) == refbooks::OperDeletion::HasEntries)
-            app::ShowMessage(QStringLiteral("По этой операции есть записи в журнале смен, её нельзя удалить."),
-                             QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
-        q->reopen();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    ui::RunAction([&] { refbooks::DeleteOperation(DataModule6->ADO_DB, id); });
+    ui::RunAction([&] { q->reopen(); });
 }
 
 void TForm4::Button5Click() {
     ui::WaitCursor wait;  // back to the arrow however the export ends
-    try {
-        refbooks::ExportPriceList(DataModule6->ADO_DB, excel::ModuleExcel());
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    const bool written = ui::RunAction([&] { refbooks::ExportPriceList(DataModule6->ADO_DB, excel::ModuleExcel()); });
+    wait.restore();
+    if (written) ui::TellWhereSaved(excel::ModuleExcel());
 }

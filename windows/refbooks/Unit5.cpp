@@ -1,7 +1,7 @@
 // The workers list: the reference book of workers and the worker picker of the journal's dialogs.
 #include "windows/refbooks/Unit5.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Filter.h"
 #include "windows/refbooks/Unit132.h"
@@ -186,14 +186,11 @@ void TForm5::Button3Click() {
                          app::MB_YESNO | app::MB_ICONQUESTION) != app::IDYES)
         return;
     const int recNo = q->recNo();
-    try {
-        const refbooks::WorkerUsage usage = refbooks::DeleteWorker(DataModule6->ADO_DB, q->field(QStringLiteral("id")).asInt64());
-        if (usage.any()) {
-            app::ShowMessage(refbooks::WorkerInUseMessage(usage), QStringLiteral("Удаление"), app::MB_OK | app::MB_ICONERROR);
-            return;
-        }
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
+    refbooks::WorkerUsage usage;
+    ui::RunAction([&] { usage = refbooks::DeleteWorker(DataModule6->ADO_DB, q->field(QStringLiteral("id")).asInt64()); });
+    if (usage.any()) {
+        app::ShowMessage(refbooks::WorkerInUseMessage(usage), QStringLiteral("Удаление"), app::MB_OK | app::MB_ICONERROR);
+        return;
     }
     q->reopen();
     if (!q->isEmpty()) q->setRecNo(recNo);

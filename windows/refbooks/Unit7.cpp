@@ -1,7 +1,8 @@
 // The product card: adds a product or changes one.
 #include "windows/refbooks/Unit7.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
+#include "db/Checks.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "db/TypedText.h"
@@ -110,20 +111,14 @@ void TForm7::Button1Click() {
                          app::MB_OK | app::MB_ICONERROR);
         return;
     }
-    try {
-        if (DataModule6->CheckExists(refbooks::BrandCountSql(), refbooks::BrandCountParams(brand, Tag == 1 ? 0 : ProductId),
-                                     QStringLiteral("Такая марка изделия уже заведена!")))
-            return;
+    const bool saved = ui::RunAction([&] {
+        db::RefuseIfExists(DataModule6->ADO_DB, refbooks::BrandCountSql(),
+                           refbooks::BrandCountParams(brand, Tag == 1 ? 0 : ProductId),
+                           QStringLiteral("Такая марка изделия уже заведена!"));
         if (Tag == 1) refbooks::AddProduct(DataModule6->ADO_DB, brand, *rate, group);
         else refbooks::ChangeProduct(DataModule6->ADO_DB, ProductId, brand, *rate, group);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);  // the card stays open with what was typed
-        return;
-    }
+    });
+    if (!saved) return;  // the card stays open with what was typed
     accept();  // written: a failing re-read of the list below must not look like a failed save
-    try {
-        DataModule6->Izdel->reopen();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    ui::RunAction([] { DataModule6->Izdel->reopen(); });
 }

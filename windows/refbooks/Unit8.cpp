@@ -1,7 +1,7 @@
 // The operation kinds: the reference book of kinds and the kind picker of the operation dialog.
 #include "windows/refbooks/Unit8.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "core/refbooks/OperKinds.h"
 #include "windows/refbooks/Unit9.h"
@@ -84,12 +84,7 @@ bool TForm8::OpenPicker() {
 }
 
 void TForm8::Button1Click() {
-    TForm9* dlg = KindDialog(this);
-    dlg->Edit1->clear();
-    dlg->setWindowTitle(QStringLiteral("Заведение нового вида операций"));
-    dlg->Tag = 1;
-    dlg->KindId = 0;
-    ui::ShowModal(dlg);
+    KindDialog(this)->NewKind();
 }
 
 void TForm8::Button2Click() {
@@ -104,12 +99,7 @@ void TForm8::Button2Click() {
         accept();
         return;
     }
-    TForm9* dlg = KindDialog(this);
-    dlg->setWindowTitle(QStringLiteral("Изменение данных вида операции"));
-    dlg->Tag = 2;
-    dlg->KindId = id;
-    dlg->Edit1->setText(name);
-    ui::ShowModal(dlg);
+    KindDialog(this)->RenameKind(id, name);
 }
 
 void TForm8::Button3Click() {
@@ -120,12 +110,6 @@ void TForm8::Button3Click() {
     if (app::ShowMessage(QStringLiteral("Удалить вид операции?"), QStringLiteral("Удаление"),
                          app::MB_YESNO | app::MB_ICONQUESTION) != app::IDYES)
         return;
-    try {
-        if (refbooks::DeleteKind(DataModule6->ADO_DB, id) == refbooks::KindDeletion::InUse)
-            app::ShowMessage(QStringLiteral("Этот вид операции используется в операциях, его нельзя удалить."),
-                             QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
-        q->reopen();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    ui::RunAction([&] { refbooks::DeleteKind(DataModule6->ADO_DB, id); });
+    ui::RunAction([&] { q->reopen(); });
 }

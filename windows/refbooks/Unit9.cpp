@@ -1,11 +1,13 @@
 // The operation kind dialog: the name of a new kind, or the new name of an existing one.
 #include "windows/refbooks/Unit9.h"
 #include "windows/ui/Messages.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
+#include "db/Checks.h"
 #include "windows/app/Unit6.h"
 #include "db/TypedText.h"
 #include "core/refbooks/OperKinds.h"
 #include "windows/ui/DialogButtons.h"
+#include "windows/ui/Modal.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -46,6 +48,22 @@ void TForm9::showEvent(QShowEvent* e) {
 
 void TForm9::FormActivate() { Edit1->setFocus(); }
 
+void TForm9::NewKind() {
+    Edit1->clear();
+    setWindowTitle(QStringLiteral("Заведение нового вида операций"));
+    Tag = 1;
+    KindId = 0;
+    ui::ShowModal(this);
+}
+
+void TForm9::RenameKind(qint64 kindId, const QString& name) {
+    setWindowTitle(QStringLiteral("Изменение данных вида операции"));
+    Tag = 2;
+    KindId = kindId;
+    Edit1->setText(name);
+    ui::ShowModal(this);
+}
+
 void TForm9::Button1Click() {
     const QString name = Edit1->text().trimmed();
     if (name.isEmpty()) {
@@ -57,17 +75,13 @@ void TForm9::Button1Click() {
         app::ShowMessage(bad, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
         return;
     }
-    try {
+    const bool done = ui::RunAction([&] {
         const qint64 exclude = Tag == 1 ? 0 : KindId;
-        if (DataModule6->CheckExists(refbooks::KindCountSql(), refbooks::KindCountParams(name, exclude),
-                                     QStringLiteral("Такая операция уже заведена!")))
-            return;
+        db::RefuseIfExists(DataModule6->ADO_DB, refbooks::KindCountSql(), refbooks::KindCountParams(name, exclude),
+                           QStringLiteral("Такая операция уже заведена!"));
         if (Tag == 1) refbooks::AddKind(DataModule6->ADO_DB, name);
         else refbooks::RenameKind(DataModule6->ADO_DB, KindId, name);
         DataModule6->Vid_oper->reopen();  // the list from the server, on its first row
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);  // the dialog stays open with the name typed
-        return;
-    }
-    accept();
+    });
+    if (done) accept();  // else the dialog stays open with the name typed
 }

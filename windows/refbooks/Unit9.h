@@ -5,13 +5,17 @@
 class QLineEdit;
 class QPushButton;
 
-// Opened by the kinds list: Tag 1 creates a kind, Tag 2 renames the kind KindId. The title and Edit1
-// are set by the opener. On a stored name the list is read again and the dialog closes (Accepted).
+// Opened by the kinds list: Tag 1 creates a kind (NewKind), Tag 2 renames the kind KindId (RenameKind). On a stored name the list is read again and the dialog closes (Accepted).
 class TForm9 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm9(QWidget* parent = nullptr);
     ~TForm9() override;
+
+    // A new kind, shown modally.
+    void NewKind();
+    // A new name for the kind, shown modally with its present name.
+    void RenameKind(qint64 kindId, const QString& name);
 
     int Tag = 1;
     qint64 KindId = 0;  // the kind being renamed (Tag 2)

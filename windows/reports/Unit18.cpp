@@ -1,7 +1,7 @@
 // The reports window: a period and a product kind, the four printed period reports in the preview,
 // and the period's product list in a workbook.
 #include "windows/reports/Unit18.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "core/reports/PeriodReports.h"
 #include "core/excel/ExcelBridge.h"
@@ -101,18 +101,24 @@ reports::ProductKind TForm18::Kind() const { return reports::ProductKind(qMax(0,
 
 void TForm18::SetKind(reports::ProductKind kind) { m_kinds->button(int(kind))->setChecked(true); }
 
+void TForm18::ApplyRole(app::Role role) {
+    if (role == app::Role::Foremen || role == app::Role::Warehouse)
+        for (QPushButton* b : {Button1, Button2, Button4, Button6}) b->setEnabled(false);
+    if (role == app::Role::Warehouse) {
+        SetKind(reports::ProductKind::Finished);
+        RadioGroup1->setEnabled(false);
+    }
+}
+
 namespace {
 void Start(TForm18* w, reports::PeriodReport which) {
     reports::PreparedReport pages;
     {
         ui::WaitCursor wait;
-        try {
+        const bool completed = ui::RunAction([&] {
             pages = reports::PreparePeriodReport(DataModule6->ADO_DB, which, w->DTPicker1->date(), w->DTPicker2->date(), w->Kind());
-        } catch (const std::exception& e) {
-            wait.restore();
-            app::ShowUnhandled(&e);
-            return;
-        }
+        }, [&] { wait.restore(); });
+        if (!completed) return;
     }
     ui::ShowReportPreview(pages, w);
 }
@@ -125,14 +131,14 @@ void TForm18::Button3Click() { Start(this, reports::PeriodReport::ProductsDetail
 
 void TForm18::Button6Click() {
     ui::WaitCursor wait;  // back to the arrow however the export ends
-    try {
-        excel::ExcelRef xl;
+    excel::ExcelRef xl;
+    const bool completed = ui::RunAction([&] {
         reports::ExportProductList(DataModule6->ADO_DB, DTPicker1->date(), DTPicker2->date(), Kind(), xl, [this](int done, int total) {
             Button6->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
-    } catch (const std::exception& e) {
-        wait.restore();
-        app::ShowUnhandled(&e);
-    }
+    }, [&] { wait.restore(); });
+    if (!completed) return;
+    wait.restore();
+    ui::TellWhereSaved(xl);
 }

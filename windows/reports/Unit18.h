@@ -2,6 +2,7 @@
 // The reports window: a period and a product kind, the four printed period reports in the preview,
 // and the period's product list in a workbook.
 #include "core/reports/ProductList.h"
+#include "core/setup/Version.h"
 
 #include <QDate>
 #include <QDialog>
@@ -30,6 +31,9 @@ public:
 
     reports::ProductKind Kind() const;
     void SetKind(reports::ProductKind kind);
+    // What the login's role may start: foremen and warehouse only the detailed product report;
+    // warehouse sees finished products and cannot choose another kind.
+    void ApplyRole(app::Role role);
 
     void Button4Click();  // "Отчет по рабочим"
     void Button1Click();  // "Детальный отчет по рабочим"

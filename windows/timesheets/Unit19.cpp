@@ -1,7 +1,7 @@
 // The time sheet by shifts: for a month, each worker's hours of every day in each shift (one tab per
 // shift), with the rebuild of the month's shift rows from the entries and the workbook export.
 #include "windows/timesheets/Unit19.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "windows/monthclose/Unit40.h"
@@ -129,47 +129,34 @@ void TForm19::ComboBox1Change() {
         db::Dataset* q = DataModule6->HTabelQuery(smena);
         q->close();
         timesheets::BindShiftSheet(*q, m_month);
-        try {
-            q->open();
-        } catch (const std::exception& e) {
-            wait.restore();
-            app::ShowUnhandled(&e);
-            return;
-        }
+        if (!ui::RunAction([&] { q->open(); }, [&] { wait.restore(); })) return;
         ui::PaintDayColumns(Grid(smena), kFirstDayColumn, m_month, false);
     }
 }
 
 void TForm19::Button5Click() {
     ui::WaitCursor wait;
-    try {
+    ui::RunAction([&] {
         db::ReopenTogether({DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3});
-    } catch (const std::exception& e) {
-        wait.restore();
-        app::ShowUnhandled(&e);
-    }
+    }, [&] { wait.restore(); });
 }
 
 void TForm19::Button1Click() {
     ui::WaitCursor wait;
-    try {
+    const bool completed = ui::RunAction([&] {
         timesheets::RebuildShiftRows(DataModule6->ADO_DB, Month());
-    } catch (const std::exception& e) {
-        wait.restore();
-        app::ShowUnhandled(&e);
-        return;
-    }
+    }, [&] { wait.restore(); });
+    if (!completed) return;
     wait.restore();
     ComboBox1Change();
 }
 
 void TForm19::Button2Click() {
-    try {
+    const bool written = ui::RunAction([&] {
         timesheets::ExportShiftSheet(DataModule6->ADO_DB, Month(), m_excel,
                                      [this](int done, int total) { ShowExportProgress(Button2, done, total); });
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    });
+    if (written) ui::TellWhereSaved(m_excel);
 }
 
 void TForm19::Button6Click() {
@@ -177,13 +164,10 @@ void TForm19::Button6Click() {
     reports::PreparedReport pages;
     {
         ui::WaitCursor wait;
-        try {
+        const bool completed = ui::RunAction([&] {
             pages = reports::PrepareTimesheet(DataModule6->ADO_DB, Month());
-        } catch (const std::exception& e) {
-            wait.restore();
-            app::ShowUnhandled(&e);
-            return;
-        }
+        }, [&] { wait.restore(); });
+        if (!completed) return;
     }
     ui::ShowReportPreview(pages, this);
 }

@@ -2,7 +2,7 @@
 // in four modes (piecework, maintenance work, average piecework, general), with the footer sums, the
 // rebuild of the month's hour-record rows and the workbook export.
 #include "windows/timesheets/Unit27.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "windows/monthclose/Unit40.h"
@@ -166,13 +166,11 @@ void TForm27::ComboBox1Change() {
     m_month = Month();
     SheetQuery->close();
     timesheets::BindSheet(*SheetQuery, Tag, m_month);
-    try {
+    ui::RunAction([&] {
         ui::WaitCursor wait;
         SheetQuery->open();
         ShowFooter();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    });
     ui::PaintDayColumns(DBGrid, kFirstDayColumn, m_month, true);
     // each day the month lacks gives its width to the name column
     DBGrid->gridModel()->column(kNameColumn).width = ModeNameWidth(Tag) + kDayWidth * (31 - m_month.days());
@@ -188,40 +186,29 @@ void TForm27::ShowFooter() {
 }
 
 void TForm27::Button5Click() {
-    try {
+    ui::RunAction([&] {
         ui::WaitCursor wait;
         SheetQuery->reopen();
         ShowFooter();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    });
 }
 
 void TForm27::Button3Click() {
     ui::WaitCursor wait;
-    try {
+    const bool completed = ui::RunAction([&] {
         timesheets::RebuildHourRows(DataModule6->ADO_DB, Month());
-    } catch (const std::exception& e) {
-        wait.restore();
-        app::ShowUnhandled(&e);
-        return;
-    }
-    try {
-        SheetQuery->reopen();
-    } catch (const std::exception& e) {
-        wait.restore();
-        app::ShowUnhandled(&e);
-    }
+    }, [&] { wait.restore(); });
+    if (!completed) return;
+    ui::RunAction([&] { SheetQuery->reopen(); }, [&] { wait.restore(); });
 }
 
 void TForm27::Button2Click() {
     excel::ExcelRef xl;  // this export's own workbook; the caption shows the progress
-    try {
+    const bool written = ui::RunAction([&] {
         timesheets::ExportMonthRows(*SheetQuery, Tag, m_month, xl,
                                     [this](int done, int total) { ShowExportProgress(Button2, done, total); });
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-    }
+    });
+    if (written) ui::TellWhereSaved(xl);
 }
 
 std::optional<monthclose::Request> TForm27::ExplainRequestAt(int recNo, int column) const {

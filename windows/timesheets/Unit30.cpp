@@ -1,7 +1,7 @@
 // The salary sheet: per nomenclature group, each worker's money of the month with and without the
 // regional coefficient, group totals under each group, and the workbook with subtotals.
 #include "windows/timesheets/Unit30.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "windows/monthclose/Unit40.h"
@@ -82,14 +82,12 @@ void TForm30::OpenFor(const timesheets::SheetMonth& m) {
 void TForm30::ComboBox1Change() {
     const timesheets::SheetMonth m = Month();
     timesheets::BindSalarySheet(*H_Tabel, m);
-    try {
-        H_Tabel->reopen();
-        m_shown = m;
-    } catch (const std::exception& e) {
-        // the rows of the month shown so far stay, and so do its boxes and parameters
-        SelectShown();
-        app::ShowUnhandled(&e);
-    }
+    ui::RunAction(
+        [&] {
+            H_Tabel->reopen();
+            m_shown = m;
+        },
+        [&] { SelectShown(); });  // the rows of the month shown so far stay, and so do its boxes and parameters
 }
 
 void TForm30::SelectShown() {
@@ -105,12 +103,7 @@ void TForm30::Button5Click() {
         return;
     }
     const int recNo = H_Tabel->recNo();
-    try {
-        H_Tabel->reopen();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return;
-    }
+    if (!ui::RunAction([&] { H_Tabel->reopen(); })) return;
     if (recNo >= 1 && !H_Tabel->isEmpty()) H_Tabel->setRecNo(recNo);
 }
 
@@ -119,17 +112,15 @@ void TForm30::Button2Click() {
     ui::WaitCursor wait;
     excel::ExcelRef xl;
     const auto progress = [this](int done, int total) { ShowExportProgress(Button2, done, total); };
-    try {
+    const bool completed = ui::RunAction([&] {
         // the rows shown are the rows written; without any (a month that could not be read) the
         // chosen month is read for the workbook
-        const int r = m_shown && H_Tabel->isOpen()
-                          ? timesheets::WriteSalarySheet(*H_Tabel, *m_shown, xl, progress)
-                          : timesheets::ExportSalarySheet(DataModule6->ADO_DB, Month(), xl, progress);
-        if (r == -1) wait.restore();
-    } catch (const std::exception& e) {
-        wait.restore();
-        app::ShowUnhandled(&e);
-    }
+        if (m_shown && H_Tabel->isOpen()) timesheets::WriteSalarySheet(*H_Tabel, *m_shown, xl, progress);
+        else timesheets::ExportSalarySheet(DataModule6->ADO_DB, Month(), xl, progress);
+    }, [&] { wait.restore(); });
+    if (!completed) return;
+    wait.restore();
+    ui::TellWhereSaved(xl);
 }
 
 std::optional<monthclose::Request> TForm30::ExplainRequestAt(int recNo) const {

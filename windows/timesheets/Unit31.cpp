@@ -2,7 +2,7 @@
 // per group one row per worker, kind and day or night, with the month's hours and money, the group's
 // money under each group, and the workbook with group totals.
 #include "windows/timesheets/Unit31.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "windows/monthclose/Unit40.h"
@@ -102,15 +102,12 @@ void TForm31::ComboBox1Change() {
     const std::optional<timesheets::SheetMonth> before = m_shown;
     m_shown = m;  // the day colours follow the month whose rows are drawn
     timesheets::BindGroupSheet(*SheetQuery, m);
-    try {
-        SheetQuery->reopen();
-    } catch (const std::exception& e) {
+    const bool read = ui::RunAction([&] { SheetQuery->reopen(); }, [&] {
         // the rows of the month shown so far stay, and so do its boxes, colours and parameters
         m_shown = before;
         SelectShown();
-        app::ShowUnhandled(&e);
-        return;
-    }
+    });
+    if (!read) return;
     ui::PaintDayColumns(DBGridEh1, kFirstDayColumn, m, false);
 }
 
@@ -127,12 +124,7 @@ void TForm31::Button5Click() {
         return;
     }
     const int recNo = SheetQuery->recNo();
-    try {
-        SheetQuery->reopen();
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return;
-    }
+    if (!ui::RunAction([&] { SheetQuery->reopen(); })) return;
     if (recNo >= 1 && !SheetQuery->isEmpty()) SheetQuery->setRecNo(recNo);
 }
 
@@ -141,17 +133,15 @@ void TForm31::Button2Click() {
     ui::WaitCursor wait;
     excel::ExcelRef xl;
     const auto progress = [this](int done, int total) { ShowExportProgress(Button2, done, total); };
-    try {
+    const bool completed = ui::RunAction([&] {
         // the rows shown are the rows written; without any (a month that could not be read) the
         // chosen month is read for the workbook
-        const int r = m_shown && SheetQuery->isOpen()
-                          ? timesheets::WriteGroupSheet(*SheetQuery, Tag, *m_shown, xl, progress)
-                          : timesheets::ExportGroupSheet(DataModule6->ADO_DB, Tag, Month(), xl, progress);
-        if (r == -1) wait.restore();
-    } catch (const std::exception& e) {
-        wait.restore();
-        app::ShowUnhandled(&e);
-    }
+        if (m_shown && SheetQuery->isOpen()) timesheets::WriteGroupSheet(*SheetQuery, Tag, *m_shown, xl, progress);
+        else timesheets::ExportGroupSheet(DataModule6->ADO_DB, Tag, Month(), xl, progress);
+    }, [&] { wait.restore(); });
+    if (!completed) return;
+    wait.restore();
+    ui::TellWhereSaved(xl);
 }
 
 std::optional<monthclose::Request> TForm31::ExplainRequestAt(int recNo, int column) const {

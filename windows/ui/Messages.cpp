@@ -1,5 +1,5 @@
 #include "windows/ui/Messages.h"
-#include "db/ErrorText.h"
+#include "windows/ui/Action.h"
 
 #include <cstdio>
 
@@ -25,10 +25,8 @@ MessageHandler SetMessageHandler(MessageHandler handler) {
     return old;
 }
 
-QString ErrorText(const std::exception& e) { return db::DescribeError(e).full(); }
+QString ErrorText(const std::exception& e) { return ui::ErrorText(e); }
 
-void ShowUnhandled(const std::exception* e) {
-    ShowMessage(e ? ErrorText(*e) : QString(), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
-}
+void ShowUnhandled(const std::exception* e) { ui::ShowError(e); }
 
 }  // namespace app

@@ -21,9 +21,9 @@ int ShowMessage(const QString& text, const QString& caption, int flags);
 // Installs a handler; answers the previous one. Without one, messages go to standard error.
 MessageHandler SetMessageHandler(MessageHandler handler);
 
-// The text the generic error box shows for an exception: a database error with the server's words.
+// The same as ui::ErrorText and ui::ShowError (windows/ui/Action.h): the text of the one error box for
+// an exception, and the box for one no handler caught (nullptr: not a standard error).
 QString ErrorText(const std::exception& e);
-// The generic error box for an exception no handler caught (nullptr: not a standard error).
 void ShowUnhandled(const std::exception* e);
 
 }  // namespace app

@@ -1,5 +1,5 @@
 #include "windows/ui/SheetWindow.h"
-#include "windows/ui/Messages.h"
+#include "windows/ui/Action.h"
 #include "windows/ui/DbGrid.h"
 #include "windows/ui/Modal.h"
 
@@ -46,12 +46,7 @@ void SheetWindow::SetMonth(db::Connection& conn, const timesheets::SheetMonth& m
 }
 
 bool SheetWindow::ShowMonth(db::Connection& conn, const timesheets::SheetMonth& m) {
-    try {
-        SetMonth(conn, m);
-    } catch (const std::exception& e) {
-        app::ShowUnhandled(&e);
-        return false;
-    }
+    if (!ui::RunAction([&] { SetMonth(conn, m); })) return false;
     ComboBox1Change();
     ShowModal(this);
     return true;

@@ -1,0 +1,51 @@
+#include "db/Locks.h"
+#include "db/Command.h"
+#include "db/Dataset.h"
+#include "db/DbError.h"
+
+#include <algorithm>
+
+namespace db {
+
+void LockWorkers(Connection& conn, std::vector<qint64> workerIds) {
+    std::sort(workerIds.begin(), workerIds.end());
+    workerIds.erase(std::unique(workerIds.begin(), workerIds.end()), workerIds.end());
+    Command lock(conn, QStringLiteral("select pg_advisory_xact_lock(:space::integer, :worker::integer)"));
+    lock.setParam(QStringLiteral("space"), kWorkerLockSpace);
+    for (const qint64 w : workerIds) {
+        lock.setParam(QStringLiteral("worker"), w);
+        lock.execute();
+    }
+}
+
+bool TryLockWorker(Connection& conn, qint64 workerId) {
+    Dataset q(conn);
+    q.setSql(QStringLiteral("select pg_try_advisory_xact_lock(:space::integer, :worker::integer)::integer as taken"));
+    q.setParam(QStringLiteral("space"), kWorkerLockSpace);
+    q.setParam(QStringLiteral("worker"), workerId);
+    q.open();
+    return q.field(QStringLiteral("taken")).asInt64() == 1;
+}
+
+QString BusyText() { return QStringLiteral("Запись занята другим пользователем, повторите."); }
+
+bool LockOwnedRow(Connection& conn, Dataset& row, const QString& table, const QString& ownerColumn, qint64 id,
+                  const QString& columns, const std::vector<qint64>& alsoLock) {
+    row.close();
+    row.setSql(QStringLiteral("select %1 from %2 where id=:id").arg(ownerColumn, table));
+    row.setParam(QStringLiteral("id"), id);
+    row.open();
+    if (row.isEmpty()) return false;
+    std::vector<qint64> held = alsoLock;
+    held.push_back(row.field(ownerColumn).asInt64());
+    LockWorkers(conn, held);
+    row.setSql(QStringLiteral("select %1 from %2 where id=:id for update").arg(columns, table));
+    row.open();
+    if (row.isEmpty()) return false;
+    const qint64 owner = row.field(ownerColumn).asInt64();
+    if (std::find(held.begin(), held.end(), owner) == held.end() && !TryLockWorker(conn, owner))
+        throw Refused(BusyText());
+    return true;
+}
+
+}  // namespace db

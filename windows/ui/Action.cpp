@@ -1,0 +1,33 @@
+#include "windows/ui/Action.h"
+#include "windows/ui/Messages.h"
+#include "core/excel/ExcelBridge.h"
+#include "db/DbError.h"
+#include "db/ErrorText.h"
+
+namespace ui {
+
+QString ErrorText(const std::exception& e) { return db::DescribeError(e).full(); }
+
+void ShowError(const std::exception* e) {
+    const auto* refused = dynamic_cast<const db::Refused*>(e);
+    app::ShowMessage(e ? ErrorText(*e) : QString(), refused ? refused->caption() : QStringLiteral("Ошибка"),
+                     app::MB_OK | app::MB_ICONERROR);
+}
+
+bool RunAction(const std::function<void()>& action, const std::function<void()>& beforeShowing) {
+    try {
+        action();
+        return true;
+    } catch (const std::exception& e) {
+        if (beforeShowing) beforeShowing();
+        ShowError(&e);
+    }
+    return false;
+}
+
+void TellWhereSaved(const excel::ExcelRef& xl) {
+    if (const QString notice = excel::NotOpenedNotice(xl); !notice.isEmpty())
+        app::ShowMessage(notice, QStringLiteral("Microsoft Excel"), app::MB_OK | app::MB_ICONINFORMATION);
+}
+
+}  // namespace ui
