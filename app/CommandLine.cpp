@@ -93,8 +93,8 @@ int ExportTo(db::Connection& conn, const QString& sheet, const timesheets::Sheet
     else if (sheet == QLatin1String("average")) r = timesheets::ExportMonthSheet(conn, 15, m, xl, quiet);
     else if (sheet == QLatin1String("general")) r = timesheets::ExportMonthSheet(conn, 17, m, xl, quiet);
     else if (sheet == QLatin1String("salary")) r = timesheets::ExportSalarySheet(conn, m, xl, quiet);
-    else if (sheet == QLatin1String("groups-maintenance")) r = timesheets::ExportGroupSheet(conn, 7777, m, xl, quiet);
-    else if (sheet == QLatin1String("groups-average")) r = timesheets::ExportGroupSheet(conn, 7778, m, xl, quiet);
+    else if (sheet == QLatin1String("groups-maintenance")) r = timesheets::ExportGroupSheet(conn, timesheets::kGroupsMaintenance, m, xl, quiet);
+    else if (sheet == QLatin1String("groups-average")) r = timesheets::ExportGroupSheet(conn, timesheets::kGroupsAverage, m, xl, quiet);
     if (r != 1 || !xl.saved()) {
         Err(QStringLiteral("книга не записана"));
         return ExitFailed;
