@@ -5,15 +5,13 @@
 
 namespace db {
 
-Deletion DeleteUnlessUsed(Connection& conn, const QString& table, const QString& usedWhen, qint64 id) {
+Deletion DeleteUnlessUsed(Connection& conn, const Statement& deleteUnlessUsed, const Statement& countById, qint64 id) {
     Transaction tx(conn);
-    Command del(conn, QStringLiteral("delete from ") + table + QStringLiteral(" where id=:id and not (") + usedWhen +
-                          QStringLiteral(")"));
+    Command del(conn, deleteUnlessUsed);
     del.setParam(QStringLiteral("id"), id);
     Deletion result = Deletion::Deleted;
     if (del.execute() == 0) {
-        Dataset q(conn);
-        q.setSql(QStringLiteral("select count(*) as cnt from ") + table + QStringLiteral(" where id=:id"));
+        Dataset q(conn, countById);
         q.setParam(QStringLiteral("id"), id);
         q.open();
         result = q.field(QStringLiteral("cnt")).asInt64() > 0 ? Deletion::InUse : Deletion::Gone;

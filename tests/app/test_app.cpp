@@ -112,11 +112,12 @@ private slots:
         TDataModule6 dm;
         QVERIFY(app::ConnectDataModule(dm, tdb.args()));
         MessageScript msgs;
-        QVERIFY(!dm.CheckExists(QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where id < 0"),
-                                QStringLiteral("Такая операция уже заведена!")));
+        QVERIFY(!dm.CheckExists({QStringLiteral("test.none"), QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where id < 0"), {}, {}},
+                                db::Params(), QStringLiteral("Такая операция уже заведена!")));
         QVERIFY(msgs.shown().empty());
         QVERIFY(!dm.Control->isOpen());
-        QVERIFY(dm.CheckExists(QStringLiteral("select 3 as cnt"), QStringLiteral("Такая операция уже заведена!")));
+        QVERIFY(dm.CheckExists({QStringLiteral("test.three"), QStringLiteral("select 3 as cnt"), {}, {}}, db::Params(),
+                               QStringLiteral("Такая операция уже заведена!")));
         QCOMPARE(msgs.shown().size(), size_t(1));
         QCOMPARE(msgs.shown()[0].text, QStringLiteral("Такая операция уже заведена!"));
         QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка"));

@@ -4,6 +4,7 @@
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "core/refbooks/Prices.h"
+#include "db/Entries.h"
 #include "windows/refbooks/Unit3.h"
 #include "windows/refbooks/Unit8.h"
 #include "windows/ui/DialogButtons.h"
@@ -35,7 +36,7 @@ TForm10::TForm10(QWidget* parent) : QDialog(parent) {
     Button3 = new QPushButton(QStringLiteral("..."), group);
     Button4 = new QPushButton(QStringLiteral("..."), group);
     ComboBox1 = new QComboBox(group);
-    ComboBox1->addItems({QStringLiteral("Готовая продукция"), QStringLiteral("Заготовки")});
+    ComboBox1->addItems({db::NaimenText(0), db::NaimenText(1)});  // the index is naimen
     grid->addWidget(new QLabel(QStringLiteral("Марка изделия"), group), 0, 0);
     grid->addWidget(Edit1, 0, 1);
     grid->addWidget(Button3, 0, 2);
@@ -94,10 +95,12 @@ void TForm10::Button1Click() {
     qint64 created = 0;
     try {
         if (Tag == 1) {
-            if (DataModule6->CheckExists(refbooks::OperCountSql(KindId, naimen, ProductId, 0), duplicate)) return;
+            if (DataModule6->CheckExists(refbooks::OperCountSql(), refbooks::OperCountParams(KindId, naimen, ProductId, 0),
+                                         duplicate)) return;
             created = refbooks::CreateOperation(DataModule6->ADO_DB, KindId, naimen, ProductId);
         } else {
-            if (DataModule6->CheckExists(refbooks::OperCountSql(KindId, naimen, ProductId, OperId), duplicate)) return;
+            if (DataModule6->CheckExists(refbooks::OperCountSql(), refbooks::OperCountParams(KindId, naimen, ProductId, OperId),
+                                         duplicate)) return;
             refbooks::ChangeOperation(DataModule6->ADO_DB, OperId, KindId, naimen, ProductId);
         }
         DataModule6->Oper->reopen();
