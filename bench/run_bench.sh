@@ -42,17 +42,7 @@ q() { PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U
 
 if [ "$reuse" = 0 ]; then
   echo "creating $db and generating data ..."
-  "$root/scripts/createdb.sh" "$dir" "$db" >/dev/null 2>&1
-  # generated rows are no users' changes: the change history stays empty while they are written
-  for t in accounts_dep.smena accounts_dep.fatigue accounts_dep.norm accounts_dep.oper \
-           cmn_gds_and_srv.gds_and_srv accounts_dep.person; do
-    q -c "ALTER TABLE $t DISABLE TRIGGER change_log"
-  done
-  q -f "$here/gen_factory.sql"
-  for t in accounts_dep.smena accounts_dep.fatigue accounts_dep.norm accounts_dep.oper \
-           cmn_gds_and_srv.gds_and_srv accounts_dep.person; do
-    q -c "ALTER TABLE $t ENABLE TRIGGER change_log"
-  done
+  "$here/load_factory.sh" "$dir" "$db"
 else
   # closed months and the change history on data of an earlier run (applies again without harm)
   q -f "$root/sql/month_close.sql"
