@@ -94,8 +94,8 @@ int ExportTo(db::Connection& conn, const QString& sheet, const timesheets::Sheet
         else if (sheet == QLatin1String("average")) timesheets::ExportMonthSheet(conn, 15, m, xl, quiet);
         else if (sheet == QLatin1String("general")) timesheets::ExportMonthSheet(conn, 17, m, xl, quiet);
         else if (sheet == QLatin1String("salary")) timesheets::ExportSalarySheet(conn, m, xl, quiet);
-        else if (sheet == QLatin1String("groups-maintenance")) timesheets::ExportGroupSheet(conn, 7777, m, xl, quiet);
-        else if (sheet == QLatin1String("groups-average")) timesheets::ExportGroupSheet(conn, 7778, m, xl, quiet);
+        else if (sheet == QLatin1String("groups-maintenance")) timesheets::ExportGroupSheet(conn, timesheets::kGroupsMaintenance, m, xl, quiet);
+        else if (sheet == QLatin1String("groups-average")) timesheets::ExportGroupSheet(conn, timesheets::kGroupsAverage, m, xl, quiet);
     } catch (const db::Refused& r) {
         Err(QStringLiteral("книга не записана: ") + r.text());
         return ExitFailed;

@@ -57,9 +57,8 @@ int main(int argc, char** argv) {
     std::snprintf(ratio, sizeof ratio, "(%.0f times faster)", hoursLoop / hoursSet);
     Line("rebuild of the hour-record rows, set-based", hoursSet, ratio);
 
-    const auto open = [&](const char* what, const QString& sql, const std::function<void(db::Dataset&)>& bind) {
-        db::Dataset q(conn);
-        q.setSql(sql);
+    const auto open = [&](const char* what, const db::Statement& sql, const std::function<void(db::Dataset&)>& bind) {
+        db::Dataset q(conn, sql);
         bind(q);
         int rows = 0;
         const double ms = Ms([&] {
@@ -75,14 +74,11 @@ int main(int argc, char** argv) {
         open(qPrintable(QStringLiteral("opening: ") + timesheets::SheetTitle(mode)), timesheets::SheetSql(mode),
              [&](db::Dataset& q) { timesheets::BindSheet(q, mode, m); });
     for (const int shift : {1, 2, 3})
-        open(qPrintable(QStringLiteral("opening: по сменам, смена %1").arg(shift)), TDataModule6::HTabelSql(shift), [&](db::Dataset& q) {
-            q.setParam(QStringLiteral("mnth"), m.month);
-            q.setParam(QStringLiteral("yea"), m.year);
-            q.setParam(QStringLiteral("date1"), m.first());
-            q.setParam(QStringLiteral("date2"), m.next());
+        open(qPrintable(QStringLiteral("opening: по сменам, смена %1").arg(shift)), timesheets::ShiftSheetSql(shift), [&](db::Dataset& q) {
+            timesheets::BindShiftSheet(q, m);
         });
     open("opening: общий табель ЗП", timesheets::SalarySheetSql(), [&](db::Dataset& q) { timesheets::BindSalarySheet(q, m); });
-    for (const int kind : {7777, 7778})
+    for (const int kind : {timesheets::kGroupsMaintenance, timesheets::kGroupsAverage})
         open(qPrintable(QStringLiteral("opening: по ном. группам %1").arg(kind)), timesheets::GroupSheetSql(kind),
              [&](db::Dataset& q) { timesheets::BindGroupSheet(q, m); });
     Line("opening: footer of the month", Ms([&] { timesheets::ReadFooter(conn, m); }, 3));
@@ -102,7 +98,7 @@ int main(int argc, char** argv) {
         exportOf(qPrintable(QStringLiteral("export: ") + timesheets::SheetTitle(mode)),
                  [&](excel::ExcelRef& xl) { return timesheets::ExportMonthSheet(conn, mode, m, xl, quiet); });
     exportOf("export: общий табель ЗП", [&](excel::ExcelRef& xl) { return timesheets::ExportSalarySheet(conn, m, xl, quiet); });
-    for (const int kind : {7777, 7778})
+    for (const int kind : {timesheets::kGroupsMaintenance, timesheets::kGroupsAverage})
         exportOf(qPrintable(QStringLiteral("export: по ном. группам %1").arg(kind)),
                  [&](excel::ExcelRef& xl) { return timesheets::ExportGroupSheet(conn, kind, m, xl, quiet); });
     return 0;

@@ -4,7 +4,7 @@
 
 namespace db {
 
-qint64 CountOf(Connection& conn, const QString& sql, const Params& params) {
+qint64 CountOf(Connection& conn, const Statement& sql, const Params& params) {
     Dataset q(conn);
     q.setSql(sql);
     q.params() = params;
@@ -12,7 +12,7 @@ qint64 CountOf(Connection& conn, const QString& sql, const Params& params) {
     return q.field(QStringLiteral("cnt")).asInt64();
 }
 
-void RefuseIfExists(Connection& conn, const QString& sql, const Params& params, const QString& message) {
+void RefuseIfExists(Connection& conn, const Statement& sql, const Params& params, const QString& message) {
     if (CountOf(conn, sql, params) > 0) throw Refused(message);
 }
 

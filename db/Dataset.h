@@ -3,6 +3,7 @@
 // positioning, fields by name in any letter case, and client-side filters.
 #include "db/Filter.h"
 #include "db/Params.h"
+#include "db/Statement.h"
 #include "db/Value.h"
 
 #include <QObject>
@@ -27,9 +28,12 @@ class Dataset : public QObject {
     Q_OBJECT
 public:
     explicit Dataset(Connection& conn, QObject* parent = nullptr);
+    Dataset(Connection& conn, const Statement& s, QObject* parent = nullptr) : Dataset(conn, parent) { setSql(s); }
 
     // Statement text: its lines joined by line breaks.
     void setSql(const QString& sql);
+    // A registered statement (its text; the parameters are bound as ever).
+    void setSql(const Statement& s) { setSql(s.sql); }
     void setSqlLines(const QStringList& lines) { setSql(lines.join(QLatin1Char('\n'))); }
     void clearSql() { setSql(QString()); }
     void addSql(const QString& line);

@@ -6,15 +6,13 @@
 
 namespace db {
 
-bool DeleteUnlessUsed(Connection& conn, const QString& table, const QString& usedWhen, qint64 id,
+bool DeleteUnlessUsed(Connection& conn, const Statement& deleteUnlessUsed, const Statement& countById, qint64 id,
                       const std::function<QString()>& inUse, const QString& caption) {
     Transaction tx(conn);
-    Command del(conn, QStringLiteral("delete from ") + table + QStringLiteral(" where id=:id and not (") + usedWhen +
-                          QStringLiteral(")"));
+    Command del(conn, deleteUnlessUsed);
     del.setParam(QStringLiteral("id"), id);
     if (del.execute() == 0) {
-        Dataset q(conn);
-        q.setSql(QStringLiteral("select count(*) as cnt from ") + table + QStringLiteral(" where id=:id"));
+        Dataset q(conn, countById);
         q.setParam(QStringLiteral("id"), id);
         q.open();
         if (q.field(QStringLiteral("cnt")).asInt64() == 0) return false;  // gone meanwhile

@@ -7,11 +7,13 @@
 namespace db {
 
 class Connection;
+struct Statement;
 
-// Deletes the row of table whose id is :id unless the condition usedWhen (an SQL condition that
-// may name :id) holds. A row kept because it is in use is refused (db::Refused) with the text inUse
-// gives (read after the delete found the use) and the caption; answers false when it was already gone.
-bool DeleteUnlessUsed(Connection& conn, const QString& table, const QString& usedWhen, qint64 id,
+// Runs deleteUnlessUsed (deletes the row :id unless a condition of use holds) and, when it deleted
+// nothing, countById (the column cnt: whether the row :id is still there). A row kept because it is
+// in use is refused (db::Refused) with the text inUse gives (read after the delete found the use)
+// and the caption; answers false when the row was already gone, true when it was deleted.
+bool DeleteUnlessUsed(Connection& conn, const Statement& deleteUnlessUsed, const Statement& countById, qint64 id,
                       const std::function<QString()>& inUse, const QString& caption = QString());
 
 }  // namespace db

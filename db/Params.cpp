@@ -6,8 +6,9 @@
 
 namespace db {
 
-ParsedStatement ParseNamedParams(const QString& sql) {
+ParsedStatement ParseNamedParams(const QString& sql, ParamMarkers markers) {
     ParsedStatement out;
+    QStringList numbered;  // the distinct names in the order they first appear
     const qsizetype n = sql.size();
     auto isNameStart = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
     auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
@@ -41,8 +42,14 @@ ParsedStatement ParseNamedParams(const QString& sql) {
         } else if (c == QLatin1Char(':') && i + 1 < n && isNameStart(sql[i + 1])) {
             qsizetype j = i + 1;
             while (j < n && isNameChar(sql[j])) ++j;
-            out.order << sql.mid(i + 1, j - i - 1).toLower();
-            out.text += QLatin1Char('?');
+            const QString name = sql.mid(i + 1, j - i - 1).toLower();
+            out.order << name;
+            if (markers == ParamMarkers::Question) {
+                out.text += QLatin1Char('?');
+            } else {
+                if (!numbered.contains(name)) numbered << name;
+                out.text += QLatin1Char('$') + QString::number(numbered.indexOf(name) + 1);
+            }
             i = j;
         } else {
             out.text += c;

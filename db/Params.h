@@ -12,13 +12,16 @@
 namespace db {
 
 struct ParsedStatement {
-    QString text;        // the statement with each :name replaced by ?
-    QStringList order;   // the parameter name of each ?, lower case, in order
+    QString text;        // the statement with each :name replaced by its marker
+    QStringList order;   // the parameter name of each marker, lower case, in order
 };
 
-// Replaces :name markers by ?, skipping string literals, quoted identifiers,
-// :: casts and comments (-- to the end of the line, /* */).
-ParsedStatement ParseNamedParams(const QString& sql);
+// ? for ODBC; $1, $2, … for the server's own PREPARE (a name used again keeps its number).
+enum class ParamMarkers { Question, Numbered };
+
+// Replaces :name markers, skipping string literals, quoted identifiers, :: casts and comments
+// (-- to the end of the line, /* */).
+ParsedStatement ParseNamedParams(const QString& sql, ParamMarkers markers = ParamMarkers::Question);
 
 // The values of a statement's named parameters. A QDate is passed as a date-time at midnight.
 class Params {

@@ -2,6 +2,8 @@
 #include "db/DbError.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
+#include "core/monthclose/Statements.h"
+#include "db/ReservedCodes.h"
 #include "core/refbooks/Prices.h"
 #include "core/excel/ExcelBridge.h"
 
@@ -18,8 +20,8 @@ namespace monthclose {
 
 namespace {
 
-constexpr qint64 kAverageKind = 7778;
-bool IsMaintenanceKind(qint64 k) { return k == 7777 || k == 7782 || k == 7783; }
+constexpr qint64 kAverageKind = db::kAveragePiecework;
+bool IsMaintenanceKind(qint64 k) { return db::IsOneOf(k, db::kMaintenanceKinds); }
 
 // Which items one figure sums.
 struct Selection {
@@ -55,8 +57,8 @@ Selection SelectionOf(const Request& r) {
         if (r.sheet == Sheet::GroupsMaintenance || r.sheet == Sheet::GroupsAverage) s.group = r.group;
         // a day cell is the row's own kind; the month columns sum the sheet's kinds
         if (r.day && r.kind) s.kinds = {*r.kind};
-        else if (r.sheet == Sheet::Maintenance) s.kinds = {7777, 7782, 7783};
-        else if (r.sheet == Sheet::GroupsMaintenance) s.kinds = {7777, 7782};
+        else if (r.sheet == Sheet::Maintenance) s.kinds = db::kMaintenanceKinds;
+        else if (r.sheet == Sheet::GroupsMaintenance) s.kinds = {db::kMaintenanceWork, db::kMaintenanceWork2};
         else s.kinds = {int(kAverageKind)};
         break;
     }
@@ -73,13 +75,11 @@ Decimal Kopecks(const Decimal& d) { return d.rounded(2, Rounding::HalfAwayFromZe
 
 QString Point(QString s) { return s.replace(QLatin1Char('.'), QLocale().decimalPoint()); }
 
-// The operation's tiers, cheapest first (the price list hands on the smallest price).
-std::map<qint64, std::vector<NormTier>> ReadTiers(db::Connection& conn, const QString& operIdsSql,
+// The operations' tiers, cheapest first (the price list hands on the smallest price), read by a tier
+// statement with its parameters bound.
+std::map<qint64, std::vector<NormTier>> ReadTiers(db::Connection& conn, const db::Statement& tiersSql,
                                                   const std::function<void(db::Dataset&)>& bind) {
-    db::Dataset q(conn);
-    q.setSql(QStringLiteral("select n.o_id, n.id, coalesce(n.norma,0) as norma, coalesce(n.price,0) as price, "
-                            "coalesce(n.prize,0) as prize from accounts_dep.norm n where n.o_id in (") +
-             operIdsSql + QStringLiteral(") order by n.o_id, n.price, n.norma, n.id"));
+    db::Dataset q(conn, tiersSql);
     bind(q);
     q.open();
     std::map<qint64, std::vector<NormTier>> tiers;
@@ -96,6 +96,12 @@ std::map<qint64, std::vector<NormTier>> ReadTiers(db::Connection& conn, const QS
 
 // A price as the entry save stores it: to 4 places, halves to even.
 Decimal Stored(const Decimal& price) { return price.rounded(4, Rounding::HalfEven); }
+
+// A value that narrows a selection, or null when it does not.
+template <class T>
+QVariant Optional(const std::optional<T>& v) {
+    return v ? QVariant::fromValue(*v) : QVariant();
+}
 
 // The tier and the factors that give the entry's stored price, as the operation pick computes it:
 // the tier's price, × 2 on a day off, × 1.2 in shift 3 or × 1.5 in overtime, to 4 places.
@@ -133,15 +139,6 @@ void PriceFromTiers(Line& l, const Decimal& storedPrice, const std::vector<NormT
 
 QString Trimmed(const db::Dataset& q, int rec, const char* f) { return q.fieldAt(rec, QLatin1String(f)).asString().trimmed(); }
 
-QString EntrySelect() {
-    return QStringLiteral(
-        "select s.id, s.data, s.smena, s.time, s.kol_vo::text as kol_vo, s.brak, s.cena, s.o_id, "
-        "((s.kol_vo-s.brak)*s.cena::numeric)::text as amount, s.cena::numeric::text as cena_text, "
-        "coalesce(z.marka,'') as marka, coalesce(v.vid,'') as vid "
-        "from accounts_dep.smena s left join accounts_dep.izdel z on z.id=s.i_id "
-        "left join accounts_dep.oper o on o.id=s.o_id left join accounts_dep.vid_oper v on v.id=o.vid ");
-}
-
 Line EntryLine(const db::Dataset& q, int rec) {
     Line l;
     l.kind = Line::Kind::Entry;
@@ -162,26 +159,18 @@ Line EntryLine(const db::Dataset& q, int rec) {
 
 std::vector<Line> ReadEntries(db::Connection& conn, qint64 worker, const timesheets::SheetMonth& m, const Selection& s,
                               QStringList& notes) {
-    QString where = QStringLiteral("where s.w_id=:w and s.data>=:first and s.data<:next");
-    if (s.shift) where += QStringLiteral(" and s.smena=:smena");
-    if (s.day) where += QStringLiteral(" and s.data=:day");
-    if (s.group) where += QStringLiteral(" and z.id_class_item=:grp");
     const auto bind = [&](db::Dataset& q) {
         q.setParam(QStringLiteral("w"), worker);
         q.setParam(QStringLiteral("first"), m.first());
         q.setParam(QStringLiteral("next"), m.next());
-        if (s.shift) q.setParam(QStringLiteral("smena"), *s.shift);
-        if (s.day) q.setParam(QStringLiteral("day"), *s.day);
-        if (s.group) q.setParam(QStringLiteral("grp"), *s.group);
+        q.setParam(QStringLiteral("smena"), Optional(s.shift));
+        q.setParam(QStringLiteral("day"), Optional(s.day));
+        q.setParam(QStringLiteral("grp"), Optional(s.group));
     };
-    db::Dataset q(conn);
-    q.setSql(EntrySelect() + where + QStringLiteral(" order by s.data, s.smena, s.id"));
+    db::Dataset q(conn, Sql().entryLines);
     bind(q);
     q.open();
-    const auto tiers = ReadTiers(conn,
-                                 QStringLiteral("select s.o_id from accounts_dep.smena s left join accounts_dep.izdel z on "
-                                                "z.id=s.i_id ") + where,
-                                 bind);
+    const auto tiers = ReadTiers(conn, Sql().entryTiers, bind);
     std::vector<Line> lines;
     int offNorm = 0;
     for (int rec = 1; rec <= q.recordCount(); ++rec) {
@@ -198,28 +187,16 @@ std::vector<Line> ReadEntries(db::Connection& conn, qint64 worker, const timeshe
 }
 
 std::vector<Line> ReadHours(db::Connection& conn, qint64 worker, const timesheets::SheetMonth& m, const Selection& s) {
-    QString sql = QStringLiteral(
-        "select f.id, f.d_date, f.id_o, coalesce(v.vid,'') as vid, coalesce(i.s_caption,'') as s_nom, f.cnt, "
-        "f.price::text as price, (f.cnt*f.price)::text as amount, f.i_holiday, f.i_night "
-        "from accounts_dep.fatigue f left join accounts_dep.vid_oper v on v.id=f.id_o "
-        "left join cmn_classifier.item i on i.id=f.id_nom "
-        "where f.id_p=:w and f.d_date>=:first and f.d_date<:next");
-    if (!s.kinds.empty()) {
-        QStringList ks;
-        for (int k : s.kinds) ks << QString::number(k);
-        sql += QStringLiteral(" and f.id_o in (%1)").arg(ks.join(QLatin1Char(',')));
-    }
-    if (s.night) sql += QStringLiteral(" and f.i_night=:night");
-    if (s.day) sql += QStringLiteral(" and f.d_date=:day");
-    if (s.group) sql += QStringLiteral(" and f.id_nom=:grp");
-    db::Dataset q(conn);
-    q.setSql(sql + QStringLiteral(" order by f.d_date, f.id_o, f.i_night, f.id"));
+    QStringList kinds;
+    for (int k : s.kinds) kinds << QString::number(k);
+    db::Dataset q(conn, Sql().hourLines);
     q.setParam(QStringLiteral("w"), worker);
     q.setParam(QStringLiteral("first"), m.first());
     q.setParam(QStringLiteral("next"), m.next());
-    if (s.night) q.setParam(QStringLiteral("night"), *s.night);
-    if (s.day) q.setParam(QStringLiteral("day"), *s.day);
-    if (s.group) q.setParam(QStringLiteral("grp"), *s.group);
+    q.setParam(QStringLiteral("kinds"), QStringLiteral("{") + kinds.join(QLatin1Char(',')) + QLatin1Char('}'));
+    q.setParam(QStringLiteral("night"), Optional(s.night));
+    q.setParam(QStringLiteral("day"), Optional(s.day));
+    q.setParam(QStringLiteral("grp"), Optional(s.group));
     q.open();
     std::vector<Line> lines;
     for (int rec = 1; rec <= q.recordCount(); ++rec) {
@@ -293,8 +270,7 @@ QString Heading(db::Connection& conn, const Explanation& e) {
     if (r.sheet == Sheet::Shifts && r.shift && (r.day || r.figure == Figure::Hours)) parts << ShiftName(*r.shift);
     if (r.night) parts << NightText(*r.night);
     if (r.group) {
-        db::Dataset q(conn);
-        q.setSql(QStringLiteral("select s_caption from cmn_classifier.item where id=:id"));
+        db::Dataset q(conn, Sql().groupName);
         q.setParam(QStringLiteral("id"), *r.group);
         q.open();
         if (q.recordCount() > 0) parts << q.field(QStringLiteral("s_caption")).asString().trimmed();
@@ -305,8 +281,7 @@ QString Heading(db::Connection& conn, const Explanation& e) {
 }
 
 QString WorkerName(db::Connection& conn, qint64 worker) {
-    db::Dataset q(conn);
-    q.setSql(QStringLiteral("select fio from accounts_dep.person where id=:id"));
+    db::Dataset q(conn, Sql().workerName);
     q.setParam(QStringLiteral("id"), worker);
     q.open();
     return q.recordCount() > 0 ? q.field(QStringLiteral("fio")).asString().trimmed() : QString();
@@ -392,22 +367,20 @@ Explanation Explain(db::Connection& conn, const Request& r) {
 
 EntryExplanation ExplainEntry(db::Connection& conn, qint64 entryId) {
     EntryExplanation x;
-    db::Dataset q(conn);
     // the worker's name is read apart: an entry of a deleted worker is still explained
-    q.setSql(EntrySelect() + QStringLiteral("where s.id=:id"));
+    db::Dataset q(conn, Sql().entry);
     q.setParam(QStringLiteral("id"), entryId);
     q.open();
     if (q.recordCount() == 0) return x;
     x.found = true;
     x.line = EntryLine(q, 1);
     {
-        db::Dataset w(conn);
-        w.setSql(QStringLiteral("select p.fio from accounts_dep.person p, accounts_dep.smena s where s.id=:id and p.id=s.w_id"));
+        db::Dataset w(conn, Sql().entryWorker);
         w.setParam(QStringLiteral("id"), entryId);
         w.open();
         if (w.recordCount() > 0) x.worker = w.field(QStringLiteral("fio")).asString().trimmed();
     }
-    const auto tiers = ReadTiers(conn, QStringLiteral(":o_id"),
+    const auto tiers = ReadTiers(conn, Sql().operationTiers,
                                  [&](db::Dataset& d) { d.setParam(QStringLiteral("o_id"), x.line.operOrKind); });
     const auto t = tiers.find(x.line.operOrKind);
     if (t != tiers.end()) x.tiers = t->second;
@@ -571,8 +544,7 @@ int RunExplain(db::Connection& conn, qint64 worker, const timesheets::SheetMonth
 }
 
 std::vector<qint64> WorkersNamed(db::Connection& conn, const QString& fio) {
-    db::Dataset q(conn);
-    q.setSql(QStringLiteral("select id from accounts_dep.person where trim(fio)=:fio order by id"));
+    db::Dataset q(conn, Sql().workersNamed);
     q.setParam(QStringLiteral("fio"), fio.trimmed());
     q.open();
     std::vector<qint64> ids;

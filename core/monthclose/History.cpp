@@ -1,6 +1,7 @@
 #include "core/monthclose/History.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
+#include "core/monthclose/Statements.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -102,16 +103,7 @@ void AddNames(db::Connection& conn, QList<HistoryRow>& rows) {
         for (qint64 id : ids.value(k)) out << QString::number(id);
         return QStringLiteral("{") + out.join(QLatin1Char(',')) + QStringLiteral("}");
     };
-    db::Dataset q(conn);
-    q.setSql(QStringLiteral(
-        "select 'w' as k, id::bigint as id, fio::text as name from accounts_dep.person where id = any(:w::bigint[])\n"
-        "union all select 'w', c.id::bigint, c.s_caption::text from cmn_contractor.person c where c.id = any(:w::bigint[])\n"
-        "  and not exists (select 1 from accounts_dep.person p where p.id = c.id)\n"
-        "union all select 'p', id::bigint, s_caption::text from cmn_gds_and_srv.gds_and_srv where id = any(:p::bigint[])\n"
-        "union all select 'o', o.id::bigint, v.vid::text from accounts_dep.oper o join accounts_dep.vid_oper v on v.id = o.vid\n"
-        "  where o.id = any(:o::bigint[])\n"
-        "union all select 'k', id::bigint, vid::text from accounts_dep.vid_oper where id = any(:k::bigint[])\n"
-        "union all select 'g', id::bigint, s_caption::text from cmn_classifier.item where id = any(:g::bigint[])"));
+    db::Dataset q(conn, Sql().historyNames);
     for (const char k : {'w', 'p', 'o', 'k', 'g'}) q.setParam(QString(QLatin1Char(k)), list(k));
     q.open();
     QHash<QString, QString> names;
@@ -145,17 +137,6 @@ HistoryRow RowOf(const db::Dataset& q) {
     r.newValues = ParseObject(q.field(QStringLiteral("new_values")).raw().toString());
     return r;
 }
-
-// The columns of every history row; the worker's name from the workers' book, from the ERP's people
-// for a worker known by the ERP only, or from the row itself for a deleted worker.
-const QString kSelect = QStringLiteral(
-    "select c.id, c.changed_at::timestamp(0) as changed_at, to_char(c.changed_at, 'DD.MM.YYYY HH24:MI:SS') as changed_text,\n"
-    "c.db_user, c.app_role, c.table_name, c.op::text as op, c.row_id, c.worker_id,\n"
-    "coalesce(p.fio, cp.s_caption, case when c.table_name = 'accounts_dep.person' then coalesce(c.new_values->>'fio', c.old_values->>'fio') end) as worker_name,\n"
-    "c.old_values::text as old_values, c.new_values::text as new_values\n"
-    "from accounts_dep.change_log c\n"
-    "left join accounts_dep.person p on p.id = c.worker_id\n"
-    "left join cmn_contractor.person cp on cp.id = c.worker_id and p.id is null\n");
 
 QList<HistoryRow> ReadAll(db::Connection& conn, db::Dataset& q) {
     q.open();
@@ -219,22 +200,16 @@ QString ChangeSummary(const QString& table, QChar op, const QJsonObject& oldValu
 }
 
 QList<HistoryRow> ReadHistory(db::Connection& conn, const HistoryFilter& f) {
-    QString sql = kSelect + QStringLiteral("where c.changed_at >= :from::date and c.changed_at < :next::date\n");
-    db::Dataset q(conn);
-    if (f.worker) sql += QStringLiteral("and c.worker_id = :worker\n");
-    if (!f.table.isEmpty()) sql += QStringLiteral("and c.table_name = :table\n");
-    sql += QStringLiteral("order by c.id desc");
-    q.setSql(sql);
+    db::Dataset q(conn, Sql().history);
     q.setParam(QStringLiteral("from"), f.from);
     q.setParam(QStringLiteral("next"), f.to.addDays(1));
-    if (f.worker) q.setParam(QStringLiteral("worker"), *f.worker);
-    if (!f.table.isEmpty()) q.setParam(QStringLiteral("table"), f.table);
+    q.setParam(QStringLiteral("worker"), f.worker ? QVariant(*f.worker) : QVariant());
+    q.setParam(QStringLiteral("table"), f.table.isEmpty() ? QVariant() : QVariant(f.table));
     return ReadAll(conn, q);
 }
 
 QList<HistoryRow> EntryHistory(db::Connection& conn, qint64 entryId) {
-    db::Dataset q(conn);
-    q.setSql(kSelect + QStringLiteral("where c.table_name = 'accounts_dep.smena' and c.row_id = :id\norder by c.id"));
+    db::Dataset q(conn, Sql().entryHistory);
     q.setParam(QStringLiteral("id"), entryId);
     return ReadAll(conn, q);
 }

@@ -1,6 +1,7 @@
 #include "core/monthclose/PreCloseCheck.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
+#include "core/monthclose/Statements.h"
 #include "core/timesheets/Rebuild.h"
 
 #include <QLocale>
@@ -10,16 +11,6 @@
 namespace monthclose {
 
 namespace {
-// The pseudo-operations of hour kinds and pay entries: their norm rows hold hourly rates, not output.
-const QString kReserved = QStringLiteral("7777, 7778, 7779, 7780, 7781, 7782, 7783, 7784");
-
-// array[<prefix>d1, …, <prefix>d31]::bigint[]
-QString DayArray(const QString& prefix) {
-    QStringList cols;
-    for (int n = 1; n <= 31; ++n) cols << prefix + QStringLiteral("d%1").arg(n);
-    return QStringLiteral("array[") + cols.join(QStringLiteral(", ")) + QStringLiteral("]::bigint[]");
-}
-
 // A figure as the user reads it: whole numbers without a fraction, others with up to three places.
 QString Num(double x) {
     if (x == qint64(x)) return QString::number(qint64(x));
@@ -49,87 +40,6 @@ QString KindName(FindingKind kind) {
     case FindingKind::SheetCell: return QStringLiteral("Табель");
     }
     return QString();
-}
-
-QString CheckMonthSql() {
-    // Every check is a branch of one union over the month's entries (read once), its hour records and
-    // its time-sheet rows beside the rows a rebuild would write; names are looked up for the findings only.
-    // Columns: kind, id (entry or hour record), d, w, smena, i_id, o_id, figures a b c, note,
-    // and for the sheet i_type, night, id_nom, day.
-    return QStringLiteral(
-               "with e as materialized (\n"
-               "  select e.id, e.data, e.smena, e.w_id, e.i_id, e.o_id, e.cena, e.kol_vo, e.brak, e.\"time\" as tim, e.ok\n"
-               "  from accounts_dep.smena e where e.data>=:first and e.data<:next),\n"
-               // the largest norm of an operation is the most output its tiers foresee for a shift of 8 hours
-               "n as (select n.o_id, max(n.norma) filter (where n.norma>0) as norma, min(n.price) as price\n"
-               "  from accounts_dep.norm n where n.o_id in (select distinct e.o_id from e) group by n.o_id),\n"
-               "dd as (select e.w_id, e.data, min(e.id) as id, sum(e.tim) as tim,\n"
-               "  count(distinct e.smena) filter (where e.smena between 1 and 3) as shifts,\n"
-               "  string_agg(distinct case when e.smena=4 then 'переработка' else e.smena::text end, ', ') as smenas\n"
-               "  from e group by e.w_id, e.data\n"
-               "  having sum(e.tim)>12 or count(distinct e.smena) filter (where e.smena between 1 and 3)>1),\n"
-               "gen as (\n"
-               "  select g.w_id::bigint as w, g.smena::integer as smena, 0::bigint as i_type, 0 as night, null::bigint as id_nom, %1 as days\n"
-               "  from (%2) g\n"
-               "  union all\n"
-               "  select g.w_id::bigint, 0, g.i_type::bigint, g.i_night::integer, g.id_nom::bigint, %1\n"
-               "  from (%3) g),\n"
-               "cur as (select h.w_id::bigint as w, h.smena::integer as smena, h.i_type::bigint as i_type, h.i_night as night,\n"
-               "  h.id_nom::bigint as id_nom, %4 as days\n"
-               "  from accounts_dep.h_tabel h where h.month=:month and h.year=:year and h.smena>=0),\n"
-               "cells as (\n"
-               "  select 0 as src, c.w, c.smena, c.i_type, c.night, c.id_nom, x.day::integer as day, x.h\n"
-               "  from cur c cross join lateral unnest(c.days) with ordinality as x(h, day) where x.h is not null\n"
-               "  union all\n"
-               "  select 1, g.w, g.smena, g.i_type, g.night, g.id_nom, x.day::integer, x.h\n"
-               "  from gen g cross join lateral unnest(g.days) with ordinality as x(h, day) where x.h is not null),\n"
-               "diff as (select c.w, c.smena, c.i_type, c.night, c.id_nom, c.day,\n"
-               "  max(c.h) filter (where c.src=0) as val, max(c.h) filter (where c.src=1) as want\n"
-               "  from cells c group by c.w, c.smena, c.i_type, c.night, c.id_nom, c.day\n"
-               "  having coalesce(max(c.h) filter (where c.src=0), 0) <> coalesce(max(c.h) filter (where c.src=1), 0)),\n"
-               "found as (\n"
-               "  select 1 as kind, e.id::bigint as id, e.data as d, e.w_id::bigint as w, e.smena::integer as smena,\n"
-               "    e.i_id::bigint as i_id, e.o_id::bigint as o_id, e.kol_vo::numeric as a, e.brak::numeric as b, null::numeric as c,\n"
-               "    e.ok::text as note, null::bigint as i_type, null::integer as night, null::bigint as id_nom, null::integer as day\n"
-               "  from e where e.ok not in ('ok', 'да', 'ta')\n"
-               "  union all\n"
-               "  select 2, e.id, e.data, e.w_id, e.smena, e.i_id, e.o_id, e.kol_vo, e.brak, null, null, null, null, null, null\n"
-               "  from e where e.brak > e.kol_vo\n"
-               "  union all\n"
-               "  select 3, dd.id, dd.data, dd.w_id, fe.smena, null, null, dd.tim, null, null, dd.smenas, null, null, null, null\n"
-               "  from dd join e fe on fe.id=dd.id where dd.tim>12\n"
-               "  union all\n"
-               "  select 4, dd.id, dd.data, dd.w_id, fe.smena, null, null, dd.tim, null, null, dd.smenas, null, null, null, null\n"
-               "  from dd join e fe on fe.id=dd.id where dd.shifts>1\n"
-               "  union all\n"
-               // pieces per hour above twice the norm's: kol_vo/tim > 2*norma/8, multiplied out (no division)
-               "  select 5, e.id, e.data, e.w_id, e.smena, e.i_id, e.o_id, e.kol_vo, e.tim, n.norma, null, null, null, null, null\n"
-               "  from e join n on n.o_id=e.o_id\n"
-               "  where e.tim>0 and n.norma>0 and e.o_id not in (%5) and e.kol_vo*4 > n.norma::numeric*e.tim\n"
-               "  union all\n"
-               "  select 6, e.id, e.data, e.w_id, e.smena, e.i_id, e.o_id, e.cena::numeric, n.price::numeric, null, null, null, null, null, null\n"
-               "  from e left join n on n.o_id=e.o_id where e.cena=0 or n.price=0\n"
-               "  union all\n"
-               "  select 7, f.id, f.d_date, f.id_p::bigint, null, null, null, f.cnt, f.price, null, null, f.id_o::bigint, f.i_night,\n"
-               "    f.id_nom::bigint, null\n"
-               "  from accounts_dep.fatigue f where f.d_date>=:first and f.d_date<:next and f.price=0\n"
-               "  union all\n"
-               "  select 8, null, :first::date + (diff.day - 1), diff.w, diff.smena, null, null, diff.val, diff.want, null, null, diff.i_type, diff.night,\n"
-               "    diff.id_nom, diff.day\n"
-               "  from diff),\n"
-               // a worker is an ERP person by his id or by his code, as the journal joins him
-               "wn as (select ws.w, (select p.s_caption from cmn_contractor.person p where p.id=ws.w or p.s_code::t_id=ws.w\n"
-               "    order by (p.id=ws.w) desc, p.id limit 1) as fio\n"
-               "  from (select distinct found.w from found) ws)\n"
-               "select f.*, wn.fio, g.s_caption as marka, v.vid as oper, k.vid as kind_name, i.s_caption as grp\n"
-               "from found f left join wn on wn.w=f.w\n"
-               "left join cmn_gds_and_srv.gds_and_srv g on g.id=f.i_id\n"
-               "left join accounts_dep.oper o on o.id=f.o_id left join accounts_dep.vid_oper v on v.id=o.vid\n"
-               "left join accounts_dep.vid_oper k on k.id=f.i_type\n"
-               "left join cmn_classifier.item i on i.id=f.id_nom\n"
-               "order by f.kind, f.d, wn.fio, f.w, f.id, f.smena, f.i_type, f.night, f.id_nom, f.day")
-        .arg(DayArray(QStringLiteral("g.")), timesheets::ShiftRowsSql(), timesheets::HourRowsSql(), DayArray(QStringLiteral("h.")),
-             kReserved);
 }
 
 namespace {
@@ -233,7 +143,7 @@ Finding Read(const db::Dataset& q, const timesheets::SheetMonth& m) {
 
 QList<Finding> CheckMonth(db::Connection& conn, const timesheets::SheetMonth& m) {
     db::Dataset q(conn);
-    q.setSql(CheckMonthSql());
+    q.setSql(Sql().check);
     q.setParam(QStringLiteral("first"), m.first());
     q.setParam(QStringLiteral("next"), m.next());
     q.setParam(QStringLiteral("month"), m.month);

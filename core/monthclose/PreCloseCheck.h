@@ -68,7 +68,4 @@ bool RebuildDisagreeing(db::Connection& conn, const timesheets::SheetMonth& mont
 // 0 when nothing was found, 1 otherwise. A database error goes on as its exception.
 int RunCheck(db::Connection& conn, const timesheets::SheetMonth& month, QTextStream& out);
 
-// The statement behind CheckMonth (parameters first, next, month, year).
-QString CheckMonthSql();
-
 }  // namespace monthclose

@@ -1,4 +1,5 @@
 #include "core/refbooks/NomGroups.h"
+#include "core/refbooks/Statements.h"
 #include "db/Command.h"
 #include "db/GuardedDelete.h"
 #include "db/Connection.h"
@@ -7,19 +8,10 @@
 
 namespace refbooks {
 
-QString GroupsListSql() {
-    return QStringLiteral("select *, case when b_excluded=1  then 'V' else '' end as s_excl from cmn_classifier.item "
-                          "where id_level=2 order by s_caption");
-}
+const db::Statement& GroupsListSql() { return Sql().groups; }
 
 GroupUsage CountGroupUsage(db::Connection& conn, qint64 groupId) {
-    db::Dataset q(conn);
-    q.setSqlLines({
-        QStringLiteral("select (select count(gds.*) cnt_gds from cmn_gds_and_srv.gds_and_srv gds where gds.id_class_item = :id_nom3) as cnt_gds,"),
-        QStringLiteral("(select count(f.*) cnt_f from accounts_dep.fatigue f where f.id_nom = :id_nom1) as cnt_f,"),
-        QStringLiteral("(select count(s.*) cnt_s from accounts_dep.smena s,cmn_gds_and_srv.gds_and_srv gds "
-                       "where gds.id = s.i_id and gds.id_class_item = :id_nom2) as cnt_s"),
-    });
+    db::Dataset q(conn, Sql().groupUsage);
     for (const char* p : {"id_nom1", "id_nom2", "id_nom3"}) q.setParam(QString::fromLatin1(p), groupId);
     q.open();
     GroupUsage u;
@@ -36,14 +28,14 @@ QString GroupInUseMessage(const GroupUsage& usage) {
 }
 
 void AddGroup(db::Connection& conn, const QString& name, bool excluded) {
-    db::Command cmd(conn, QStringLiteral("INSERT INTO cmn_classifier.item(s_caption, b_excluded, id_level) VALUES (:name, :excl, 2)"));
+    db::Command cmd(conn, Sql().addGroup);
     cmd.setParam(QStringLiteral("name"), name);
     cmd.setParam(QStringLiteral("excl"), excluded ? 1 : 0);
     cmd.execute();
 }
 
 void ChangeGroup(db::Connection& conn, qint64 groupId, const QString& name, bool excluded) {
-    db::Command cmd(conn, QStringLiteral("UPDATE cmn_classifier.item SET s_caption = :name, b_excluded = :excl where id = :id"));
+    db::Command cmd(conn, Sql().changeGroup);
     cmd.setParam(QStringLiteral("name"), name);
     cmd.setParam(QStringLiteral("excl"), excluded ? 1 : 0);
     cmd.setParam(QStringLiteral("id"), groupId);
@@ -51,11 +43,8 @@ void ChangeGroup(db::Connection& conn, qint64 groupId, const QString& name, bool
 }
 
 bool DeleteUnusedGroup(db::Connection& conn, qint64 groupId) {
-    return db::DeleteUnlessUsed(conn, QStringLiteral("cmn_classifier.item"),
-                                QStringLiteral("exists (select 1 from cmn_gds_and_srv.gds_and_srv gds where gds.id_class_item = :id)"
-                                               " or exists (select 1 from accounts_dep.fatigue f where f.id_nom = :id)"),
-                                groupId, [&] { return GroupInUseMessage(CountGroupUsage(conn, groupId)); },
-                                QStringLiteral("Удаление"));
+    return db::DeleteUnlessUsed(conn, Sql().deleteUnusedGroup, Sql().groupExists, groupId,
+                                [&] { return GroupInUseMessage(CountGroupUsage(conn, groupId)); }, QStringLiteral("Удаление"));
 }
 
 QString GroupsSearchFilter(const QString& text) { return db::FilterLikePrefix(QStringLiteral("s_caption"), text); }

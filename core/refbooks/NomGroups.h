@@ -1,6 +1,8 @@
 #pragma once
 // Statements behind the nomenclature groups: the list, saving a group, and deleting a group only
 // while no product, hour record or shift entry uses it.
+#include "db/Statement.h"
+
 #include <QString>
 
 namespace db { class Connection; }
@@ -8,7 +10,7 @@ namespace db { class Connection; }
 namespace refbooks {
 
 // The groups list: every nomenclature group by name, with "V" in s_excl for an excluded one.
-QString GroupsListSql();
+const db::Statement& GroupsListSql();
 
 // What still uses a group: its products, the hour records booked to it and the shift entries of its products.
 struct GroupUsage {

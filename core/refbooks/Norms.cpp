@@ -1,5 +1,6 @@
 #include "core/refbooks/Norms.h"
 #include "db/DbError.h"
+#include "core/refbooks/Statements.h"
 #include "db/Command.h"
 #include "db/Dataset.h"
 #include "db/Transaction.h"
@@ -11,11 +12,11 @@
 namespace refbooks {
 
 namespace {
-const char* ColumnName(int column) {
+const db::Statement& SetColumn(int column) {
     switch (column) {
-    case NormaColumn: return "norma";
-    case PriceColumn: return "price";
-    default: return "prize";
+    case NormaColumn: return Sql().setNorma;
+    case PriceColumn: return Sql().setPrice;
+    default: return Sql().setPrize;
     }
 }
 }  // namespace
@@ -57,8 +58,7 @@ QString NormEditText(int column, const QVariant& value) {
 }
 
 void NormTable::open(qint64 operId) {
-    db::Dataset q(m_conn);
-    q.setSql(QStringLiteral("select id, norma, price, prize from accounts_dep.norm where o_id=:o_id order by norma, id"));
+    db::Dataset q(m_conn, Sql().normRows);
     q.setParam(QStringLiteral("o_id"), operId);
     q.open();
     std::vector<NormRow> rows;
@@ -88,7 +88,7 @@ int NormTable::indexOf(qint64 id) const {
 
 void NormTable::setValue(int i, int column, const QVariant& value) {
     NormRow& r = m_rows[size_t(i)];
-    db::Command c(m_conn, QStringLiteral("update accounts_dep.norm set %1=:v where id=:id").arg(QLatin1String(ColumnName(column))));
+    db::Command c(m_conn, SetColumn(column));
     c.setParam(QStringLiteral("v"), value);
     c.setParam(QStringLiteral("id"), r.id);
     if (c.execute() == 0) {  // deleted by another user since it was read
@@ -104,9 +104,7 @@ void NormTable::addRow(int column, const QVariant& value) {
     r.price = 0.0;
     r.prize = qint64(0);
     (column == NormaColumn ? r.norma : column == PriceColumn ? r.price : r.prize) = value;
-    db::Dataset ins(m_conn);
-    ins.setSql(QStringLiteral("insert into accounts_dep.norm(o_id, norma, price, prize) values (:o_id, :norma, :price, :prize)"
-                              " returning id"));
+    db::Dataset ins(m_conn, Sql().addNorm);
     ins.setParam(QStringLiteral("o_id"), m_operId);
     ins.setParam(QStringLiteral("norma"), r.norma);
     ins.setParam(QStringLiteral("price"), r.price);
@@ -120,11 +118,10 @@ bool NormTable::deleteRow(int i) {
     if (count() <= 1) return false;
     db::Transaction tx(m_conn);
     // the operation's row serialises deletions of its norms, so two users cannot remove the last two
-    db::Command lock(m_conn, QStringLiteral("select id from accounts_dep.oper where id=:o_id for update"));
+    db::Command lock(m_conn, Sql().lockOperation);
     lock.setParam(QStringLiteral("o_id"), m_operId);
     lock.execute();
-    db::Command del(m_conn, QStringLiteral("delete from accounts_dep.norm where id=:id"
-                                           " and (select count(*) from accounts_dep.norm where o_id=:o_id) > 1"));
+    db::Command del(m_conn, Sql().deleteNorm);
     del.setParam(QStringLiteral("id"), m_rows[size_t(i)].id);
     del.setParam(QStringLiteral("o_id"), m_operId);
     const bool deleted = del.execute() > 0;

@@ -1,4 +1,6 @@
 #include "core/refbooks/OperKinds.h"
+#include "core/refbooks/Statements.h"
+#include "db/ReservedCodes.h"
 #include "db/Command.h"
 #include "db/Dataset.h"
 #include "db/GuardedDelete.h"
@@ -8,13 +10,13 @@
 
 namespace refbooks {
 
-bool IsLockedReserved(qint64 id) { return id == 7777 || id == 7778 || id == 7782 || id == 7783; }
+bool IsLockedReserved(qint64 id) { return db::IsOneOf(id, db::kHourKinds); }
 
-bool IsUndeletableReserved(qint64 id) { return id == 7777 || id == 7778 || id == 7782; }
-
-QString KindCountSql() {
-    return QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid)=:vid and id<>:exclude");
+bool IsUndeletableReserved(qint64 id) {
+    return db::IsOneOf(id, {db::kMaintenanceWork, db::kAveragePiecework, db::kMaintenanceWork2});
 }
+
+const db::Statement& KindCountSql() { return Sql().kindCount; }
 
 db::Params KindCountParams(const QString& name, qint64 excludeId) {
     db::Params p;
@@ -24,25 +26,23 @@ db::Params KindCountParams(const QString& name, qint64 excludeId) {
 }
 
 qint64 AddKind(db::Connection& conn, const QString& name) {
-    db::Dataset q(conn);
-    q.setSql(QStringLiteral("insert into accounts_dep.vid_oper(vid) values (:vid) returning id"));
+    db::Dataset q(conn, Sql().addKind);
     q.setParam(QStringLiteral("vid"), name);
     q.open();
     return q.field(QStringLiteral("id")).asInt64();
 }
 
 void RenameKind(db::Connection& conn, qint64 id, const QString& name) {
-    db::Command c(conn, QStringLiteral("update accounts_dep.vid_oper set vid=:vid where id=:id"));
+    db::Command c(conn, Sql().renameKind);
     c.setParam(QStringLiteral("vid"), name);
     c.setParam(QStringLiteral("id"), id);
     c.execute();
 }
 
 bool DeleteKind(db::Connection& conn, qint64 id) {
-    return db::DeleteUnlessUsed(conn, QStringLiteral("accounts_dep.vid_oper"),
-                                QStringLiteral("exists (select 1 from accounts_dep.oper where vid=:id)"), id, [] {
-                                    return QStringLiteral("Этот вид операции используется в операциях, его нельзя удалить.");
-                                });
+    return db::DeleteUnlessUsed(conn, Sql().deleteUnusedKind, Sql().kindExists, id, [] {
+        return QStringLiteral("Этот вид операции используется в операциях, его нельзя удалить.");
+    });
 }
 
 }  // namespace refbooks

@@ -2,6 +2,7 @@
 // Statements behind the operation kinds: the reserved kinds, the name check without regard to
 // letter case, adding, renaming and deleting a kind.
 #include "db/Params.h"
+#include "db/Statement.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@ bool IsUndeletableReserved(qint64 id);
 
 // The count statement (column cnt) of the kinds whose name, upper-cased, equals :vid; the kind
 // :exclude does not count. The name is bound, never written into the text.
-QString KindCountSql();
+const db::Statement& KindCountSql();
 // Its parameters: the typed name upper-cased with the user's locale, and the kind being renamed
 // (0: none, a new kind).
 db::Params KindCountParams(const QString& name, qint64 excludeId);

@@ -1,4 +1,6 @@
 #include "core/refbooks/Prices.h"
+#include "core/refbooks/Statements.h"
+#include "db/Entries.h"
 #include "db/Command.h"
 #include "db/Dataset.h"
 #include "db/Filter.h"
@@ -7,10 +9,6 @@
 #include "core/excel/ExcelBridge.h"
 
 namespace refbooks {
-
-QString NaimenText(int naimen) {
-    return naimen == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки");
-}
 
 db::Decimal PickPrice(const db::Decimal& basePrice, bool dayOff, int smenaNo) {
     db::Decimal price = basePrice;
@@ -21,7 +19,7 @@ db::Decimal PickPrice(const db::Decimal& basePrice, bool dayOff, int smenaNo) {
 }
 
 QString OperationText(const QString& marka, const QString& vid, int naimen) {
-    return marka.trimmed() + QStringLiteral("; ") + vid.trimmed() + QStringLiteral("; ") + NaimenText(naimen);
+    return marka.trimmed() + QStringLiteral("; ") + vid.trimmed() + QStringLiteral("; ") + db::NaimenText(naimen);
 }
 
 QString PriceSearchFilter(const QString& text) {
@@ -29,24 +27,26 @@ QString PriceSearchFilter(const QString& text) {
     return db::FilterLikeContains(QStringLiteral("marka"), text);
 }
 
-QString OperCountSql(qint64 kindId, int naimen, qint64 productId, qint64 excludeId) {
-    QString sql = QStringLiteral("select count(ID) as cnt from accounts_dep.OPER where vid=%1 and naimen=%2 and i_id=%3")
-                      .arg(kindId).arg(naimen).arg(productId);
-    if (excludeId != 0) sql += QStringLiteral(" and id<>") + QString::number(excludeId);
-    return sql;
+const db::Statement& OperCountSql() { return Sql().operCount; }
+
+db::Params OperCountParams(qint64 kindId, int naimen, qint64 productId, qint64 excludeId) {
+    db::Params p;
+    p.set(QStringLiteral("vid"), kindId);
+    p.set(QStringLiteral("naimen"), naimen);
+    p.set(QStringLiteral("i_id"), productId);
+    p.set(QStringLiteral("exclude"), excludeId);
+    return p;
 }
 
 qint64 CreateOperation(db::Connection& conn, qint64 kindId, int naimen, qint64 productId) {
     db::Transaction tx(conn);
-    db::Dataset ins(conn);
-    ins.setSql(QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) values (:vid, :naimen, :i_id, 0)"
-                              " returning id"));
+    db::Dataset ins(conn, Sql().addOperation);
     ins.setParam(QStringLiteral("vid"), kindId);
     ins.setParam(QStringLiteral("naimen"), naimen);
     ins.setParam(QStringLiteral("i_id"), productId);
     ins.open();
     const qint64 id = ins.field(QStringLiteral("id")).asInt64();
-    db::Command norm(conn, QStringLiteral("insert into accounts_dep.norm(o_id, norma, price, prize) values (:o_id, 0, 0, 0)"));
+    db::Command norm(conn, Sql().addFirstNorm);
     norm.setParam(QStringLiteral("o_id"), id);
     norm.execute();
     tx.commit();
@@ -54,7 +54,7 @@ qint64 CreateOperation(db::Connection& conn, qint64 kindId, int naimen, qint64 p
 }
 
 void ChangeOperation(db::Connection& conn, qint64 operId, qint64 kindId, int naimen, qint64 productId) {
-    db::Command c(conn, QStringLiteral("update accounts_dep.oper set vid=:vid, naimen=:naimen, i_id=:i_id where id=:id"));
+    db::Command c(conn, Sql().changeOperation);
     c.setParam(QStringLiteral("vid"), kindId);
     c.setParam(QStringLiteral("naimen"), naimen);
     c.setParam(QStringLiteral("i_id"), productId);
@@ -63,22 +63,12 @@ void ChangeOperation(db::Connection& conn, qint64 operId, qint64 kindId, int nai
 }
 
 bool DeleteOperation(db::Connection& conn, qint64 operId) {
-    return db::DeleteUnlessUsed(conn, QStringLiteral("accounts_dep.oper"),
-                                QStringLiteral("exists (select 1 from accounts_dep.smena where o_id=:id)"), operId, [] {
-                                    return QStringLiteral("По этой операции есть записи в журнале смен, её нельзя удалить.");
-                                });
+    return db::DeleteUnlessUsed(conn, Sql().deleteUnusedOperation, Sql().operationExists, operId, [] {
+        return QStringLiteral("По этой операции есть записи в журнале смен, её нельзя удалить.");
+    });
 }
 
-QString PriceListExportSql() {
-    return QStringList{
-        QStringLiteral("select izdel.MARKA, vid_oper.VID, oper.NAIMEN,"),
-        QStringLiteral("(SELECT (CASE naimen WHEN 0 THEN 'Готовая продукция' ELSE 'Заготовки' END)) as nmn,"),
-        QStringLiteral("oper.CENA_new as cena, oper.id, oper.i_id, oper.VID as oper_vid"),
-        QStringLiteral("from accounts_dep.OPER,accounts_dep.IZDEL,accounts_dep.VID_OPER"),
-        QStringLiteral("where OPER.i_id=IZDEL.id and oper.vid=vid_oper.id"),
-        QStringLiteral("order by izdel.marka, vid_oper.vid, oper.naimen"),
-    }.join(QLatin1Char('\n'));
-}
+const db::Statement& PriceListExportSql() { return Sql().priceListExport; }
 
 void ExportPriceList(db::Connection& conn, excel::ExcelRef& xl) {
     db::Dataset q(conn);
@@ -98,7 +88,7 @@ void ExportPriceList(db::Connection& conn, excel::ExcelRef& xl) {
         put(1, row, q.field(QStringLiteral("MARKA")).asString());
         put(2, row, q.field(QStringLiteral("VID")).asString());
         put(3, row, q.field(QStringLiteral("cena")).displayText());
-        put(4, row, NaimenText(q.field(QStringLiteral("NAIMEN")).asInteger()));
+        put(4, row, db::NaimenText(q.field(QStringLiteral("NAIMEN")).asInteger()));
     }
     excel::ExcelVisible(1, xl);
 }

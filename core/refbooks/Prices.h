@@ -2,6 +2,8 @@
 // Statements and computations behind the price list: the operation pick's price and text, the search,
 // creating, changing and deleting operations, and the price list in a workbook.
 #include "db/Decimal.h"
+#include "db/Params.h"
+#include "db/Statement.h"
 
 #include <QString>
 
@@ -9,9 +11,6 @@ namespace db { class Connection; }
 namespace excel { class ExcelRef; }
 
 namespace refbooks {
-
-// "Готовая продукция" for naimen 0, "Заготовки" otherwise.
-QString NaimenText(int naimen);
 
 // The piece price an entry gets from the operation's smallest norm price: doubled on a day off, then
 // times 1.2 in shift 3 and times 1.5 in overtime (view 4); shifts 1 and 2 leave it. Exact: not
@@ -25,9 +24,10 @@ QString OperationText(const QString& marka, const QString& vid, int naimen);
 // products whose name contains the text as typed (leading blanks aside; %, _, * and \ are no wildcards).
 QString PriceSearchFilter(const QString& text);
 
-// The count statement (column cnt) of operations with this (kind, naimen, product); excludeId (0: none)
-// leaves out the operation being changed.
-QString OperCountSql(qint64 kindId, int naimen, qint64 productId, qint64 excludeId);
+// The count statement (column cnt) of operations with this (kind, naimen, product), and its parameters;
+// excludeId (0: none) leaves out the operation being changed.
+const db::Statement& OperCountSql();
+db::Params OperCountParams(qint64 kindId, int naimen, qint64 productId, qint64 excludeId);
 
 // Creates the operation with its first norm row (norm 0, price 0, bonus 0) in one transaction, so that
 // it shows in the price list at once and can be priced there; answers its id.
@@ -39,7 +39,7 @@ void ChangeOperation(db::Connection& conn, qint64 operId, qint64 kindId, int nai
 bool DeleteOperation(db::Connection& conn, qint64 operId);
 
 // Every operation, with or without norm rows, for the workbook.
-QString PriceListExportSql();
+const db::Statement& PriceListExportSql();
 // Writes the price list into a new workbook (sheet 1: Марка, Операция, Цена, Вид) and shows it.
 // A workbook that cannot be started or saved is refused (db::Refused).
 void ExportPriceList(db::Connection& conn, excel::ExcelRef& xl);

@@ -1,4 +1,6 @@
 #include "core/refbooks/Products.h"
+#include "core/refbooks/Statements.h"
+#include "db/ReservedCodes.h"
 #include "db/Command.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
@@ -10,9 +12,11 @@
 
 namespace refbooks {
 
-bool IsLockedProduct(qint64 id) { return id == 7777 || id == 7778 || id == 7782; }
+bool IsLockedProduct(qint64 id) {
+    return db::IsOneOf(id, {db::kMaintenanceWork, db::kAveragePiecework, db::kMaintenanceWork2});
+}
 
-bool IsUndeletableProduct(qint64 id) { return IsLockedProduct(id) || id == 7783; }
+bool IsUndeletableProduct(qint64 id) { return IsLockedProduct(id) || id == db::kMaintenanceWork3; }
 
 QDate EntriesCheckFrom(const QDate& today) {
     const int m = today.month() == 1 ? 13 : today.month();
@@ -20,8 +24,7 @@ QDate EntriesCheckFrom(const QDate& today) {
 }
 
 qint64 CountProductEntries(db::Connection& conn, qint64 productId, const QDate& from) {
-    db::Dataset q(conn);
-    q.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.smena s where s.i_id =:id_ii and s.\"data\">=:dt"));
+    db::Dataset q(conn, Sql().productEntries);
     q.setParam(QStringLiteral("id_ii"), productId);
     q.setParam(QStringLiteral("dt"), from);
     q.open();
@@ -29,8 +32,7 @@ qint64 CountProductEntries(db::Connection& conn, qint64 productId, const QDate& 
 }
 
 qint64 CountProductOperations(db::Connection& conn, qint64 productId) {
-    db::Dataset q(conn);
-    q.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.oper o where o.i_id =:id_ii"));
+    db::Dataset q(conn, Sql().productOperations);
     q.setParam(QStringLiteral("id_ii"), productId);
     q.open();
     return q.field(QStringLiteral("cnt")).asInt64();
@@ -39,15 +41,15 @@ qint64 CountProductOperations(db::Connection& conn, qint64 productId) {
 void DeleteProduct(db::Connection& conn, qint64 productId, const ProductDeletion& what) {
     if (!what.product) return;
     db::Transaction tx(conn);
-    const auto run = [&](const char* sql) {
-        db::Command cmd(conn, QString::fromUtf8(sql));
+    const auto run = [&](const db::Statement& sql) {
+        db::Command cmd(conn, sql);
         cmd.setParam(QStringLiteral("id"), productId);
         cmd.execute();
     };
-    if (what.operations) run("delete from accounts_dep.oper o where o.i_id = :id");
+    if (what.operations) run(Sql().deleteProductOperations);
     // the hours of the entries leave their workers' days in the time sheets too
     if (what.entries) journal::DeleteProductEntries(conn, productId);
-    run("delete from cmn_gds_and_srv.gds_and_srv where id = :id");
+    run(Sql().deleteProduct);
     tx.commit();
 }
 
@@ -68,10 +70,7 @@ QString FilterRateChar(const QString& typed) {
     return {};
 }
 
-QString BrandCountSql() {
-    return QStringLiteral("select count(*) as cnt from accounts_dep.izdel where upper(btrim(marka))=upper(:marka)"
-                          " and id<>:exclude");
-}
+const db::Statement& BrandCountSql() { return Sql().brandCount; }
 
 db::Params BrandCountParams(const QString& brand, qint64 excludeId) {
     db::Params p;
@@ -81,9 +80,7 @@ db::Params BrandCountParams(const QString& brand, qint64 excludeId) {
 }
 
 void AddProduct(db::Connection& conn, const QString& brand, const QString& rate, qint64 groupId) {
-    db::Command cmd(conn, QStringLiteral(
-        "INSERT INTO cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, massa, id_class_item) "
-        "VALUES (:marka, '', 6, cast(:massa as numeric), :grp)"));
+    db::Command cmd(conn, Sql().addProduct);
     cmd.setParam(QStringLiteral("marka"), brand);
     cmd.setParam(QStringLiteral("massa"), rate);
     cmd.setParam(QStringLiteral("grp"), groupId);
@@ -91,9 +88,7 @@ void AddProduct(db::Connection& conn, const QString& brand, const QString& rate,
 }
 
 void ChangeProduct(db::Connection& conn, qint64 productId, const QString& brand, const QString& rate, qint64 groupId) {
-    db::Command cmd(conn, QStringLiteral(
-        "UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption = :marka, s_description = '', id_msm_bs = 6, "
-        "massa = cast(:massa as numeric), id_class_item = :grp where id = :id"));
+    db::Command cmd(conn, Sql().changeProduct);
     cmd.setParam(QStringLiteral("marka"), brand);
     cmd.setParam(QStringLiteral("massa"), rate);
     cmd.setParam(QStringLiteral("grp"), groupId);
@@ -101,10 +96,7 @@ void ChangeProduct(db::Connection& conn, qint64 productId, const QString& brand,
     cmd.execute();
 }
 
-QString ProductGroupsSql() {
-    return QStringLiteral("select id_classifier, id_level, s_code, s_caption, s_description, d_excluded_date, id_parent, id, "
-                          "b_excluded from cmn_classifier.item where id_level=2 and (b_excluded=0 or id=:current) order by s_caption");
-}
+const db::Statement& ProductGroupsSql() { return Sql().productGroups; }
 
 QString ProductsSearchFilter(const QString& text) { return db::FilterLikePrefix(QStringLiteral("marka"), text); }
 

@@ -3,6 +3,7 @@
 // "Расценка" text, the duplicate brand check, saving a product and deleting it with its
 // operations and shift entries.
 #include "db/Params.h"
+#include "db/Statement.h"
 
 #include <QDate>
 #include <QString>
@@ -44,7 +45,7 @@ QString FilterRateChar(const QString& typed);
 
 // The count statement (column cnt) of the brands equal to :marka without regard to letter case and
 // blanks around, leaving out the product :exclude; the brand is bound, never written into the text.
-QString BrandCountSql();
+const db::Statement& BrandCountSql();
 // Its parameters: the typed brand, and the product being changed (0: none, a new product).
 db::Params BrandCountParams(const QString& brand, qint64 excludeId);
 
@@ -54,7 +55,7 @@ void ChangeProduct(db::Connection& conn, qint64 productId, const QString& brand,
 // The groups a product may be put in: nomenclature groups that are not excluded, by name.
 // The groups a product may be put in: those in use, and the product's own group (:current) even when
 // it is no longer offered, so that changing a product never moves it by itself.
-QString ProductGroupsSql();
+const db::Statement& ProductGroupsSql();
 // The list's search: brands that begin with the text, without regard to letter case.
 QString ProductsSearchFilter(const QString& text);
 

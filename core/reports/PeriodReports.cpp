@@ -2,128 +2,14 @@
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "core/reports/ReportPainter.h"
+#include "core/reports/Statements.h"
+#include "db/Entries.h"
 
 #include <QLocale>
 
 namespace reports {
 
 namespace {
-
-QString Lines(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
-
-// ---- Statements
-
-// The entry's worker in cmn_contractor.person: entries keep the person's code. A code that is not
-// a number (an ERP may hold such) matches no entry instead of failing the whole report.
-const QString kPersonOfEntry =
-    QStringLiteral("smena.w_id=(case when person.s_code ~ '^-?[0-9]{1,9}$' then person.s_code::integer end)");
-
-// Piecework money of a group of entries, summed exactly (the rate is stored as floating point).
-const QString kMoney = QStringLiteral("sum((smena.kol_vo-smena.brak)*smena.cena::numeric)");
-
-const QString kMaintenance = QStringLiteral("(f.id_o=7777 or f.id_o=7782 or f.id_o=7783)");
-
-// A sub-select over the hour records of the period bracketed by data<even-1> and data<even>.
-QString HourSum(const QString& column, const QString& what, int even, const QString& condition,
-                const QString& type = QStringLiteral("numeric(10,2)")) {
-    return QStringLiteral("(select coalesce(sum(%1),0)::%2 %3 from accounts_dep.fatigue f where f.d_date<:data%4 and "
-                          "f.d_date>=:data%5 and %6)")
-        .arg(what, type, column, QString::number(even), QString::number(even - 1), condition);
-}
-
-// One row per worker, nomenclature, operation kind, product kind and colour; the worker's hour
-// money per nomenclature group (7777 and 7778) and in all. The hour records of the period (data1,
-// data2) are summed once per worker and group and once per worker, and joined, instead of three
-// sub-selects on every row; the entries of the period are bracketed by data3 and data4. Sorted by the
-// worker and the nomenclature first, then fully, so that the same data always prints the same way;
-// the worker's id keeps two workers of one name apart.
-QString WorkersSql() {
-    const QString period = QStringLiteral("from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1");
-    return Lines({
-        QStringLiteral("select person.s_caption fio, smena.w_id, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo, vid_oper.vid, ") +
-            kMoney + QStringLiteral("::numeric(10,2) as summa, izdel.nom, izdel.id_nom, oper.naimen, smena.color,"),
-        QStringLiteral("coalesce(min(fg.f_sum7),0)::numeric(10,2) f_sum7, coalesce(min(fg.f_sum8),0)::numeric(10,2) f_sum8, "
-                       "coalesce(min(fw.f_sum78),0)::numeric(10,2) f_sum78"),
-        QStringLiteral("from cmn_contractor.person person, accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.smena "
-                       "join accounts_dep.izdel on izdel.id=smena.i_id"),
-        QStringLiteral("left join (select f.id_p, f.id_nom, sum(f.cnt*f.price) filter (where f.id_o=7777) f_sum7, "
-                       "sum(f.cnt*f.price) filter (where f.id_o=7778) f_sum8"),
-        QStringLiteral("  ") + period + QStringLiteral(" group by f.id_p, f.id_nom) fg on fg.id_p=smena.w_id and fg.id_nom=izdel.id_nom"),
-        QStringLiteral("left join (select f.id_p, sum(f.cnt*f.price) f_sum78 ") + period +
-            QStringLiteral(" group by f.id_p) fw on fw.id_p=smena.w_id"),
-        QStringLiteral("where ") + kPersonOfEntry + QStringLiteral(" and vid_oper.id=oper.vid"),
-        QStringLiteral("and oper.id=smena.o_id and smena.data<:data4 and smena.data>=:data3"),
-        QStringLiteral("group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, smena.color"),
-        QStringLiteral("order by fio, smena.w_id, izdel.nom, izdel.id_nom, oper.naimen, vid_oper.vid, smena.color"),
-    });
-}
-
-// One row per worker, product, operation kind, product kind and colour, with the worker's hour
-// records by kind and day or night, money and hours. The hour records of the period (data1, data2)
-// are summed once per worker and joined, instead of eight sub-selects on every row: the same figures
-// at a fraction of the cost. The entries of the period are bracketed by data3 and data4.
-QString WorkersDetailSql() {
-    const QString day = QStringLiteral(" and f.i_night=0"), night = QStringLiteral(" and f.i_night=1");
-    const QString average = QStringLiteral("f.id_o=7778");
-    const struct {
-        const char* column;
-        const char* what;
-        QString condition;
-    } hours[] = {
-        {"f_sum7", "f.cnt*f.price", kMaintenance + day},  {"f_sum7_n", "f.cnt*f.price", kMaintenance + night},
-        {"f_sum8", "f.cnt*f.price", average + day},       {"f_sum8_n", "f.cnt*f.price", average + night},
-        {"f_sum7h", "f.cnt", kMaintenance + day},         {"f_sum7h_n", "f.cnt", kMaintenance + night},
-        {"f_sum8h", "f.cnt", average + day},              {"f_sum8h_n", "f.cnt", average + night},
-    };
-    QStringList perWorker, columns;
-    for (const auto& h : hours) {
-        const QString column = QString::fromLatin1(h.column);
-        perWorker << QStringLiteral("sum(%1) filter (where %2) %3").arg(QString::fromLatin1(h.what), h.condition, column);
-        columns << QStringLiteral("coalesce(min(fw.%1),0)::numeric(10,2) %1").arg(column);
-    }
-    return Lines({
-        QStringLiteral("select person.s_caption fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, sum(smena.time) as sum_time, "
-                       "sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, ") +
-            kMoney + QStringLiteral("::numeric(10,2) as summa, smena.color, "
-                                    "sum(smena.prize::numeric*(smena.kol_vo-smena.brak)*smena.cena::numeric/100)::numeric(10,2) as s_prize,"),
-        columns.join(QStringLiteral(", ")),
-        QStringLiteral("from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.vid_oper,accounts_dep.smena"),
-        QStringLiteral("left join (select f.id_p, ") + perWorker.join(QStringLiteral(", ")),
-        QStringLiteral("  from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 group by f.id_p) fw on fw.id_p=smena.w_id"),
-        QStringLiteral("where smena.o_id=oper.id and ") + kPersonOfEntry + QStringLiteral(" and smena.i_id=izdel.id and oper.vid=vid_oper.id"),
-        QStringLiteral("and smena.data<:data4 and smena.data>=:data3"),
-        QStringLiteral("group by fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color"),
-        QStringLiteral("order by fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color"),
-    });
-}
-
-// Good pieces and boxes per nomenclature name, colour, product kind and operation kind.
-QString ProductsSql() {
-    return Lines({
-        QStringLiteral("select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, oper.naimen, smena.color, "
-                       "round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass"),
-        QStringLiteral("from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper"),
-        QStringLiteral("where izdel.id=smena.i_id and vid_oper.id=oper.vid"),
-        QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1"),
-        QStringLiteral("group by izdel.nom, smena.color, oper.naimen, vid_oper.vid, izdel.massa"),
-        QStringLiteral("order by izdel.nom, oper.naimen, vid_oper.vid, smena.color, izdel.massa"),
-    });
-}
-
-// All pieces (defects included), defects, boxes of all pieces and the money of the good ones per
-// product name, operation kind, product kind and colour.
-QString ProductsDetailSql() {
-    return Lines({
-        QStringLiteral("select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(smena.kol_vo)::numeric as kolvo, "
-                       "sum(smena.brak) as brk, ") +
-            kMoney + QStringLiteral(" as summa, smena.color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass"),
-        QStringLiteral("from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper"),
-        QStringLiteral("where smena.o_id=oper.id and smena.i_id=izdel.id and oper.vid=vid_oper.id"),
-        QStringLiteral("and smena.data<:data2 and smena.data>=:data1"),
-        QStringLiteral("group by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, smena.color, izdel.massa"),
-        QStringLiteral("order by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, smena.color, izdel.massa"),
-    });
-}
 
 // ---- Layouts
 
@@ -133,7 +19,7 @@ constexpr double kLine = 5;    // one line of text, mm
 Decimal WithoutFactor(const Decimal& d) { return d / kFactor; }
 
 Value ProductKindText(const Context& c) {
-    return c.num(QStringLiteral("naimen")).isZero() ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки");
+    return db::NaimenText(c.num(QStringLiteral("naimen")).isZero() ? 0 : 1);
 }
 
 // The colour note after the operation kind: " " for no colour, " (грунт)" for the primer, the RAL number otherwise.
@@ -489,14 +375,14 @@ QString PeriodReportTitle(PeriodReport which, const QDate& from, const QDate& to
            QStringLiteral(" по ") + locale.toString(to, QLocale::ShortFormat);
 }
 
-QString PeriodReportSql(PeriodReport which) {
+const db::Statement& PeriodReportSql(PeriodReport which) {
     switch (which) {
-    case PeriodReport::Workers: return WorkersSql();
-    case PeriodReport::WorkersDetail: return WorkersDetailSql();
-    case PeriodReport::Products: return ProductsSql();
-    case PeriodReport::ProductsDetail: return ProductsDetailSql();
+    case PeriodReport::Workers: return Sql().workers;
+    case PeriodReport::WorkersDetail: return Sql().workersDetail;
+    case PeriodReport::Products: return Sql().products;
+    case PeriodReport::ProductsDetail: return Sql().productsDetail;
     }
-    return QString();
+    return Sql().workers;
 }
 
 int PeriodReportParamCount(PeriodReport which) {
@@ -512,15 +398,7 @@ void BindPeriod(db::Dataset& q, PeriodReport which, const QDate& from, const QDa
     for (int i = 1; i <= n; ++i) q.setParam(QStringLiteral("data%1").arg(i), i % 2 ? from : to);
 }
 
-QString HourTotalsSql() {
-    // wide enough for every worker's money of a long period
-    const QString type = QStringLiteral("numeric(15,2)");
-    return Lines({
-        QStringLiteral("select ") + HourSum(QStringLiteral("f_sum7_all"), QStringLiteral("f.cnt*f.price"), 2, kMaintenance, type) +
-            QLatin1Char(','),
-        HourSum(QStringLiteral("f_sum8_all"), QStringLiteral("f.cnt*f.price"), 4, QStringLiteral("f.id_o=7778"), type),
-    });
-}
+const db::Statement& HourTotalsSql() { return Sql().hourTotals; }
 
 HourTotals ReadHourTotals(db::Connection& conn, const QDate& from, const QDate& to) {
     db::Dataset q(conn);

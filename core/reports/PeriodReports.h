@@ -7,6 +7,7 @@
 // narrows the rows on the client (naimen=0 / naimen=1) before anything is summed.
 #include "core/reports/Band.h"
 #include "core/reports/ProductList.h"
+#include "db/Statement.h"
 
 #include <QDate>
 #include <QString>
@@ -23,16 +24,16 @@ QString PeriodReportTitle(PeriodReport which, const QDate& from, const QDate& to
 
 // The report's statement. Parameters data1 … dataN: every odd one is the first day, every even one
 // the day after the last; each pair brackets one part of the statement.
-QString PeriodReportSql(PeriodReport which);
+const db::Statement& PeriodReportSql(PeriodReport which);
 // N of data1 … dataN.
 int PeriodReportParamCount(PeriodReport which);
 // Binds data1 … dataN of the report's statement.
 void BindPeriod(db::Dataset& q, PeriodReport which, const QDate& from, const QDate& to);
 
 // Money of every worker's hour records in the period, for the report footers of the worker reports:
-// maintenance work (7777, 7782, 7783) and average piecework (7778). They do not depend on the rows
+// maintenance work (every maintenance kind) and average piecework. They do not depend on the rows
 // printed (neither on the product kind nor on who has entries). Parameters data1 … data4.
-QString HourTotalsSql();
+const db::Statement& HourTotalsSql();
 struct HourTotals {
     Decimal maintenance;  // f_sum7_all
     Decimal average;      // f_sum8_all

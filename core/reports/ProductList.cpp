@@ -1,6 +1,8 @@
 #include "core/reports/ProductList.h"
 #include "db/Dataset.h"
 #include "core/excel/ExcelBridge.h"
+#include "core/reports/Statements.h"
+#include "db/Entries.h"
 
 namespace reports {
 
@@ -12,16 +14,7 @@ QString ProductKindFilter(ProductKind kind) {
     }
 }
 
-QString ProductListSql() {
-    return QStringLiteral(
-        "select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, oper.naimen, color, "
-        "izdel.massa*sum(smena.kol_vo-smena.brak) as mass\n"
-        "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper\n"
-        "where izdel.id=smena.i_id and vid_oper.id=oper.vid\n"
-        "and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1\n"
-        // within a name the rows come in a fixed order, so that two exports of one period agree
-        "group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom, color, oper.naimen, vid_oper.vid");
-}
+const db::Statement& ProductListSql() { return Sql().productList; }
 
 QString OperationWithColour(const QString& vid, int color) {
     if (color <= 0) return vid;
@@ -66,8 +59,7 @@ void ExportProductList(db::Connection& conn, const QDate& from, const QDate& to,
         excel::ExcelWriteCell(xl, 1, 2, row,
                               OperationWithColour(q.field(QStringLiteral("vid")).asString(), q.field(QStringLiteral("color")).asInteger()));
         excel::ExcelWriteCell(xl, 1, 3, row,
-                              q.field(QStringLiteral("naimen")).asInteger() == 0 ? QStringLiteral("Готовая продукция")
-                                                                                 : QStringLiteral("Заготовки"));
+                              db::NaimenText(q.field(QStringLiteral("naimen")).asInteger()));
         excel::ExcelWriteCell(xl, 1, 4, row, Plain(q.field(QStringLiteral("mass"))));
         excel::ExcelWriteCell(xl, 1, 5, row, QString::number(q.field(QStringLiteral("kolvo")).asInt64()));
         if (progress) progress(row - 1, total);

@@ -1,6 +1,8 @@
 #pragma once
 // The product list of a period for the reports window's "Excel": good pieces and boxes per nomenclature
 // name, paint colour, product kind and operation kind, written into a workbook through the bridge.
+#include "db/Statement.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -16,7 +18,7 @@ enum class ProductKind { All = 0, Finished = 1, Blanks = 2 };
 QString ProductKindFilter(ProductKind kind);
 
 // The statement (parameters data1 = the first day, data2 = the day after the last).
-QString ProductListSql();
+const db::Statement& ProductListSql();
 // The operation column of a row: the kind, with " (грунт)" for colour 1 and " (цвет: N)" above it.
 QString OperationWithColour(const QString& vid, int color);
 

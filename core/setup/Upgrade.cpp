@@ -3,6 +3,7 @@
 #include "db/Dataset.h"
 #include "db/SqlScript.h"
 #include "db/Transaction.h"
+#include "core/setup/Statements.h"
 
 #include <QFile>
 
@@ -24,14 +25,11 @@ QStringList UpgradeDatabase(db::Connection& conn) {
     db::Transaction tx(conn);
     db::RunSqlScript(conn, UpgradeScript());
     QStringList added;
-    db::Dataset report(conn);
-    report.setSql(QStringLiteral("select what from tabel_upgrade_report order by n"));
+    db::Dataset report(conn, setup::Sql().upgradeReport);
     report.open();
     for (report.first(); !report.eof(); report.next()) added << report.field(QStringLiteral("what")).asString();
     const bool hadMonthLock = [&] {
-        db::Dataset q(conn);
-        q.setSql(QStringLiteral("select count(*) as n from pg_class c join pg_namespace s on s.oid=c.relnamespace "
-                                "where s.nspname='accounts_dep' and c.relname='month_lock'"));
+        db::Dataset q(conn, setup::Sql().hasMonthLock);
         q.open();
         return q.field(QStringLiteral("n")).asInt64() > 0;
     }();

@@ -3,6 +3,7 @@
 #include "db/Dataset.h"
 #include "db/DbError.h"
 #include "db/ErrorText.h"
+#include "core/setup/Statements.h"
 
 
 namespace app {
@@ -32,25 +33,21 @@ QString CheckVersion(db::Connection& conn, BuildStamp stamp) {
     try {
         // a table without its row would switch the check off for good: it gets this build's stamp
         // (asked first, so that a role that may not insert is only refused when the row is missing)
-        db::Dataset rows(conn);
-        rows.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.ver"));
+        db::Dataset rows(conn, setup::Sql().versionRows);
         rows.open();
         if (rows.field(QStringLiteral("cnt")).asInt64() == 0) {
-            db::Command first(conn, QStringLiteral(
-                "insert into accounts_dep.ver(d, t, delim) select :bd, :bt, '.' where not exists (select 1 from accounts_dep.ver)"));
+            db::Command first(conn, setup::Sql().firstVersion);
             first.setParam(QStringLiteral("bd"), stamp.date);
             first.setParam(QStringLiteral("bt"), stamp.time);
             first.execute();
         }
 
-        db::Command raise(conn, QStringLiteral(
-            "update accounts_dep.ver set d=:bd, t=:bt where d < :bd or (d = :bd and t < :bt)"));
+        db::Command raise(conn, setup::Sql().raiseVersion);
         raise.setParam(QStringLiteral("bd"), stamp.date);
         raise.setParam(QStringLiteral("bt"), stamp.time);
         raise.execute();
 
-        db::Dataset ver(conn);
-        ver.setSql(QStringLiteral("select d, t, delim from accounts_dep.ver"));
+        db::Dataset ver(conn, setup::Sql().version);
         ver.open();
         if (ver.isEmpty() || ver.field(QStringLiteral("d")).isNull() || ver.field(QStringLiteral("t")).isNull()) {
             failure = QStringLiteral("В таблице версий accounts_dep.ver нет записи о версии.");

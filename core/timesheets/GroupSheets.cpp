@@ -1,36 +1,13 @@
 #include "core/timesheets/GroupSheets.h"
 #include "db/Dataset.h"
 #include "core/excel/ExcelBridge.h"
+#include "core/timesheets/Statements.h"
 
 #include <QStringList>
 
 namespace timesheets {
 
 namespace {
-
-// The 31 day sums as the sheets write them: sum(<tab>h.dN<tab>) as<tab>dN<tab>, joined by ",<tab>".
-QString DaySums() {
-    QStringList parts;
-    for (int d = 1; d <= 31; ++d) parts << QStringLiteral("sum(\th.d%1\t) as\td%1\t").arg(d);
-    return parts.join(QStringLiteral(",\t"));
-}
-
-// One part of the salary statement's union: the money of one view per worker, group and day.
-QStringList SalaryPart(const QString& view, const QString& alias, const QString& groupTest, const QString& personTest,
-                       const QString& nextParam, const QString& firstParam) {
-    const QString in = QStringLiteral("    ");
-    return {in + QStringLiteral("SELECT p.fio, p.id as id_p,"),
-            in + QStringLiteral("i.s_caption,"),
-            in + QStringLiteral("i.id,"),
-            in + QStringLiteral("sum(%1.f_sum)::numeric(15,2) AS sum,").arg(alias),
-            in + QStringLiteral("%1.d_date").arg(alias),
-            in + QStringLiteral("FROM accounts_dep.%1 %2,").arg(view, alias),
-            in + QStringLiteral("cmn_classifier.item i,"),
-            in + QStringLiteral("accounts_dep.person p"),
-            in + QStringLiteral("WHERE %1 AND %2 and %3.d_date<:%4 and %3.d_date>=:%5 ")
-                     .arg(groupTest, personTest, alias, nextParam, firstParam),
-            in + QStringLiteral("GROUP BY i.id, i.s_caption, p.id, p.fio, %1.d_date").arg(alias)};
-}
 
 // A row's field as the grid shows it (empty for null).
 QString Text(const db::Dataset& q, int recNo, const QString& field) { return q.fieldAt(recNo, field).displayText(); }
@@ -53,23 +30,7 @@ struct Sheet {
 
 }  // namespace
 
-QString SalarySheetSql() {
-    // The two parts are one derived table: the union stands in parentheses before its alias. Without
-    // them the server refuses the statement (a syntax error at the first part's SELECT). Both parts are
-    // kept whole (UNION ALL): a worker's hour money and piecework money of one day and group are two
-    // earnings even when the amounts are equal. Rows are per worker, not per name.
-    QStringList lines;
-    lines << QStringLiteral("select slct.fio, slct.s_caption s_nom, slct.id id_nom, sum(slct.sum)::numeric(15,2) sum_all, "
-                            "(sum(slct.sum)/1.2)::numeric(15,2) sum_all_12 from ")
-          << QStringLiteral("(");
-    lines << SalaryPart(QStringLiteral("v_nom_f"), QStringLiteral("nf"), QStringLiteral("i.id = nf.id_nom"),
-                        QStringLiteral("p.id::numeric = nf.id_p::numeric"), QStringLiteral("data2"), QStringLiteral("data1"));
-    lines << QStringLiteral("UNION ALL");
-    lines << SalaryPart(QStringLiteral("v_nom_s"), QStringLiteral("ns"), QStringLiteral("i.id::numeric = ns.id_nom::numeric"),
-                        QStringLiteral("p.id = ns.id_p"), QStringLiteral("data4"), QStringLiteral("data3"));
-    lines << QStringLiteral(") slct  group by slct.fio, slct.id_p, slct.s_caption, slct.id order by slct.s_caption, slct.fio;");
-    return lines.join(QLatin1Char('\n'));
-}
+const db::Statement& SalarySheetSql() { return Sql().salary; }
 
 void BindSalarySheet(db::Dataset& q, const SheetMonth& m) {
     q.setParam(QStringLiteral("data1"), m.first());
@@ -78,33 +39,8 @@ void BindSalarySheet(db::Dataset& q, const SheetMonth& m) {
     q.setParam(QStringLiteral("data4"), m.next());
 }
 
-QString GroupSheetSql(int kind) {
-    const bool maintenance = kind == kGroupsMaintenance;
-    // the month's hours and money count 7777 and 7782; the rows also list 7783 with their day values
-    const QString f = maintenance ? QStringLiteral("(f.id_o=7777 or f.id_o=7782)") : QStringLiteral("f.id_o=7778");
-    const QString f3 = maintenance ? QStringLiteral("(f3.id_o=7777 or f3.id_o=7782)") : QStringLiteral("f3.id_o=7778");
-    const QString rows = maintenance ? QStringLiteral("(i_type=7777 or i_type=7782 or i_type=7783)") : QStringLiteral("i_type=7778");
-    const QStringList lines{
-        QString(),
-        QStringLiteral("select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, "),
-        QStringLiteral("case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
-        QStringLiteral("(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and "
-                       "f.id_p=p.id and %1 and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,").arg(f),
-        QStringLiteral("(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and "
-                       "f.d_date>=:d_date4 and f.id_p=p.id and %1 and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,").arg(f),
-        QStringLiteral("(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
-                       "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
-        QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and %1 and "
-                       "f.i_night=h.i_night) average_price,").arg(f),
-        QStringLiteral("(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where "
-                       "f3.d_date<:d_date7 and f3.d_date>=:d_date8 and f3.id_nom=h.id_nom and %1) f_price_nom,").arg(f3),
-        DaySums() + QStringLiteral(", p.id, h.i_type\t"),
-        QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i"),
-        QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and %1 and h.id_nom=i.id").arg(rows),
-        QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption"),
-        QStringLiteral("order by s_nom, fio"),
-    };
-    return lines.join(QLatin1Char('\n'));
+const db::Statement& GroupSheetSql(int kind) {
+    return kind == kGroupsMaintenance ? Sql().groupsMaintenance : Sql().groupsAverage;
 }
 
 void BindGroupSheet(db::Dataset& q, const SheetMonth& m) {

@@ -3,6 +3,8 @@
 // each group, with and without the regional coefficient) and the maintenance and average-piecework
 // hours by group; their statements and their workbooks with group and grand totals summed exactly.
 #include "core/timesheets/SheetMonth.h"
+#include "db/ReservedCodes.h"
+#include "db/Statement.h"
 
 #include <QString>
 #include <functional>
@@ -16,8 +18,8 @@ namespace excel { class ExcelRef; }
 namespace timesheets {
 
 // The kinds of the sheet by groups: maintenance works and average piecework.
-inline constexpr int kGroupsMaintenance = 7777;
-inline constexpr int kGroupsAverage = 7778;
+inline constexpr int kGroupsMaintenance = db::kMaintenanceWork;
+inline constexpr int kGroupsAverage = db::kAveragePiecework;
 
 // Called after each exported record: records written, records in all.
 using ExportProgress = std::function<void(int done, int total)>;
@@ -26,14 +28,14 @@ using ExportProgress = std::function<void(int done, int total)>;
 // month) and sum_all_12 (the same without the regional coefficient, / 1.2), both to kopecks; fields
 // fio, s_nom, id_nom, sum_all, sum_all_12; ordered by group name, then worker. Parameters data1 …
 // data4 (BindSalarySheet).
-QString SalarySheetSql();
+const db::Statement& SalarySheetSql();
 void BindSalarySheet(db::Dataset& q, const SheetMonth& m);
 
 // The sheet by groups of a kind (7777 maintenance, 7778 average piecework): per group, worker, kind and
 // day or night one row with the day hours (d1 … d31 from the time-sheet rows), i_time, f_price,
 // average_price and the group's month money f_price_nom. Parameters d_date1 … d_date8, i_year,
-// i_month (BindGroupSheet). Any kind but 7777 counts as 7778.
-QString GroupSheetSql(int kind);
+// i_month (BindGroupSheet). Any kind but maintenance counts as average piecework.
+const db::Statement& GroupSheetSql(int kind);
 void BindGroupSheet(db::Dataset& q, const SheetMonth& m);
 // "ХОЗ. РАБОТЫ" or "СР. СДЕЛЬНАЯ"
 QString GroupSheetHeading(int kind);

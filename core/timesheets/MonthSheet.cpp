@@ -3,41 +3,13 @@
 #include "db/Dataset.h"
 #include "db/DbError.h"
 #include "core/excel/ExcelBridge.h"
+#include "core/timesheets/Statements.h"
 
 #include <QStringList>
 
 namespace timesheets {
 
 namespace {
-QString Lines(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
-
-// The 31 day sums as the sheets write them: sum(<tab>h.dN<tab>) as<tab>dN<tab>, separated by ",<tab>".
-QString DaySums() {
-    QStringList cols;
-    for (int n = 1; n <= 31; ++n) cols << QStringLiteral("sum(\th.d%1\t) as\td%1\t").arg(n);
-    return cols.join(QStringLiteral(",\t"));
-}
-
-// The three sub-selects of the hour-record sheets, for a kind test on f.
-QStringList HourSheetColumns(const QString& kinds) {
-    const QString tail = QStringLiteral(" and f.id_p=p.id and %1 and f.i_night=h.i_night)").arg(kinds);
-    return {
-        QStringLiteral("select p.s_caption fio, p.id, h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
-        QStringLiteral("(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2") + tail +
-            QStringLiteral(" i_time,"),
-        QStringLiteral("(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and "
-                       "f.d_date>=:d_date4") + tail + QStringLiteral(" f_price,"),
-        QStringLiteral("(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
-                       "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
-        QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6") + tail +
-            QStringLiteral(" average_price,"),
-        DaySums(),
-        QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
-    };
-}
-
-const QString kMaintenanceKinds = QStringLiteral("(f.id_o=7777 or f.id_o=7782 or f.id_o=7783)");
-
 QString FileBase(int mode, const SheetMonth& m) {
     QString title = mode == 0 ? QStringLiteral("Табель по времени") : SheetTitle(mode);
     title.remove(QStringLiteral(" (27)"));
@@ -53,56 +25,12 @@ bool IsSheetMode(int mode) {
     return mode == kPieceworkMode || mode == kMaintenanceMode || mode == kAverageMode || mode == kGeneralMode;
 }
 
-QString SheetSql(int mode) {
+const db::Statement& SheetSql(int mode) {
     switch (mode) {
-    case kPieceworkMode:
-        return Lines({
-            QStringLiteral("select p.s_caption fio, p.id, h.i_type,"),
-            QStringLiteral("(select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and "
-                           "s.w_id=p.id) i_time,"),
-            QStringLiteral("(select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where "
-                           "s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id) f_price,"),
-            QStringLiteral("(select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else "
-                           "coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(10,2) end from accounts_dep.smena s "
-                           "where s.data<:d_date5 and s.data>=:d_date6 and s.w_id=p.id) average_price,"),
-            DaySums(),
-            QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
-            QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=0"),
-            QStringLiteral("group by p.id, p.s_caption, h.i_type"),
-            QStringLiteral("order by fio"),
-        });
-    case kMaintenanceMode:
-        return Lines(HourSheetColumns(kMaintenanceKinds) +
-                     QStringList{
-                         QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and "
-                                        "(i_type=7777 or i_type=7782 or i_type=7783)"),
-                         QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night"),
-                         QStringLiteral("order by fio"),
-                     });
-    case kAverageMode:
-        return Lines(HourSheetColumns(QStringLiteral("f.id_o=7778")) +
-                     QStringList{
-                         QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=7778 "),
-                         QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night"),
-                         QStringLiteral("order by fio"),
-                     });
-    case kGeneralMode:
-        return Lines({
-            QStringLiteral("select p.s_caption fio, p.id,"),
-            QStringLiteral("coalesce((select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and "
-                           "s.w_id=p.id),0)+"),
-            QStringLiteral("coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date7 and "
-                           "f.d_date>=:d_date8 and f.id_p=p.id),0) i_time,"),
-            QStringLiteral("coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where "
-                           "s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id),0)+ "),
-            QStringLiteral("coalesce((select sum(f.cnt*f.price)::numeric(10,2)from accounts_dep.fatigue f where "
-                           "f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id),0) f_price,"),
-            DaySums(),
-            QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
-            QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id"),
-            QStringLiteral("group by p.id, p.s_caption"),
-            QStringLiteral("order by fio"),
-        });
+    case kPieceworkMode: return Sql().piecework;
+    case kMaintenanceMode: return Sql().maintenance;
+    case kAverageMode: return Sql().average;
+    case kGeneralMode: return Sql().general;
     default: throw db::UsageError(QStringLiteral("Табель: нет режима %1").arg(mode));
     }
 }
@@ -127,36 +55,8 @@ void BindSheet(db::Dataset& q, int mode, const SheetMonth& m) {
     }
 }
 
-QString PieceworkTotalSql() {
-    return QStringLiteral("select sum((s.kol_vo-s.brak)*s.cena)::numeric(100,2) as price from accounts_dep.smena s "
-                          "where s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and s.kol_vo>0");
-}
-
-QString MaintenanceTotalSql() {
-    return QStringLiteral("select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where "
-                          "f.d_date<:d_date1 and f.d_date>=:d_date2 and f.cnt>0 and f.price>0 and "
-                          "(f.id_o=7777 or f.id_o=7782 or f.id_o=7783)");
-}
-
-QString AverageTotalSql() {
-    return QStringLiteral("select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where "
-                          "f.d_date<:d_date1 and f.d_date>=:d_date2 and f.cnt>0 and f.price>0 and f.id_o=7778");
-}
-
-QString AllTotalSql() {
-    // an empty part counts 0; the total is empty only when both parts are
-    return Lines({
-        QStringLiteral("select case when t.s is null and t.f is null then null else (coalesce(t.s,0)+coalesce(t.f,0))::numeric(20,2) "
-                       "end as price from (select"),
-        QStringLiteral("(select sum((s.kol_vo-s.brak)*s.cena) from accounts_dep.smena s where s.data<:d_date1 and "
-                       "s.data>=:d_date2 and s.cena>0 and s.kol_vo>0) as s,"),
-        QStringLiteral("(select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 "
-                       "and f.cnt>0 and f.price>0) as f) t"),
-    });
-}
-
 SheetFooter ReadFooter(db::Connection& conn, const SheetMonth& m) {
-    const auto read = [&](const QString& sql, int pairs) -> std::optional<db::Decimal> {
+    const auto read = [&](const db::Statement& sql, int pairs) -> std::optional<db::Decimal> {
         db::Dataset q(conn);
         q.setSql(sql);
         for (int i = 0; i < pairs; ++i) {
@@ -169,10 +69,10 @@ SheetFooter ReadFooter(db::Connection& conn, const SheetMonth& m) {
         return Kopecks(v);
     };
     SheetFooter f;
-    f.piecework = read(PieceworkTotalSql(), 1);
-    f.maintenance = read(MaintenanceTotalSql(), 1);
-    f.average = read(AverageTotalSql(), 1);
-    f.total = read(AllTotalSql(), 2);
+    f.piecework = read(Sql().pieceworkTotal, 1);
+    f.maintenance = read(Sql().maintenanceTotal, 1);
+    f.average = read(Sql().averageTotal, 1);
+    f.total = read(Sql().allTotal, 2);
     return f;
 }
 
@@ -183,18 +83,15 @@ void BindShiftSheet(db::Dataset& q, const SheetMonth& m) {
     q.setParam(QStringLiteral("date2"), m.next());
 }
 
-QString ShiftMonthSql() {
-    QStringList sums;
-    for (int n = 1; n <= 31; ++n) sums << QStringLiteral("sum(d%1) as sd%1").arg(n);
-    // grouped by the person as well as the name: two workers of the same name keep a line each
-    return Lines({
-        QStringLiteral("select person.s_caption fio, ") + sums.join(QStringLiteral(", ")),
-        QStringLiteral("from accounts_dep.h_tabel, cmn_contractor.person person"),
-        QStringLiteral("where h_tabel.w_id=person.s_code::t_integer and month=:mnth and"),
-        QStringLiteral("year=:yea"),
-        QStringLiteral("group by person.id, fio order by fio, person.id"),
-    });
+const db::Statement& ShiftSheetSql(int smena) {
+    switch (smena) {
+    case 2: return Sql().shift2;
+    case 3: return Sql().shift3;
+    default: return Sql().shift1;
+    }
 }
+
+const db::Statement& ShiftMonthSql() { return Sql().shiftMonth; }
 
 void ExportShiftSheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
     db::Dataset q(conn);

@@ -4,6 +4,8 @@
 // workbook exports that the windows and the command line share.
 #include "core/timesheets/SheetMonth.h"
 
+#include "db/Statement.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -22,30 +24,27 @@ bool IsSheetMode(int mode);
 
 // The statement of a mode: H_Tabel0, H_Tabel7777, H_Tabel7778, H_Tabel_all. Parameters d_date1 … d_date6
 // (d_date8 in mode 17) and i_year, i_month.
-QString SheetSql(int mode);
+const db::Statement& SheetSql(int mode);
 // The window title of a mode: "Табель сделка (27)" …
 QString SheetTitle(int mode);
 // Binds a mode's parameters for the month: odd d_date the next month's first day, even the first day.
 void BindSheet(db::Dataset& q, int mode, const SheetMonth& m);
 
-// The footer sums: "Сделка:", "Хоз. работы:", "Ср. сдел.:" and "Итого:".
-QString PieceworkTotalSql();    // price
-QString MaintenanceTotalSql();  // price7
-QString AverageTotalSql();      // price8
-// all_price: the entries' money and the hour records' money of every kind; the sum of the parts that
-// exist, empty only when the month has neither.
-QString AllTotalSql();
+// The footer sums: "Сделка:", "Хоз. работы:", "Ср. сдел.:" and "Итого:" (all_price: the entries' money
+// and the hour records' money of every kind; the sum of the parts that exist, empty only when the
+// month has neither).
 struct SheetFooter {
     std::optional<db::Decimal> piecework, maintenance, average, total;  // empty: nothing in the month
 };
 SheetFooter ReadFooter(db::Connection& conn, const SheetMonth& m);
 
-// The sheet by shifts: one shift's month rows with the worker's month money (H_Tabel_1 … H_Tabel_3 of
-// the data module), parameters mnth, yea, date1, date2.
+// The sheet by shifts: one shift's (1 … 3; any other counts as 1) month rows with the worker's month
+// money (H_Tabel_1 … H_Tabel_3 of the data module), parameters mnth, yea, date1, date2.
+const db::Statement& ShiftSheetSql(int smena);
 void BindShiftSheet(db::Dataset& q, const SheetMonth& m);
 // The month's hours per worker and day over all his rows (shifts and hour records), parameters mnth and
 // yea: fio, sd1 … sd31. One line per worker, also for two workers of the same name.
-QString ShiftMonthSql();
+const db::Statement& ShiftMonthSql();
 
 // Export progress: rows written and rows in all, after the header and after every row.
 using ExportProgress = std::function<void(int done, int total)>;

@@ -23,16 +23,10 @@ void RebuildShiftRows(db::Connection& conn, const SheetMonth& m);
 // refused (db::Refused) with the first of them named, as is a day that does not fit its cell.
 void RebuildHourRows(db::Connection& conn, const SheetMonth& m);
 
-// The statements (parameters month, year, first, next: the month's half-open range).
-QString DeleteShiftRowsSql();
-QString InsertShiftRowsSql();
-QString DeleteHourRowsSql();
-QString InsertHourRowsSql();
-
-// The rows a rebuild writes, as selects of their own (parameters first and next only), so that the
-// month's rows can be compared with them. Shift rows: smena, w_id, d1 … d31. Rows of hour records:
-// i_type, w_id, i_night, id_nom, d1 … d31.
-QString ShiftRowsSql();
-QString HourRowsSql();
+// The statements (timesheets::Sql(): deleteShiftRows, insertShiftRows, deleteHourRows, insertHourRows) take
+// the month, the year and the month's half-open range first … next. The rows a rebuild writes are also
+// selects of their own (shiftRows, hourRows; first and next only), so that the month's rows can be
+// compared with them. Shift rows: smena, w_id, d1 … d31. Rows of hour records: i_type, w_id, i_night,
+// id_nom, d1 … d31.
 
 }  // namespace timesheets

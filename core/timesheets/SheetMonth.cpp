@@ -1,5 +1,6 @@
 #include "core/timesheets/SheetMonth.h"
 #include "db/Dataset.h"
+#include "core/timesheets/Statements.h"
 
 namespace timesheets {
 
@@ -20,8 +21,7 @@ db::Decimal Kopecks(const db::FieldValue& v) { return db::Decimal::Of(v).rounded
 QString SheetMonth::title() const { return MonthNames().value(month - 1) + QLatin1Char(' ') + QString::number(year); }
 
 QList<int> SheetYears(db::Connection& conn, int alsoYear) {
-    db::Dataset q(conn);
-    q.setSql(QStringLiteral("select distinct ht.year from accounts_dep.h_tabel ht union select :y::smallint order by 1"));
+    db::Dataset q(conn, Sql().years);
     q.setParam(QStringLiteral("y"), alsoYear);
     q.open();
     QList<int> years;

@@ -118,12 +118,14 @@ private slots:
         const QString text = QStringLiteral("Такая операция уже заведена!");
         db::Params below;
         below.set(QStringLiteral("id"), 0);
-        db::RefuseIfExists(dm.ADO_DB, QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where id < :id"), below, text);
-        QCOMPARE(db::CountOf(dm.ADO_DB, QStringLiteral("select 3 as cnt")), qint64(3));
-        QVERIFY_THROWS_EXCEPTION(db::Refused, db::RefuseIfExists(dm.ADO_DB, QStringLiteral("select 3 as cnt"), db::Params(), text));
+        const db::Statement none{QStringLiteral("test.none"), QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where id < :id"), {}, {}};
+        const db::Statement three{QStringLiteral("test.three"), QStringLiteral("select 3 as cnt"), {}, {}};
+        db::RefuseIfExists(dm.ADO_DB, none, below, text);
+        QCOMPARE(db::CountOf(dm.ADO_DB, three), qint64(3));
+        QVERIFY_THROWS_EXCEPTION(db::Refused, db::RefuseIfExists(dm.ADO_DB, three, db::Params(), text));
         QVERIFY(msgs.shown().empty());  // the check shows nothing
         // the window's helper shows the refusal in the one error box
-        QVERIFY(!ui::RunAction([&] { db::RefuseIfExists(dm.ADO_DB, QStringLiteral("select 3 as cnt"), db::Params(), text); }));
+        QVERIFY(!ui::RunAction([&] { db::RefuseIfExists(dm.ADO_DB, three, db::Params(), text); }));
         QCOMPARE(msgs.shown().size(), size_t(1));
         QCOMPARE(msgs.shown()[0].text, text);
         QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка"));

@@ -182,7 +182,7 @@ private slots:
         int rows = 0;
         for (int smena = 1; smena <= 3; ++smena) {
             db::Dataset q(Conn());
-            q.setSql(TDataModule6::HTabelSql(smena));
+            q.setSql(timesheets::ShiftSheetSql(smena));
             timesheets::BindShiftSheet(q, kMarch);
             q.open();
             CheckSheet(q, "w_id", [&](int) {
@@ -282,7 +282,7 @@ private slots:
         }
         for (int smena = 1; smena <= 3; ++smena) {
             db::Dataset q(conn);
-            q.setSql(TDataModule6::HTabelSql(smena));
+            q.setSql(timesheets::ShiftSheetSql(smena));
             timesheets::BindShiftSheet(q, m);
             q.open();
             for (int rec = 1; rec <= q.recordCount(); ++rec) {

@@ -4,6 +4,7 @@
 #include "../support/Workbook.h"
 #include "db/Command.h"
 #include "db/Connection.h"
+#include "db/Entries.h"
 #include "db/SqlText.h"
 #include "windows/journal/Unit1.h"
 #include "core/refbooks/Prices.h"
@@ -650,7 +651,7 @@ private slots:
             QCOMPARE(price.type, QStringLiteral("n"));
             QCOMPARE(price.value.toDouble(), q.fieldAt(r, QStringLiteral("cena")).asFloat());
             QCOMPARE(wb.cell(QStringLiteral("D") + row).value.toString(),
-                     refbooks::NaimenText(q.fieldAt(r, QStringLiteral("naimen")).asInteger()));
+                     db::NaimenText(q.fieldAt(r, QStringLiteral("naimen")).asInteger()));
             if (q.fieldAt(r, QStringLiteral("oper_vid")).asInt64() == 7784 && price.value.toDouble() == 12.5) sawNoNorms = true;
         }
         QVERIFY(sawNoNorms);

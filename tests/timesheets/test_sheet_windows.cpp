@@ -144,7 +144,7 @@ private slots:
             QCOMPARE(f->Tag, mode);
             QCOMPARE(f->Month().month, month.month);
             QCOMPARE(f->Month().year, month.year);
-            QCOMPARE(f->SheetQuery->sql(), SheetSql(mode));
+            QCOMPARE(f->SheetQuery->sql(), SheetSql(mode).sql);
             QCOMPARE(f->SheetQuery->recordCount(), rows);
             QCOMPARE(f->DBGrid->model()->rowCount(), rows);
             const bool dayNight = mode == kMaintenanceMode || mode == kAverageMode;

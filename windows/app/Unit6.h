@@ -35,20 +35,12 @@ public:
     db::Dataset* H_Tabel_2;
     db::Dataset* H_Tabel_3;
 
-    db::Command Oper_del;
-    // scratch commands: a caller sets the text of a statement it has built and executes it
-    db::Command DelSmena, H_Tabel_ins, SQL_exec, Oper_ins, Oper_ed;
-
     // The shift query of a view 1..4; any other value counts as 1.
     db::Dataset* SmenaQuery(int smenaNo) const;
     // The shift-time-sheet query of shift 1..3.
     db::Dataset* HTabelQuery(int smena) const;
 
     QString NormalizeDecimal(const QString& text);
-
-    static QString SmenaSql(int smena);
-    static QString HTabelSql(int smena);
-    static QString OperSql();
 };
 
 // The one data module of the running program (set while it exists).

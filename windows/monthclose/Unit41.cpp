@@ -7,6 +7,7 @@
 #include "windows/journal/Unit1.h"
 #include "windows/journal/Unit25.h"
 #include "core/monthclose/MonthLock.h"
+#include "db/ReservedCodes.h"
 #include "windows/ui/Modal.h"
 #include "windows/ui/WaitCursor.h"
 
@@ -28,7 +29,7 @@ using monthclose::FindingKind;
 namespace {
 const QString kCaption = QStringLiteral("Проверка месяца");
 
-bool IsPayEntry(qint64 operId) { return operId == 7779 || operId == 7780 || operId == 7781 || operId == 7784; }
+bool IsPayEntry(qint64 operId) { return db::IsOneOf(operId, db::kPayOperations); }
 }  // namespace
 
 TForm41::TForm41(QWidget* parent) : ui::SheetWindow(parent) {

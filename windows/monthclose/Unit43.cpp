@@ -5,6 +5,7 @@
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/monthclose/History.h"
+#include "core/monthclose/Statements.h"
 #include "windows/ui/Modal.h"
 #include "windows/ui/WaitCursor.h"
 
@@ -112,8 +113,7 @@ void TForm43::LoadWorkers() {
     CBoxWorker->clear();
     CBoxWorker->addItem(QStringLiteral("Все"), QVariant());
     ui::RunAction([&] {
-        db::Dataset q(DataModule6->ADO_DB);
-        q.setSql(QStringLiteral("select id, fio from accounts_dep.person order by fio, id"));
+        db::Dataset q(DataModule6->ADO_DB, monthclose::Sql().historyWorkers);
         q.open();
         for (q.first(); !q.eof(); q.next())
             CBoxWorker->addItem(q.field(QStringLiteral("fio")).asString().trimmed(), q.field(QStringLiteral("id")).asInt64());

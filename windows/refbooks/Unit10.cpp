@@ -5,6 +5,7 @@
 #include "db/Checks.h"
 #include "windows/app/Unit6.h"
 #include "core/refbooks/Prices.h"
+#include "db/Entries.h"
 #include "windows/refbooks/Unit3.h"
 #include "windows/refbooks/Unit8.h"
 #include "windows/ui/DialogButtons.h"
@@ -37,7 +38,7 @@ TForm10::TForm10(QWidget* parent) : QDialog(parent) {
     Button3 = new QPushButton(QStringLiteral("..."), group);
     Button4 = new QPushButton(QStringLiteral("..."), group);
     ComboBox1 = new QComboBox(group);
-    ComboBox1->addItems({QStringLiteral("Готовая продукция"), QStringLiteral("Заготовки")});
+    ComboBox1->addItems({db::NaimenText(0), db::NaimenText(1)});  // the index is naimen
     grid->addWidget(new QLabel(QStringLiteral("Марка изделия"), group), 0, 0);
     grid->addWidget(Edit1, 0, 1);
     grid->addWidget(Button3, 0, 2);
@@ -117,8 +118,8 @@ void TForm10::Button1Click() {
     }
     const QString duplicate = QStringLiteral("Операция с такими параметрами уже заведена!");
     const bool done = ui::RunAction([&] {
-        db::RefuseIfExists(DataModule6->ADO_DB, refbooks::OperCountSql(KindId, naimen, ProductId, Tag == 1 ? 0 : OperId),
-                           db::Params(), duplicate);
+        db::RefuseIfExists(DataModule6->ADO_DB, refbooks::OperCountSql(),
+                           refbooks::OperCountParams(KindId, naimen, ProductId, Tag == 1 ? 0 : OperId), duplicate);
         qint64 created = 0;
         if (Tag == 1) created = refbooks::CreateOperation(DataModule6->ADO_DB, KindId, naimen, ProductId);
         else refbooks::ChangeOperation(DataModule6->ADO_DB, OperId, KindId, naimen, ProductId);

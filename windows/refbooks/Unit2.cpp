@@ -5,6 +5,7 @@
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "db/TypedText.h"
+#include "core/refbooks/Statements.h"
 #include "core/refbooks/Workers.h"
 #include "windows/ui/DialogButtons.h"
 
@@ -57,12 +58,9 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 
     db::Connection& conn = DataModule6->ADO_DB;
-    department = new db::Dataset(conn, this);
-    department->setSql(QStringLiteral("select id, id_branch, s_code, s_caption, s_description, id_parent from cmn_department.department"));
-    staffpos = new db::Dataset(conn, this);
-    staffpos->setSql(QStringLiteral("select id, id_department, s_code, s_caption, d_begin, d_end, s_description from hrms_staffpos.staffpos"));
-    roles = new db::Dataset(conn, this);
-    roles->setSql(QStringLiteral("select id, s_name, s_caption, d_begin, d_end, b_active from adm_role.roles"));
+    department = new db::Dataset(conn, refbooks::Sql().departments, this);
+    staffpos = new db::Dataset(conn, refbooks::Sql().staffPositions, this);
+    roles = new db::Dataset(conn, refbooks::Sql().roles, this);
     setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
 }
 

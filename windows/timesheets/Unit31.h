@@ -3,6 +3,7 @@
 // per group one row per worker, kind and day or night, with the month's hours and money, the group's
 // money under each group, and the workbook with group totals.
 #include "core/monthclose/Explain.h"
+#include "core/timesheets/GroupSheets.h"
 #include "core/timesheets/SheetMonth.h"
 #include "windows/ui/SheetWindow.h"
 
@@ -18,8 +19,8 @@ public:
     explicit TForm31(QWidget* parent = nullptr);
     ~TForm31() override;
 
-    // The journal's "По номенклатуре" entries: kind 7777 (maintenance works) or 7778 (average
-    // piecework), the month's sheet shown modally; its rows are let go after.
+    // The journal's "По номенклатуре" entries: the kind kGroupsMaintenance or kGroupsAverage, the
+    // month's sheet shown modally; its rows are let go after.
     void OpenMode(int kind, const timesheets::SheetMonth& m);
 
     ui::GroupedGrid* DBGridEh1;
@@ -27,7 +28,7 @@ public:
     db::Dataset* H_Tabel_7777;
     db::Dataset* H_Tabel_7778;
     db::Dataset* SheetQuery;  // the query of the mode
-    int Tag = 7777;           // the mode: 7777 or 7778
+    int Tag = timesheets::kGroupsMaintenance;  // the mode: kGroupsMaintenance or kGroupsAverage
 
     // Grid columns by index: the group (hidden), the name, day or night, day 1 … 31, the totals.
     static constexpr int kNameColumn = 1, kNightColumn = 2, kFirstDayColumn = 3, kPriceColumn = 34;

@@ -1,0 +1,24 @@
+#pragma once
+// The statements of the start-up and the database upgrade: the build stamp in accounts_dep.ver and the
+// report the upgrade script leaves.
+#include "db/Statement.h"
+
+namespace setup {
+
+struct Statements : db::StatementList {
+    Statements();
+
+    // The version row (bd, bt: the build's date and time).
+    const db::Statement& versionRows;
+    const db::Statement& firstVersion;
+    const db::Statement& raiseVersion;
+    const db::Statement& version;
+
+    // What the upgrade script added (its temporary table), and whether the month close was there before.
+    const db::Statement& upgradeReport;
+    const db::Statement& hasMonthLock;
+};
+
+const Statements& Sql();
+
+}  // namespace setup

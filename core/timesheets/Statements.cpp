@@ -1,0 +1,287 @@
+#include "core/timesheets/Statements.h"
+#include "db/Entries.h"
+#include "db/ReservedCodes.h"
+
+#include <QStringList>
+
+namespace timesheets {
+
+namespace {
+QString Lines(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
+
+// "dN" for each day of a month, formatted and joined: Days("sum(d%1) as sd%1", ", ").
+QString Days(const char* format, const QString& separator) {
+    QStringList parts;
+    for (int n = 1; n <= 31; ++n) parts << QString::fromLatin1(format).arg(n);
+    return parts.join(separator);
+}
+
+// The 31 day sums as the sheets write them: sum(<tab>h.dN<tab>) as<tab>dN<tab>, separated by ",<tab>".
+QString DaySums() { return Days("sum(\th.d%1\t) as\td%1\t", QStringLiteral(",\t")); }
+
+const QString kMoney = db::EntryMoney(QStringLiteral("s"));
+
+// The monthly sheets of hour records: the three sub-selects per worker for a kind test on f, then the
+// rows of the kinds the row test names.
+QString HourSheet(const QString& kinds, const QString& rows) {
+    const QString tail = QStringLiteral(" and f.id_p=p.id and %1 and f.i_night=h.i_night)").arg(kinds);
+    return Lines({
+        QStringLiteral("select p.s_caption fio, p.id, h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
+        QStringLiteral("(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2") + tail +
+            QStringLiteral(" i_time,"),
+        QStringLiteral("(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and "
+                       "f.d_date>=:d_date4") + tail + QStringLiteral(" f_price,"),
+        QStringLiteral("(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
+                       "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
+        QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6") + tail +
+            QStringLiteral(" average_price,"),
+        DaySums(),
+        QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
+        QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and ") + rows,
+        QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night"),
+        QStringLiteral("order by fio"),
+    });
+}
+
+QString Piecework() {
+    return Lines({
+        QStringLiteral("select p.s_caption fio, p.id, h.i_type,"),
+        QStringLiteral("(select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and "
+                       "s.w_id=p.id) i_time,"),
+        QStringLiteral("(select sum(%1)::numeric(10,2) from accounts_dep.smena s where "
+                       "s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id) f_price,").arg(kMoney),
+        QStringLiteral("(select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else "
+                       "coalesce(sum(%1)/sum(time),0)::numeric(10,2) end from accounts_dep.smena s "
+                       "where s.data<:d_date5 and s.data>=:d_date6 and s.w_id=p.id) average_price,").arg(kMoney),
+        DaySums(),
+        QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
+        QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=0"),
+        QStringLiteral("group by p.id, p.s_caption, h.i_type"),
+        QStringLiteral("order by fio"),
+    });
+}
+
+QString General() {
+    return Lines({
+        QStringLiteral("select p.s_caption fio, p.id,"),
+        QStringLiteral("coalesce((select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and "
+                       "s.w_id=p.id),0)+"),
+        QStringLiteral("coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date7 and "
+                       "f.d_date>=:d_date8 and f.id_p=p.id),0) i_time,"),
+        QStringLiteral("coalesce((select sum(%1)::numeric(10,2) from accounts_dep.smena s where "
+                       "s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id),0)+ ").arg(kMoney),
+        QStringLiteral("coalesce((select sum(f.cnt*f.price)::numeric(10,2)from accounts_dep.fatigue f where "
+                       "f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id),0) f_price,"),
+        DaySums(),
+        QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
+        QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id"),
+        QStringLiteral("group by p.id, p.s_caption"),
+        QStringLiteral("order by fio"),
+    });
+}
+
+// An hour-record footer sum over the kinds the test names.
+QString HourTotal(std::initializer_list<int> kinds) {
+    return QStringLiteral("select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where "
+                          "f.d_date<:d_date1 and f.d_date>=:d_date2 and f.cnt>0 and f.price>0 and ") +
+           db::CodeTest(QStringLiteral("f.id_o"), kinds);
+}
+
+QString AllTotal() {
+    // an empty part counts 0; the total is empty only when both parts are
+    return Lines({
+        QStringLiteral("select case when t.s is null and t.f is null then null else (coalesce(t.s,0)+coalesce(t.f,0))::numeric(20,2) "
+                       "end as price from (select"),
+        QStringLiteral("(select sum(%1) from accounts_dep.smena s where s.data<:d_date1 and "
+                       "s.data>=:d_date2 and s.cena>0 and s.kol_vo>0) as s,").arg(kMoney),
+        QStringLiteral("(select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 "
+                       "and f.cnt>0 and f.price>0) as f) t"),
+    });
+}
+
+// One shift's rows of the sheet by shifts with the worker's month money (of all his entries) and his
+// average per hour of the shift's days.
+QString ShiftSheet(int smena) {
+    const QString total = Days("coalesce(d%1,0)", QStringLiteral("+"));
+    return Lines({
+        QStringLiteral("select person.s_caption fio, ") + total + QStringLiteral(" as summ,"),
+        QStringLiteral("case when ") + total + QStringLiteral("=0 then 0 else"),
+        QStringLiteral("(sum(%1)/(").arg(kMoney) + total + QStringLiteral(")) end ::numeric(10,2) as average_price,"),
+        QStringLiteral("sum(%1)::numeric(10,2) as cena_all, h_tabel.*").arg(kMoney),
+        QStringLiteral("from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where "),
+        QStringLiteral("h_tabel.w_id=person.s_code::integer and h_tabel.smena=%1 and month=:mnth and s.w_id = h_tabel.w_id and").arg(smena),
+        QStringLiteral("h_tabel.year=:yea and s.data >=:date1 and s.data <:date2"),
+        QStringLiteral("group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id "),
+        QStringLiteral("order by fio"),
+    });
+}
+
+QString ShiftMonth() {
+    // grouped by the person as well as the name: two workers of the same name keep a line each
+    return Lines({
+        QStringLiteral("select person.s_caption fio, ") + Days("sum(d%1) as sd%1", QStringLiteral(", ")),
+        QStringLiteral("from accounts_dep.h_tabel, cmn_contractor.person person"),
+        QStringLiteral("where h_tabel.w_id=person.s_code::t_integer and month=:mnth and"),
+        QStringLiteral("year=:yea"),
+        QStringLiteral("group by person.id, fio order by fio, person.id"),
+    });
+}
+
+// One part of the salary statement's union: the money of one view per worker, group and day.
+QStringList SalaryPart(const QString& view, const QString& alias, const QString& groupTest, const QString& personTest,
+                       const QString& nextParam, const QString& firstParam) {
+    const QString in = QStringLiteral("    ");
+    return {in + QStringLiteral("SELECT p.fio, p.id as id_p,"),
+            in + QStringLiteral("i.s_caption,"),
+            in + QStringLiteral("i.id,"),
+            in + QStringLiteral("sum(%1.f_sum)::numeric(15,2) AS sum,").arg(alias),
+            in + QStringLiteral("%1.d_date").arg(alias),
+            in + QStringLiteral("FROM accounts_dep.%1 %2,").arg(view, alias),
+            in + QStringLiteral("cmn_classifier.item i,"),
+            in + QStringLiteral("accounts_dep.person p"),
+            in + QStringLiteral("WHERE %1 AND %2 and %3.d_date<:%4 and %3.d_date>=:%5 ")
+                     .arg(groupTest, personTest, alias, nextParam, firstParam),
+            in + QStringLiteral("GROUP BY i.id, i.s_caption, p.id, p.fio, %1.d_date").arg(alias)};
+}
+
+QString Salary() {
+    // The two parts are one derived table: the union stands in parentheses before its alias. Without
+    // them the server refuses the statement (a syntax error at the first part's SELECT). Both parts are
+    // kept whole (UNION ALL): a worker's hour money and piecework money of one day and group are two
+    // earnings even when the amounts are equal. Rows are per worker, not per name.
+    QStringList lines;
+    lines << QStringLiteral("select slct.fio, slct.s_caption s_nom, slct.id id_nom, sum(slct.sum)::numeric(15,2) sum_all, "
+                            "(sum(slct.sum)/1.2)::numeric(15,2) sum_all_12 from ")
+          << QStringLiteral("(");
+    lines << SalaryPart(QStringLiteral("v_nom_f"), QStringLiteral("nf"), QStringLiteral("i.id = nf.id_nom"),
+                        QStringLiteral("p.id::numeric = nf.id_p::numeric"), QStringLiteral("data2"), QStringLiteral("data1"));
+    lines << QStringLiteral("UNION ALL");
+    lines << SalaryPart(QStringLiteral("v_nom_s"), QStringLiteral("ns"), QStringLiteral("i.id::numeric = ns.id_nom::numeric"),
+                        QStringLiteral("p.id = ns.id_p"), QStringLiteral("data4"), QStringLiteral("data3"));
+    lines << QStringLiteral(") slct  group by slct.fio, slct.id_p, slct.s_caption, slct.id order by slct.s_caption, slct.fio;");
+    return Lines(lines);
+}
+
+// The sheet by groups: the month's hours and money count the kinds of `counted`; the rows list those of
+// `listed` with their day values.
+QString GroupSheet(std::initializer_list<int> counted, std::initializer_list<int> listed) {
+    const QString f = db::CodeTest(QStringLiteral("f.id_o"), counted);
+    const QString f3 = db::CodeTest(QStringLiteral("f3.id_o"), counted);
+    const QString rows = db::CodeTest(QStringLiteral("i_type"), listed);
+    return Lines({
+        QString(),
+        QStringLiteral("select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, "),
+        QStringLiteral("case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
+        QStringLiteral("(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and "
+                       "f.id_p=p.id and %1 and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,").arg(f),
+        QStringLiteral("(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and "
+                       "f.d_date>=:d_date4 and f.id_p=p.id and %1 and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,").arg(f),
+        QStringLiteral("(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
+                       "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
+        QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and %1 and "
+                       "f.i_night=h.i_night) average_price,").arg(f),
+        QStringLiteral("(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where "
+                       "f3.d_date<:d_date7 and f3.d_date>=:d_date8 and f3.id_nom=h.id_nom and %1) f_price_nom,").arg(f3),
+        DaySums() + QStringLiteral(", p.id, h.i_type\t"),
+        QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i"),
+        QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and %1 and h.id_nom=i.id").arg(rows),
+        QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption"),
+        QStringLiteral("order by s_nom, fio"),
+    });
+}
+
+// ---- The month rebuilds
+
+// The days of a group spread over the 31 columns d1 … d31, from the sums per group and day (s.d, s.tim).
+QString DayValues() { return Days("max(s.tim) filter (where s.d=%1) as d%1", QStringLiteral(",\n")); }
+
+QString ShiftRows() {
+    return QStringLiteral("select s.smena, s.w_id,\n%1\n"
+                          "from (select e.smena, e.w_id, extract(day from e.data)::integer as d, sum(e.time) as tim\n"
+                          "from accounts_dep.smena e where e.data>=:first and e.data<:next and e.smena>0 group by 1, 2, 3) s\n"
+                          "group by s.smena, s.w_id")
+        .arg(DayValues());
+}
+
+QString HourRows() {
+    return QStringLiteral("select s.id_o as i_type, s.id_p as w_id, s.i_night, s.id_nom,\n%1\n"
+                          "from (select f.id_p, f.id_o, f.i_night, f.id_nom, extract(day from f.d_date)::integer as d, sum(f.cnt) as tim\n"
+                          "from accounts_dep.fatigue f where f.d_date>=:first and f.d_date<:next group by 1, 2, 3, 4, 5) s\n"
+                          "group by s.id_p, s.id_o, s.i_night, s.id_nom")
+        .arg(DayValues());
+}
+
+QString InsertShiftRows() {
+    return QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, %1)\n"
+                          "select g.smena, g.w_id, :month, :year, %2\nfrom (%3) g")
+        .arg(Days("d%1", QStringLiteral(", ")), Days("g.d%1", QStringLiteral(", ")), ShiftRows());
+}
+
+QString InsertHourRows() {
+    // inserted without smena: the column's default makes the rows hour-record rows
+    return QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, id_nom, %1)\n"
+                          "select g.i_type, g.w_id, g.i_night, :month, :year, g.id_nom, %2\nfrom (%3) g")
+        .arg(Days("d%1", QStringLiteral(", ")), Days("g.d%1", QStringLiteral(", ")), HourRows());
+}
+
+// The first group and day of the month whose hours do not fit a cell (a small integer).
+const QString kCellLimit = QStringLiteral(" not between -32768 and 32767");
+}  // namespace
+
+Statements::Statements()
+    : years(add("timesheets.years",
+                QStringLiteral("select distinct ht.year from accounts_dep.h_tabel ht union select :y::smallint order by 1"))),
+      piecework(add("timesheets.piecework", Piecework())),
+      maintenance(add("timesheets.maintenance",
+                      HourSheet(db::CodeTest(QStringLiteral("f.id_o"), db::kMaintenanceKinds),
+                                db::CodeTest(QStringLiteral("i_type"), db::kMaintenanceKinds)))),
+      average(add("timesheets.average", HourSheet(db::CodeTest(QStringLiteral("f.id_o"), {db::kAveragePiecework}),
+                                                  db::CodeTest(QStringLiteral("i_type"), {db::kAveragePiecework})))),
+      general(add("timesheets.general", General())),
+      pieceworkTotal(add("timesheets.piecework_total",
+                         QStringLiteral("select sum(%1)::numeric(100,2) as price from accounts_dep.smena s "
+                                        "where s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and s.kol_vo>0")
+                             .arg(kMoney))),
+      maintenanceTotal(add("timesheets.maintenance_total", HourTotal(db::kMaintenanceKinds))),
+      averageTotal(add("timesheets.average_total", HourTotal({db::kAveragePiecework}))),
+      allTotal(add("timesheets.all_total", AllTotal())),
+      shift1(add("timesheets.shift_1", ShiftSheet(1))),
+      shift2(add("timesheets.shift_2", ShiftSheet(2))),
+      shift3(add("timesheets.shift_3", ShiftSheet(3))),
+      shiftMonth(add("timesheets.shift_month", ShiftMonth())),
+      salary(add("timesheets.salary", Salary())),
+      // the month's hours and money count 7777 and 7782; the rows also list 7783 with their day values
+      groupsMaintenance(add("timesheets.groups_maintenance",
+                            GroupSheet({db::kMaintenanceWork, db::kMaintenanceWork2}, db::kMaintenanceKinds))),
+      groupsAverage(add("timesheets.groups_average", GroupSheet({db::kAveragePiecework}, {db::kAveragePiecework}))),
+      deleteShiftRows(add("timesheets.delete_shift_rows",
+                          QStringLiteral("delete from accounts_dep.h_tabel where smena>0 and month=:month and year=:year"))),
+      shiftRows(add("timesheets.shift_rows", ShiftRows())),
+      insertShiftRows(add("timesheets.insert_shift_rows", InsertShiftRows())),
+      deleteHourRows(add("timesheets.delete_hour_rows",
+                         QStringLiteral("delete from accounts_dep.h_tabel where smena=0 and month=:month and year=:year"))),
+      hourRows(add("timesheets.hour_rows", HourRows())),
+      insertHourRows(add("timesheets.insert_hour_rows", InsertHourRows())),
+      oversizedShiftDay(add("timesheets.oversized_shift_day",
+                            QStringLiteral("select e.w_id as w, e.smena, e.data, sum(e.time) as tim, "
+                                           "(select min(p.s_caption) from cmn_contractor.person p where p.id=e.w_id) as fio "
+                                           "from accounts_dep.smena e where e.data>=:first and e.data<:next and e.smena>0 "
+                                           "group by e.w_id, e.smena, e.data having sum(e.time)") +
+                                kCellLimit + QStringLiteral(" order by e.data, e.w_id, e.smena limit 1"))),
+      unplacedHourRecord(add("timesheets.unplaced_hour_record",
+                             QStringLiteral("select f.id, f.d_date from accounts_dep.fatigue f where f.d_date>=:first and "
+                                            "f.d_date<:next and (f.id_p is null or f.id_o is null or f.i_night is null) "
+                                            "order by f.d_date, f.id limit 1"))),
+      oversizedHourDay(add("timesheets.oversized_hour_day",
+                           QStringLiteral("select f.id_p as w, f.d_date, sum(f.cnt) as tim, "
+                                          "(select min(p.s_caption) from cmn_contractor.person p where p.id=f.id_p) as fio "
+                                          "from accounts_dep.fatigue f where f.d_date>=:first and f.d_date<:next "
+                                          "group by f.id_p, f.id_o, f.i_night, f.id_nom, f.d_date having sum(f.cnt)") +
+                               kCellLimit + QStringLiteral(" order by f.d_date, f.id_p limit 1"))) {}
+
+const Statements& Sql() {
+    static const Statements statements;
+    return statements;
+}
+
+}  // namespace timesheets
