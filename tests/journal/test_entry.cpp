@@ -1,5 +1,8 @@
 // Saving a shift entry with its time-sheet day, and the auxiliary workers of an entry.
 #include "../support/Fixture.h"
+#include "../support/LockWait.h"
+#include "../support/MessageScript.h"
+#include "../support/OtherClient.h"
 #include "../support/TestDb.h"
 #include "app/Startup.h"
 #include "windows/app/Unit6.h"
@@ -13,16 +16,14 @@
 #include "core/refbooks/Workers.h"
 
 #include <QtTest>
-#include <atomic>
-#include <exception>
-#include <functional>
 #include <memory>
-#include <thread>
 
 using namespace journal;
 using testsupport::Fixture;
 using testsupport::MessageScript;
+using testsupport::OtherClient;
 using testsupport::TestDb;
+using testsupport::WaitedFor;
 
 class TestEntry : public QObject {
     Q_OBJECT
@@ -43,32 +44,6 @@ class TestEntry : public QObject {
         return Q(QStringLiteral("select coalesce((select d%1::text from accounts_dep.h_tabel where w_id=%2 and smena=%3 and month=4 "
                                 "and year=2026), '-')")
                      .arg(day).arg(worker).arg(smena));
-    }
-    // Another client of the program on its own connection.
-    std::unique_ptr<TDataModule6> OtherClient() const {
-        auto other = std::make_unique<TDataModule6>();
-        [&] { QVERIFY(app::ConnectDataModule(*other, m_db->args())); }();
-        return other;
-    }
-    // Runs the action on a thread of its own while the other client's transaction is open, then lets
-    // that transaction commit. Answers whether the action was still waiting when the commit came.
-    static bool WaitedFor(db::Transaction& otherTx, const std::function<void()>& action) {
-        std::atomic<bool> done{false};
-        std::exception_ptr failure;
-        std::thread t([&] {
-            try {
-                action();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            done = true;
-        });
-        QThread::msleep(400);
-        const bool waited = !done;
-        otherTx.commit();
-        t.join();
-        if (failure) std::rethrow_exception(failure);
-        return waited;
     }
     // The entry as the journal shows it, for the editor's check that nobody changed it meanwhile.
     EntrySnapshot Shown(qint64 id) const {
@@ -214,13 +189,9 @@ private slots:
             "insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time) values "
             "('2026-04-07', 1, %1, %2, %3, 10, 100, 0, 0, 8)").arg(m_fx.ivanov).arg(m_fx.product).arg(m_fx.oper));
         MessageScript msgs;
-        std::atomic<int> outcome{-1};
-        std::thread second([&] { outcome = int(SaveEntry(other, Draft(m_fx.ivanov)).outcome); });
-        QThread::msleep(400);
-        QCOMPARE(outcome.load(), -1);  // still waiting for the first client
-        hold.commit();
-        second.join();
-        QCOMPARE(outcome.load(), int(SaveOutcome::Duplicate));
+        SaveOutcome outcome{};
+        QVERIFY(WaitedFor(*m_db, hold, [&] { outcome = SaveEntry(other, Draft(m_fx.ivanov)).outcome; }));
+        QCOMPARE(outcome, SaveOutcome::Duplicate);
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("1"));
     }
 
@@ -286,7 +257,7 @@ private slots:
     void stagingBelongsToItsClient() {
         const SaveResult e = SaveEntry(*m_dm, Draft(m_fx.ivanov));
         QVERIFY_THROWS_EXCEPTION(db::UsageError, StageMember(*m_dm, 0, m_fx.petrov, 87.5, 4));
-        auto other = OtherClient();
+        auto other = OtherClient(*m_db);
         StageMember(*m_dm, e.entryId, m_fx.petrov, 87.5, 4);
         StageMember(*other, e.entryId, m_fx.ivanov, 87.5, 2);
         const auto listed = [&](TDataModule6& dm) {
@@ -317,10 +288,12 @@ private slots:
         const qint64 first = SaveEntry(*m_dm, a).entryId;
         SaveEntry(*m_dm, b);
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("6"));
-        auto other = OtherClient();
+        auto other = OtherClient(*m_db);
         db::Transaction adding(other->ADO_DB);
         QCOMPARE(SaveEntry(*other, c).outcome, SaveOutcome::Saved);  // 8 hours, not committed yet
-        WaitedFor(adding, [&] { QVERIFY(DeleteEntry(m_dm->ADO_DB, first)); });
+        bool deleted = false;
+        QVERIFY(WaitedFor(*m_db, adding, [&] { deleted = DeleteEntry(m_dm->ADO_DB, first); }));
+        QVERIFY(deleted);
         QCOMPARE(Q(QStringLiteral("select sum(time) from accounts_dep.smena where w_id=%1").arg(m_fx.ivanov)), QStringLiteral("11"));
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("11"));
     }
@@ -329,11 +302,13 @@ private slots:
     // writes waits for a save in progress of any of them.
     void everyWorkerTouchedIsLocked() {
         const qint64 id = SaveEntry(*m_dm, Draft(m_fx.ivanov)).entryId;
-        auto other = OtherClient();
+        auto other = OtherClient(*m_db);
         {
             db::Transaction hold(other->ADO_DB);
             LockWorkers(other->ADO_DB, {m_fx.ivanov});  // a save of Ivanov's in progress
-            QVERIFY(WaitedFor(hold, [&] { QCOMPARE(SaveEntry(*m_dm, Draft(m_fx.petrov), id).outcome, SaveOutcome::Saved); }));
+            SaveOutcome moved{};
+            QVERIFY(WaitedFor(*m_db, hold, [&] { moved = SaveEntry(*m_dm, Draft(m_fx.petrov), id).outcome; }));
+            QCOMPARE(moved, SaveOutcome::Saved);
         }
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("-"));
         QCOMPARE(Day(m_fx.petrov, 1, 7), QStringLiteral("8"));
@@ -341,7 +316,9 @@ private slots:
         {
             db::Transaction hold(other->ADO_DB);
             LockWorkers(other->ADO_DB, {m_fx.ivanov});
-            QVERIFY(WaitedFor(hold, [&] { QCOMPARE(SaveMembers(*m_dm, id, m_fx.product, m_day, 1, 0), 1); }));
+            int saved = 0;
+            QVERIFY(WaitedFor(*m_db, hold, [&] { saved = SaveMembers(*m_dm, id, m_fx.product, m_day, 1, 0); }));
+            QCOMPARE(saved, 1);
         }
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("4"));
     }
@@ -349,12 +326,12 @@ private slots:
     // A worker's delete and a save of his entry exclude each other: a save in progress is waited for
     // and keeps him; a save after his delete is refused.
     void workerDeleteAndSaveExcludeEachOther() {
-        auto other = OtherClient();
+        auto other = OtherClient(*m_db);
         {
             db::Transaction saving(other->ADO_DB);
             QCOMPARE(SaveEntry(*other, Draft(m_fx.petrov)).outcome, SaveOutcome::Saved);
             refbooks::WorkerUsage usage;
-            QVERIFY(WaitedFor(saving, [&] { usage = refbooks::DeleteWorker(m_dm->ADO_DB, m_fx.petrov); }));
+            QVERIFY(WaitedFor(*m_db, saving, [&] { usage = refbooks::DeleteWorker(m_dm->ADO_DB, m_fx.petrov); }));
             QCOMPARE(usage.entries, qint64(1));
         }
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.person where id=%1").arg(m_fx.petrov)), QStringLiteral("1"));
@@ -406,7 +383,7 @@ private slots:
 
     // A lock held longer than the lock timeout: the save gives up with "busy, repeat", nothing written.
     void busyWorkerTimesOut() {
-        auto other = OtherClient();
+        auto other = OtherClient(*m_db);
         db::Transaction hold(other->ADO_DB);
         LockWorkers(other->ADO_DB, {m_fx.ivanov});
         db::SessionSettings quick;

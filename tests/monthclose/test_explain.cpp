@@ -4,6 +4,7 @@
 // entry names its norm tier and factors; the command line's text and workbook; the window from the
 // sheet windows' double click and context menu.
 #include "../support/Fixture.h"
+#include "../support/MessageScript.h"
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
 #include "app/Startup.h"

@@ -1,9 +1,9 @@
 #include "TestDb.h"
 #include "db/ConnectionString.h"
+#include "db/Connection.h"
 #include "db/Dataset.h"
 
 #include <QCoreApplication>
-#include <QtTest>
 #include <atomic>
 #include <stdexcept>
 
@@ -61,19 +61,5 @@ QString TestDb::scalar(const QString& sql) const {
     if (q.isEmpty()) return {};
     return q.fieldAt(1, 0).raw().toString();
 }
-
-MessageScript::MessageScript() {
-    m_prev = app::SetMessageHandler([this](const QString& text, const QString& caption, int flags) {
-        m_shown.push_back({text, caption, flags});
-        if (!m_answers.empty()) {
-            const int a = m_answers.front();
-            m_answers.pop_front();
-            return a;
-        }
-        return (flags & 0x0F) == app::MB_YESNO ? int(app::IDNO) : int(app::IDOK);
-    });
-}
-
-MessageScript::~MessageScript() { app::SetMessageHandler(std::move(m_prev)); }
 
 }  // namespace testsupport

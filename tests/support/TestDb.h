@@ -1,12 +1,8 @@
 #pragma once
-// Test support: a fresh database per test cloned from the template the test script built,
-// and scripted message boxes.
-#include "windows/ui/Messages.h"
-#include "db/Connection.h"
+// Test support: a fresh database per test program cloned from the template the test script built.
 
 #include <QString>
 #include <QStringList>
-#include <deque>
 
 namespace testsupport {
 
@@ -27,21 +23,6 @@ public:
     QString scalar(const QString& sql) const;
 private:
     QString m_name, m_server;
-};
-
-// Records every message and answers from a queue (IDOK / IDNO when the queue is empty).
-class MessageScript {
-public:
-    struct Shown { QString text, caption; int flags; };
-    MessageScript();
-    ~MessageScript();
-    void answer(int result) { m_answers.push_back(result); }
-    const std::deque<Shown>& shown() const { return m_shown; }
-    void clear() { m_shown.clear(); }
-private:
-    std::deque<Shown> m_shown;
-    std::deque<int> m_answers;
-    app::MessageHandler m_prev;
 };
 
 }  // namespace testsupport
