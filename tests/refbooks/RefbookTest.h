@@ -1,6 +1,7 @@
 #pragma once
-// What the reference-book tests share: a fresh database with the data module connected to it,
-// and a script that plays the user's part in each modal window.
+// What the reference-book tests share: the program's database brought back to a fresh clone's contents
+// before each test, with the data module connected to it, and a script that plays the user's part in
+// each modal window.
 #include "../support/MessageScript.h"
 #include "../support/TestDb.h"
 #include "../support/Windows.h"
@@ -16,18 +17,13 @@ namespace refbooktest {
 // Each time a window is shown modally the next step runs with it shown.
 using Modals = testsupport::Windows;
 
-// A fresh database and the data module connected to it.
+// The program's database, as a fresh clone is, and the data module connected to it.
 struct Env {
-    std::unique_ptr<testsupport::TestDb> db;
+    testsupport::TestDb* db = &testsupport::TestDb::Reused();
     std::unique_ptr<TDataModule6> dm;
     Env() {
-        db = std::make_unique<testsupport::TestDb>();
         dm = std::make_unique<TDataModule6>();
         dm->ADO_DB.open(db->connectionString());
-    }
-    ~Env() {
-        dm.reset();
-        db.reset();
     }
     QString scalar(const QString& sql) const { return db->scalar(sql); }
     void exec(const QString& sql) const { db->exec(sql); }
