@@ -16,6 +16,7 @@
 #include "windows/ui/GroupedGrid.h"
 #include "windows/ui/Modal.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -350,6 +351,9 @@ private slots:
         QVERIFY(app::ConnectDataModule(*m_dm, m_db->args()));
         m_salary = std::make_unique<TForm30>();
         m_groups = std::make_unique<TForm31>();
+        // the grouped models stay consistent for their views through every change of the tests below
+        for (ui::GroupedGrid* g : {m_salary->DBGridEh1, m_groups->DBGridEh1})
+            new QAbstractItemModelTester(g->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, g->model());
     }
     void cleanupTestCase() {
         m_groups.reset();

@@ -16,6 +16,7 @@
 #include "windows/ui/DbGrid.h"
 #include "windows/ui/Modal.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -82,6 +83,9 @@ private slots:
         QVERIFY(app::ConnectDataModule(*m_dm, m_db->args()));
         m_shifts = std::make_unique<TForm19>();
         m_sheet = std::make_unique<TForm27>();
+        // the grids' models stay consistent for their views through every change of the tests below
+        for (ui::DbGrid* g : {m_shifts->DBGrid1, m_shifts->DBGrid2, m_shifts->DBGrid3, m_sheet->DBGrid})
+            new QAbstractItemModelTester(g->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, g->model());
     }
     void cleanupTestCase() {
         m_sheet.reset();
