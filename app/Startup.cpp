@@ -1,9 +1,5 @@
 #include "app/Startup.h"
-#include "db/ConnectionString.h"
 #include "windows/ui/Messages.h"
-#include "windows/app/Unit6.h"
-#include "db/DbError.h"
-#include "db/ErrorText.h"
 
 #include <QIcon>
 #include <QLibraryInfo>
@@ -27,12 +23,6 @@ bool InstallQtTranslations(QCoreApplication& app) {
     return true;
 }
 
-QString ErrorText(const std::exception& e) { return db::DescribeError(e).full(); }
-
-void ShowUnhandled(const std::exception* e) {
-    ShowMessage(e ? ErrorText(*e) : QString(), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
-}
-
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
@@ -41,26 +31,6 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     } catch (...) {
         ShowUnhandled(nullptr);  // not a standard error: an empty message
     }
-    return false;
-}
-
-bool ConnectDataModule(TDataModule6& dm, const QStringList& args) {
-    const ConnectionTarget target = TargetOf(args);
-    QString reason = ConnectionArgumentsError(args);
-    if (reason.isEmpty()) {
-        try {
-            dm.ADO_DB.close();
-            dm.ADO_DB.open(BuildConnectionString(args));
-            return true;
-        } catch (const db::DbError& e) {
-            reason = e.serverText().simplified();
-        } catch (const std::exception& e) {
-            reason = QString::fromUtf8(e.what()).simplified();
-        }
-    }
-    ShowMessage(QStringLiteral("Подключение к БД отсутсвует!!!\nБаза данных «%1» на сервере «%2»: %3")
-                    .arg(target.database, target.server, reason),
-                QStringLiteral("Ошибка!"), MB_OK | MB_ICONERROR);
     return false;
 }
 

@@ -1,9 +1,7 @@
 #pragma once
-// Start-up pieces: the application object with the generic error box, and the connection.
+// Start-up pieces: the application object with the generic error box, and Qt's own texts in Russian.
 #include <QApplication>
 #include <QStringList>
-
-class TDataModule6;
 
 namespace app {
 
@@ -19,13 +17,5 @@ public:
 // Russian from the distribution's translations, whatever the desktop's language. Answers whether
 // the translations were found.
 bool InstallQtTranslations(QCoreApplication& app);
-
-// The text the generic error box shows for an exception: a database error with the server's words.
-QString ErrorText(const std::exception& e);
-void ShowUnhandled(const std::exception* e);
-
-// Closes, configures and opens the data module's connection from the positional arguments.
-// On failure shows "Подключение к БД отсутсвует!!!" and answers false.
-bool ConnectDataModule(TDataModule6& dm, const QStringList& args);
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include "../support/TestDb.h"
 #include "db/ConnectionString.h"
 #include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/SqlText.h"
 

@@ -5,7 +5,7 @@
 #include "../support/MessageScript.h"
 #include "../support/TestDb.h"
 #include "db/ConnectionString.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Command.h"
 #include "db/Connection.h"

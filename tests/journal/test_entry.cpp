@@ -4,7 +4,7 @@
 #include "../support/MessageScript.h"
 #include "../support/OtherClient.h"
 #include "../support/TestDb.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Transaction.h"
 #include "db/Command.h"

@@ -6,7 +6,7 @@
 #include "../support/OtherClient.h"
 #include "../support/TestDb.h"
 #include "../support/Windows.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Command.h"
 #include "db/Dataset.h"

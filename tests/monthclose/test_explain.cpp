@@ -8,7 +8,7 @@
 #include "../support/TestDb.h"
 #include "../support/Windows.h"
 #include "../support/Workbook.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/monthclose/Explain.h"

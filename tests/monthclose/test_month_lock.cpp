@@ -4,7 +4,7 @@
 #include "../support/Fixture.h"
 #include "../support/MessageScript.h"
 #include "../support/TestDb.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/DbError.h"
 #include "db/ErrorText.h"

@@ -6,7 +6,7 @@
 #include "../support/Modals.h"
 #include "../support/MessageScript.h"
 #include "../support/TestDb.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "windows/journal/Unit1.h"
 #include "windows/journal/Unit11.h"

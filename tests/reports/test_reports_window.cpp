@@ -5,7 +5,7 @@
 #include "../support/MessageScript.h"
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit23.h"
 #include "windows/app/Unit6.h"
 #include "windows/journal/Unit1.h"

@@ -1,6 +1,5 @@
 #include "OtherClient.h"
 #include "TestDb.h"
-#include "app/Startup.h"
 
 #include <stdexcept>
 

@@ -5,7 +5,7 @@
 #include "../support/MessageScript.h"
 #include "../support/TestDb.h"
 #include "../support/Windows.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/excel/ExcelBridge.h"

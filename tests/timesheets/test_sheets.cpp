@@ -9,7 +9,7 @@
 #include "../support/OtherClient.h"
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Command.h"
 #include "db/Dataset.h"

@@ -1,4 +1,6 @@
 #include "windows/app/Unit6.h"
+#include "db/ConnectionString.h"
+#include "db/DbError.h"
 #include "windows/ui/Messages.h"
 #include "db/SqlText.h"
 
@@ -129,3 +131,27 @@ bool TDataModule6::CheckExists(const QString& sql, const db::Params& params, con
 }
 
 QString TDataModule6::NormalizeDecimal(const QString& text) { return db::NormalizeDecimal(text, DecimalSep); }
+
+namespace app {
+
+bool ConnectDataModule(TDataModule6& dm, const QStringList& args) {
+    const ConnectionTarget target = TargetOf(args);
+    QString reason = ConnectionArgumentsError(args);
+    if (reason.isEmpty()) {
+        try {
+            dm.ADO_DB.close();
+            dm.ADO_DB.open(BuildConnectionString(args));
+            return true;
+        } catch (const db::DbError& e) {
+            reason = e.serverText().simplified();
+        } catch (const std::exception& e) {
+            reason = QString::fromUtf8(e.what()).simplified();
+        }
+    }
+    ShowMessage(QStringLiteral("Подключение к БД отсутсвует!!!\nБаза данных «%1» на сервере «%2»: %3")
+                    .arg(target.database, target.server, reason),
+                QStringLiteral("Ошибка!"), MB_OK | MB_ICONERROR);
+    return false;
+}
+
+}  // namespace app

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class TDataModule6 : public QObject {
@@ -56,3 +57,9 @@ public:
 
 // The one data module of the running program (set while it exists).
 extern TDataModule6* DataModule6;
+
+namespace app {
+// Closes, configures and opens the data module's connection from the positional arguments.
+// On failure shows "Подключение к БД отсутсвует!!!" and answers false.
+bool ConnectDataModule(TDataModule6& dm, const QStringList& args);
+}  // namespace app

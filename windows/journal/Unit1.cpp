@@ -1,7 +1,7 @@
 // The shift journal: the entries of one date and shift view, their acceptance, and the way to every other window.
 #include "windows/journal/Unit1.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit23.h"
 #include "windows/app/Unit6.h"
 #include "db/Command.h"

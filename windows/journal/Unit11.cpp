@@ -1,7 +1,7 @@
 // The shift entry editor: one production entry and, once it is saved, the auxiliary workers who helped.
 #include "windows/journal/Unit11.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/DbError.h"
 #include "core/journal/ShiftEntry.h"

@@ -2,7 +2,7 @@
 // kind and colour; the chosen one joins the pay composition at its amount per hour.
 #include "windows/journal/Unit134.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/journal/Painting.h"

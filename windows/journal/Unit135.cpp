@@ -2,7 +2,7 @@
 // joins the pay composition at its price per hour.
 #include "windows/journal/Unit135.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/journal/Hours.h"

@@ -1,6 +1,6 @@
 // The hours dialog: adds or changes one maintenance or average-piecework hour record.
 #include "windows/journal/Unit24.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "windows/refbooks/Unit26.h"

@@ -2,7 +2,7 @@
 // and the month's average-piecework rate.
 #include "windows/journal/Unit25.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/journal/Hours.h"

@@ -2,7 +2,7 @@
 // workers' output and hour records of the journal's date and shift.
 #include "windows/journal/Unit33.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "windows/journal/Unit134.h"

@@ -1,7 +1,7 @@
 // "Из чего сложилось": the entries and hour records behind a time-sheet figure or one entry, with
 // their prices, norm tiers and factors, the total as the sheet computes it, and the workbook.
 #include "windows/monthclose/Unit40.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "windows/ui/Modal.h"
 #include "windows/ui/WaitCursor.h"

@@ -1,7 +1,7 @@
 // The month check before the payroll, each line opening what it is about; closing and opening the month.
 #include "windows/monthclose/Unit41.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "windows/journal/Unit1.h"

@@ -1,7 +1,7 @@
 // The change history: who changed which entry, hour record, norm, operation, product or worker, when,
 // through which login role, and what changed; for a period, a worker and a table, or for one entry.
 #include "windows/monthclose/Unit43.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/monthclose/History.h"

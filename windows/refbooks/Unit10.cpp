@@ -1,7 +1,7 @@
 // The operation dialog: a new operation (kind, product, finished product or blanks) or a change of one.
 #include "windows/refbooks/Unit10.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "core/refbooks/Prices.h"
 #include "windows/refbooks/Unit3.h"

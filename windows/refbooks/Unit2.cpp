@@ -1,7 +1,7 @@
 // The worker card: adds a worker or changes one.
 #include "windows/refbooks/Unit2.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "db/TypedText.h"

@@ -2,7 +2,7 @@
 // grid; a change is stored as soon as the cell is left.
 #include "windows/refbooks/Unit22.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 
 #include <QAbstractTableModel>

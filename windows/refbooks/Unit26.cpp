@@ -1,7 +1,7 @@
 // The nomenclature groups list: the reference book of groups and the group picker of the hours dialog.
 #include "windows/refbooks/Unit26.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "db/Filter.h"

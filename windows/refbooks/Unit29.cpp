@@ -1,7 +1,7 @@
 // The nomenclature group card: adds a group or changes one.
 #include "windows/refbooks/Unit29.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/TypedText.h"
 #include "core/refbooks/NomGroups.h"

@@ -1,7 +1,7 @@
 // The products list: the reference book of products and the product picker of the operation dialog.
 #include "windows/refbooks/Unit3.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Filter.h"
 #include "core/refbooks/Products.h"

@@ -2,7 +2,7 @@
 // norm editor, the price list in a workbook, and the operation pick of the shift entry editor.
 #include "windows/refbooks/Unit4.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "windows/journal/Unit1.h"
 #include "core/refbooks/OperKinds.h"

@@ -1,7 +1,7 @@
 // The workers list: the reference book of workers and the worker picker of the journal's dialogs.
 #include "windows/refbooks/Unit5.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Filter.h"
 #include "windows/refbooks/Unit132.h"

@@ -1,7 +1,7 @@
 // The product card: adds a product or changes one.
 #include "windows/refbooks/Unit7.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "db/TypedText.h"

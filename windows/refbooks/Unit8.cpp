@@ -1,7 +1,7 @@
 // The operation kinds: the reference book of kinds and the kind picker of the operation dialog.
 #include "windows/refbooks/Unit8.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "core/refbooks/OperKinds.h"
 #include "windows/refbooks/Unit9.h"

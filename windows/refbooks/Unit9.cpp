@@ -1,7 +1,7 @@
 // The operation kind dialog: the name of a new kind, or the new name of an existing one.
 #include "windows/refbooks/Unit9.h"
 #include "windows/ui/Messages.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/TypedText.h"
 #include "core/refbooks/OperKinds.h"

@@ -1,7 +1,7 @@
 // The reports window: a period and a product kind, the four printed period reports in the preview,
 // and the period's product list in a workbook.
 #include "windows/reports/Unit18.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "core/reports/PeriodReports.h"
 #include "core/excel/ExcelBridge.h"

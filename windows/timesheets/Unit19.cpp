@@ -1,7 +1,7 @@
 // The time sheet by shifts: for a month, each worker's hours of every day in each shift (one tab per
 // shift), with the rebuild of the month's shift rows from the entries and the workbook export.
 #include "windows/timesheets/Unit19.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "windows/monthclose/Unit40.h"

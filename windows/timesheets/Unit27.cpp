@@ -2,7 +2,7 @@
 // in four modes (piecework, maintenance work, average piecework, general), with the footer sums, the
 // rebuild of the month's hour-record rows and the workbook export.
 #include "windows/timesheets/Unit27.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "windows/monthclose/Unit40.h"

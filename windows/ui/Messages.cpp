@@ -1,4 +1,5 @@
 #include "windows/ui/Messages.h"
+#include "db/ErrorText.h"
 
 #include <cstdio>
 
@@ -22,6 +23,12 @@ MessageHandler SetMessageHandler(MessageHandler handler) {
     MessageHandler old = std::move(Handler());
     Handler() = std::move(handler);
     return old;
+}
+
+QString ErrorText(const std::exception& e) { return db::DescribeError(e).full(); }
+
+void ShowUnhandled(const std::exception* e) {
+    ShowMessage(e ? ErrorText(*e) : QString(), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // always used (16 = OK + error icon, 36 = Yes/No + question, 52 = Yes/No + exclamation). The window
 // layer installs the real boxes; tests install a script of answers.
 #include <QString>
+#include <exception>
 #include <functional>
 
 namespace app {
@@ -19,5 +20,10 @@ using MessageHandler = std::function<int(const QString& text, const QString& cap
 int ShowMessage(const QString& text, const QString& caption, int flags);
 // Installs a handler; answers the previous one. Without one, messages go to standard error.
 MessageHandler SetMessageHandler(MessageHandler handler);
+
+// The text the generic error box shows for an exception: a database error with the server's words.
+QString ErrorText(const std::exception& e);
+// The generic error box for an exception no handler caught (nullptr: not a standard error).
+void ShowUnhandled(const std::exception* e);
 
 }  // namespace app

@@ -1,5 +1,5 @@
 #include "windows/ui/SheetWindow.h"
-#include "app/Startup.h"
+#include "windows/ui/Messages.h"
 #include "windows/ui/DbGrid.h"
 #include "windows/ui/Modal.h"
 
