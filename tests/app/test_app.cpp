@@ -1,5 +1,6 @@
 // Start-up: the connection string, the failed connection, the data module and its shared operations.
 #include "../support/Fixture.h"
+#include "../support/MessageScript.h"
 #include "../support/TestDb.h"
 #include "db/ConnectionString.h"
 #include "app/Startup.h"

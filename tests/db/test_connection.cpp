@@ -2,6 +2,7 @@
 // again, a unit that lost its session never goes on in a new one, a server restart, timeouts,
 // best-effort session settings, Russian texts for database errors, and text both ways.
 #include "../support/Fixture.h"
+#include "../support/MessageScript.h"
 #include "../support/TestDb.h"
 #include "db/ConnectionString.h"
 #include "windows/ui/Messages.h"

@@ -1,4 +1,5 @@
 // The dataset layer against a real PostgreSQL: parameters, positioning, filters, text, transactions.
+#include "../support/Fixture.h"
 #include "../support/TestDb.h"
 #include "db/ConnectionString.h"
 #include "db/Command.h"
@@ -343,6 +344,42 @@ private slots:
         q.setSql(QStringLiteral("select ") + db::DateLiteral(QDate(2026, 12, 1)) + QStringLiteral(" + 31 as d"));
         q.open();
         QCOMPARE(q.field("d").asDate(), QDate(2027, 1, 1));
+    }
+
+    // The tests that share one database start from what a fresh clone holds: rows of every kind, the
+    // reserved rows changed, a closed month with entries, sequences moved on, a trigger and a function
+    // added, all brought back.
+    void resetDatabaseIsAFreshClone() {
+        const TestDb fresh;
+        TestDb reused;
+        reused.keep();
+        const testsupport::Fixture fx = testsupport::Fixture::Create(reused);
+        fx.addEntry(reused, fx.ivanov, QDate(2026, 3, 2), 1, 5, 0, 1.5, 8);
+        reused.exec(QStringLiteral(
+            "insert into accounts_dep.h_tabel(w_id, month, year, smena, d2) values (%1, 3, 2026, 1, 8);"
+            "insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, cnt, price) values (%2, 7777, %1, '2026-03-03', 3, 2026, 4, 150);"
+            "insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time) values (1, %1, 87.5, 4);"
+            "insert into accounts_dep.painting_temp(id_p, id_w, v_id) values (%1, %1, 7780);"
+            "insert into cmn_department.department(id, s_code, s_caption) values (1, '1', 'Цех');"
+            "insert into hrms_staffpos.staffpos(id, s_code, s_caption) values (1, '1', 'Сварщик');"
+            "insert into adm_role.roles(id, s_name, s_caption) values (1, 'tabel_admin', 'Администратор');"
+            "update accounts_dep.ver set d = 5, delim = ',';"
+            "update accounts_dep.oper set cena_new = 3 where id = 7777;"
+            "delete from accounts_dep.norm where id = 7783;"
+            "insert into accounts_dep.month_lock(i_year, i_mnth) values (2026, 3);"
+            "select nextval('accounts_dep.smena_id_seq');"
+            "create function public.refuse() returns trigger language plpgsql as $$ begin raise exception 'нет'; end $$;"
+            "create trigger refuse before insert on accounts_dep.norm for each row execute function public.refuse();")
+                        .arg(fx.ivanov).arg(fx.group));
+        QVERIFY(reused.contents() != fresh.contents());
+        reused.reset();  // throws when anything differs from what was kept
+        QCOMPARE(reused.contents(), fresh.contents());
+        QCOMPARE(reused.scalar(QStringLiteral("select count(*) from accounts_dep.change_log")), QStringLiteral("0"));
+        // the ids a fresh clone hands out
+        const testsupport::Fixture again = testsupport::Fixture::Create(reused);
+        QCOMPARE(again.ivanov, fx.ivanov);
+        QCOMPARE(again.product, fx.product);
+        QCOMPARE(again.group, fx.group);
     }
 };
 

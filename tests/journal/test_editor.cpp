@@ -1,7 +1,9 @@
 // The road of one entry through the real windows: login, the editor with its pickers, the journal,
 // the time sheet, acceptance; and the editor's refusals and its team panel.
 #include "../support/Fixture.h"
+#include "../support/MessageScript.h"
 #include "../support/TestDb.h"
+#include "../support/Windows.h"
 #include "windows/app/Unit23.h"
 #include "windows/app/Unit6.h"
 #include "windows/journal/Unit1.h"
@@ -20,31 +22,14 @@
 #include <QRadioButton>
 #include <QtTest>
 #include <functional>
-#include <map>
 #include <memory>
 
 using testsupport::Fixture;
 using testsupport::MessageScript;
 using testsupport::TestDb;
+using testsupport::Windows;
 
 namespace {
-// Plays the user's part in whichever modal window opens: a script per window class.
-struct Windows {
-    std::map<QString, std::function<void()>> scripts;
-    ui::ModalHandler prev;
-    Windows() {
-        prev = ui::SetModalHandler([this](QDialog* d) {
-            d->setResult(QDialog::Rejected);
-            d->show();
-            auto it = scripts.find(QString::fromLatin1(d->metaObject()->className()));
-            if (it != scripts.end()) it->second();
-            d->hide();
-            return d->result();
-        });
-    }
-    ~Windows() { ui::SetModalHandler(std::move(prev)); }
-};
-
 const QDate kSaturday(2026, 3, 7);
 }  // namespace
 

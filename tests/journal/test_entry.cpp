@@ -1,5 +1,8 @@
 // Saving a shift entry with its time-sheet day, and the auxiliary workers of an entry.
 #include "../support/Fixture.h"
+#include "../support/LockWait.h"
+#include "../support/MessageScript.h"
+#include "../support/OtherClient.h"
 #include "../support/Refusal.h"
 #include "../support/TestDb.h"
 #include "windows/ui/Messages.h"
@@ -14,17 +17,16 @@
 #include "core/refbooks/Workers.h"
 
 #include <QtTest>
-#include <atomic>
-#include <exception>
-#include <functional>
 #include <memory>
-#include <thread>
 
 using namespace journal;
 using testsupport::Fixture;
 using testsupport::MessageScript;
+using testsupport::OtherClient;
 using testsupport::RefusalOf;
 using testsupport::TestDb;
+using testsupport::LockWaiters;
+using testsupport::WaitedFor;
 
 namespace {
 db::Decimal D(const char* text) { return db::Decimal::Parse(QString::fromLatin1(text)).value(); }
@@ -50,32 +52,6 @@ class TestEntry : public QObject {
         return Q(QStringLiteral("select coalesce((select d%1::text from accounts_dep.h_tabel where w_id=%2 and smena=%3 and month=4 "
                                 "and year=2026), '-')")
                      .arg(day).arg(worker).arg(smena));
-    }
-    // Another client of the program on its own connection.
-    std::unique_ptr<TDataModule6> OtherClient() const {
-        auto other = std::make_unique<TDataModule6>();
-        [&] { QVERIFY(app::ConnectDataModule(*other, m_db->args())); }();
-        return other;
-    }
-    // Runs the action on a thread of its own while the other client's transaction is open, then lets
-    // that transaction commit. Answers whether the action was still waiting when the commit came.
-    static bool WaitedFor(db::Transaction& otherTx, const std::function<void()>& action) {
-        std::atomic<bool> done{false};
-        std::exception_ptr failure;
-        std::thread t([&] {
-            try {
-                action();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            done = true;
-        });
-        QThread::msleep(400);
-        const bool waited = !done;
-        otherTx.commit();
-        t.join();
-        if (failure) std::rethrow_exception(failure);
-        return waited;
     }
     // The entry as the journal shows it, for the editor's check that nobody changed it meanwhile.
     EntrySnapshot Shown(qint64 id) const {
@@ -195,16 +171,8 @@ private slots:
             "insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time) values "
             "('2026-04-07', 1, %1, %2, %3, 10, 100, 0, 0, 8)").arg(m_fx.ivanov).arg(m_fx.product).arg(m_fx.oper));
         MessageScript msgs;
-        std::atomic<bool> done{false};
         QString refusal;
-        std::thread second([&] {
-            refusal = RefusalOf([&] { SaveEntry(other.ADO_DB, Draft(m_fx.ivanov)); });
-            done = true;
-        });
-        QThread::msleep(400);
-        QVERIFY(!done);  // still waiting for the first client
-        hold.commit();
-        second.join();
+        QVERIFY(WaitedFor(*m_db, hold, [&] { refusal = RefusalOf([&] { SaveEntry(other.ADO_DB, Draft(m_fx.ivanov)); }); }));
         QCOMPARE(refusal, QStringLiteral("Позиция с такими параметрами уже заведена!"));
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena")), QStringLiteral("1"));
     }
@@ -266,7 +234,7 @@ private slots:
     void stagingBelongsToItsClient() {
         const qint64 e = SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov));
         QVERIFY_THROWS_EXCEPTION(db::UsageError, StageMember(m_dm->ADO_DB, m_dm->StagingOwner, 0, m_fx.petrov, kTeamRate, 4));
-        auto other = OtherClient();
+        auto other = OtherClient(*m_db);
         StageMember(m_dm->ADO_DB, m_dm->StagingOwner, e, m_fx.petrov, kTeamRate, 4);
         StageMember(other->ADO_DB, other->StagingOwner, e, m_fx.ivanov, kTeamRate, 2);
         const auto listed = [&](TDataModule6& dm) {
@@ -297,10 +265,12 @@ private slots:
         const qint64 first = SaveEntry(m_dm->ADO_DB, a);
         SaveEntry(m_dm->ADO_DB, b);
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("6"));
-        auto other = OtherClient();
+        auto other = OtherClient(*m_db);
         db::Transaction adding(other->ADO_DB);
         QVERIFY(SaveEntry(other->ADO_DB, c) > 0);  // 8 hours, not committed yet
-        WaitedFor(adding, [&] { QVERIFY(DeleteEntry(m_dm->ADO_DB, first)); });
+        bool deleted = false;
+        QVERIFY(WaitedFor(*m_db, adding, [&] { deleted = DeleteEntry(m_dm->ADO_DB, first); }));
+        QVERIFY(deleted);
         QCOMPARE(Q(QStringLiteral("select sum(time) from accounts_dep.smena where w_id=%1").arg(m_fx.ivanov)), QStringLiteral("11"));
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("11"));
     }
@@ -309,11 +279,13 @@ private slots:
     // writes waits for a save in progress of any of them.
     void everyWorkerTouchedIsLocked() {
         const qint64 id = SaveEntry(m_dm->ADO_DB, Draft(m_fx.ivanov));
-        auto other = OtherClient();
+        auto other = OtherClient(*m_db);
         {
             db::Transaction hold(other->ADO_DB);
             LockWorkers(other->ADO_DB, {m_fx.ivanov});  // a save of Ivanov's in progress
-            QVERIFY(WaitedFor(hold, [&] { QVERIFY(SaveEntry(m_dm->ADO_DB, Draft(m_fx.petrov), id) > 0); }));
+            qint64 moved = 0;
+            QVERIFY(WaitedFor(*m_db, hold, [&] { moved = SaveEntry(m_dm->ADO_DB, Draft(m_fx.petrov), id); }));
+            QCOMPARE(moved, id);
         }
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("-"));
         QCOMPARE(Day(m_fx.petrov, 1, 7), QStringLiteral("8"));
@@ -321,7 +293,9 @@ private slots:
         {
             db::Transaction hold(other->ADO_DB);
             LockWorkers(other->ADO_DB, {m_fx.ivanov});
-            QVERIFY(WaitedFor(hold, [&] { QCOMPARE(SaveMembers(m_dm->ADO_DB, m_dm->StagingOwner, id, m_fx.product, m_day, 1, 0), 1); }));
+            int saved = 0;
+            QVERIFY(WaitedFor(*m_db, hold, [&] { saved = SaveMembers(m_dm->ADO_DB, m_dm->StagingOwner, id, m_fx.product, m_day, 1, 0); }));
+            QCOMPARE(saved, 1);
         }
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("4"));
     }
@@ -329,12 +303,12 @@ private slots:
     // A worker's delete and a save of his entry exclude each other: a save in progress is waited for
     // and keeps him; a save after his delete is refused.
     void workerDeleteAndSaveExcludeEachOther() {
-        auto other = OtherClient();
+        auto other = OtherClient(*m_db);
         {
             db::Transaction saving(other->ADO_DB);
             QVERIFY(SaveEntry(other->ADO_DB, Draft(m_fx.petrov)) > 0);
             refbooks::WorkerUsage usage;
-            QVERIFY(WaitedFor(saving, [&] { usage = refbooks::DeleteWorker(m_dm->ADO_DB, m_fx.petrov); }));
+            QVERIFY(WaitedFor(*m_db, saving, [&] { usage = refbooks::DeleteWorker(m_dm->ADO_DB, m_fx.petrov); }));
             QCOMPARE(usage.entries, qint64(1));
         }
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.person where id=%1").arg(m_fx.petrov)), QStringLiteral("1"));
@@ -388,14 +362,14 @@ private slots:
     void saveRacingAMove() {
         QVERIFY(m_fx.ivanov < m_fx.petrov);
         const qint64 id = SaveEntry(m_dm->ADO_DB, Draft(m_fx.petrov));
-        auto mover = OtherClient();
+        auto mover = OtherClient(*m_db);
         {
             db::Transaction moving(mover->ADO_DB);
             QCOMPARE(SaveEntry(mover->ADO_DB, Draft(m_fx.ivanov), id), id);  // holds Ivanov's and Petrov's locks
             EntryDraft back = Draft(m_fx.petrov);
             back.hours = QStringLiteral("6");
             qint64 saved = 0;
-            QVERIFY(WaitedFor(moving, [&] { saved = SaveEntry(m_dm->ADO_DB, back, id); }));
+            QVERIFY(WaitedFor(*m_db, moving, [&] { saved = SaveEntry(m_dm->ADO_DB, back, id); }));
             QCOMPARE(saved, id);
         }
         QCOMPARE(Q(QStringLiteral("select w_id||'/'||time from accounts_dep.smena where id=%1").arg(id)),
@@ -403,7 +377,7 @@ private slots:
         QCOMPARE(Day(m_fx.ivanov, 1, 7), QStringLiteral("-"));
         QCOMPARE(Day(m_fx.petrov, 1, 7), QStringLiteral("6"));
 
-        auto third = OtherClient();
+        auto third = OtherClient(*m_db);
         {
             db::Transaction moving(mover->ADO_DB);
             QCOMPARE(SaveEntry(mover->ADO_DB, Draft(m_fx.ivanov), id), id);
@@ -420,10 +394,11 @@ private slots:
                 }
                 thirdDone = true;
             });
-            QThread::msleep(200);
+            const bool queued = LockWaiters(*m_db, 1);  // the third client waits for Ivanov
             QString refusal;
-            QVERIFY(WaitedFor(moving, [&] { refusal = RefusalOf([&] { SaveEntry(m_dm->ADO_DB, Draft(m_fx.petrov), id); }); }));
+            QVERIFY(WaitedFor(*m_db, moving, [&] { refusal = RefusalOf([&] { SaveEntry(m_dm->ADO_DB, Draft(m_fx.petrov), id); }); }));
             t3.join();
+            QVERIFY(queued);
             QCOMPARE(refusal, QStringLiteral("Запись занята другим пользователем, повторите."));
             QVERIFY2(thirdError.isEmpty(), qPrintable(thirdError));  // no deadlock reported to either side
             QVERIFY(thirdDone);
@@ -437,7 +412,7 @@ private slots:
 
     // A lock held longer than the lock timeout: the save gives up with "busy, repeat", nothing written.
     void busyWorkerTimesOut() {
-        auto other = OtherClient();
+        auto other = OtherClient(*m_db);
         db::Transaction hold(other->ADO_DB);
         LockWorkers(other->ADO_DB, {m_fx.ivanov});
         db::SessionSettings quick;

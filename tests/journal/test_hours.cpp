@@ -1,7 +1,11 @@
 // Maintenance and average-piecework hours: saves that carry every change into the time-sheet cell,
 // the monthly average-piecework rate, and the hours list and dialog through the real windows.
 #include "../support/Fixture.h"
+#include "../support/LockWait.h"
+#include "../support/MessageScript.h"
+#include "../support/OtherClient.h"
 #include "../support/TestDb.h"
+#include "../support/Windows.h"
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Command.h"
@@ -23,36 +27,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
-#include <atomic>
-#include <exception>
 #include <functional>
-#include <map>
 #include <memory>
-#include <thread>
 
 using namespace journal;
 using testsupport::Fixture;
 using testsupport::MessageScript;
+using testsupport::OtherClient;
 using testsupport::TestDb;
+using testsupport::WaitedFor;
+using testsupport::Windows;
 
 namespace {
-// Plays the user's part in whichever modal window opens: a script per window class.
-struct Windows {
-    std::map<QString, std::function<void()>> scripts;
-    ui::ModalHandler prev;
-    Windows() {
-        prev = ui::SetModalHandler([this](QDialog* d) {
-            d->setResult(QDialog::Rejected);
-            d->show();
-            auto it = scripts.find(QString::fromLatin1(d->metaObject()->className()));
-            if (it != scripts.end()) it->second();
-            d->hide();
-            return d->result();
-        });
-    }
-    ~Windows() { ui::SetModalHandler(std::move(prev)); }
-};
-
 const QDate kTuesday(2026, 4, 7);
 const QDate kSaturday(2026, 4, 11);
 
@@ -109,32 +95,6 @@ class TestHours : public QObject {
         return v.isEmpty() ? QStringLiteral("no row") : v;
     }
     QString Count(const char* table) const { return Q(QStringLiteral("select count(*) from accounts_dep.%1").arg(QLatin1String(table))); }
-    std::unique_ptr<TDataModule6> OtherClient() const {
-        auto other = std::make_unique<TDataModule6>();
-        DataModule6 = m_dm.get();  // the windows stay with this client's module
-        [&] { QVERIFY(app::ConnectDataModule(*other, m_db->args())); }();
-        return other;
-    }
-    // Runs the action on a thread of its own while the other client's transaction is open, then lets
-    // that transaction commit. Answers whether the action was still waiting when the commit came.
-    static bool WaitedFor(db::Transaction& otherTx, const std::function<void()>& action) {
-        std::atomic<bool> done{false};
-        std::exception_ptr failure;
-        std::thread t([&] {
-            try {
-                action();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            done = true;
-        });
-        QThread::msleep(400);
-        const bool waited = !done;
-        otherTx.commit();
-        t.join();
-        if (failure) std::rethrow_exception(failure);
-        return waited;
-    }
     static QString Refusal(const std::function<void()>& action) {
         try {
             action();
@@ -423,17 +383,19 @@ private slots:
     void secondClientHoldingTheWorkerMakesSavesWait() {
         const qint64 moved = AddHours(m_dm->ADO_DB, Draft(m_fx.ivanov));
         const qint64 deleted = AddHours(m_dm->ADO_DB, Draft(m_fx.ivanov, 7783));
-        auto other = OtherClient();
+        auto other = OtherClient(*m_db);
+        bool wentAway = false;
         const std::vector<std::function<void()>> saves{
             [&] { AddHours(m_dm->ADO_DB, Draft(m_fx.ivanov, 7782)); },
             [&] { ChangeHours(m_dm->ADO_DB, moved, Draft(m_fx.petrov)); },
-            [&] { QVERIFY(DeleteHours(m_dm->ADO_DB, deleted)); },
+            [&] { wentAway = DeleteHours(m_dm->ADO_DB, deleted); },
         };
         for (const auto& save : saves) {
             db::Transaction hold(other->ADO_DB);
             LockWorkers(other->ADO_DB, {m_fx.ivanov});
-            QVERIFY(WaitedFor(hold, save));
+            QVERIFY(WaitedFor(*m_db, hold, save));
         }
+        QVERIFY(wentAway);
         QCOMPARE(Cell(m_fx.ivanov, 7782, 0, m_fx.group, 7), QStringLiteral("8"));
         QCOMPARE(Cell(m_fx.ivanov, 7777, 0, m_fx.group, 7), QStringLiteral("no row"));  // its only day went
         QCOMPARE(Cell(m_fx.petrov, 7777, 0, m_fx.group, 7), QStringLiteral("8"));

@@ -1,5 +1,7 @@
 // Login, roles, the version check and the shift journal, through the real windows.
 #include "../support/Fixture.h"
+#include "../support/MessageScript.h"
+#include "../support/Modals.h"
 #include "../support/TestDb.h"
 #include "windows/app/Unit23.h"
 #include "windows/app/Unit6.h"
@@ -33,19 +35,7 @@ bool Bold(QWidget* w) {
 }
 
 // Plays the journal's part while the login shows it modally.
-struct ModalScript {
-    std::function<void(QDialog*)> onShow;
-    int shownCount = 0;
-    ui::ModalHandler prev;
-    ModalScript() {
-        prev = ui::SetModalHandler([this](QDialog* d) {
-            ++shownCount;
-            if (onShow) onShow(d);
-            return int(QDialog::Rejected);
-        });
-    }
-    ~ModalScript() { ui::SetModalHandler(std::move(prev)); }
-};
+using ModalScript = testsupport::Modals;
 
 // Pixels of the image inside the rectangle that are clearly of the colour (green or red text).
 int PixelsOf(const QImage& img, const QRect& r, const QColor& c) {
@@ -65,8 +55,8 @@ void KillProgramSession(const TestDb& db) {
     db::Dataset pid(DataModule6->ADO_DB);
     pid.setSql(QStringLiteral("select pg_backend_pid() as p"));
     pid.open();
-    db.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid.field("p").asInt64()));
-    QThread::msleep(100);
+    // answers once the session has ended (false after 10 s)
+    QCOMPARE(db.scalar(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(pid.field("p").asInt64())), QStringLiteral("1"));
 }
 
 QString RowStatus(const TestDb& db, int id) {
@@ -161,7 +151,7 @@ private slots:
         };
         Form23->Edit1->setText(word);
         Form23->Button1Click();
-        QCOMPARE(modal.shownCount, 4);
+        QCOMPARE(int(modal.shown.size()), 4);
         QVERIFY(msgs.shown().empty());
     }
 
@@ -221,7 +211,7 @@ private slots:
         MessageScript msgs;
         Form23->Edit1->setText(word);
         Form23->Button1Click();
-        QCOMPARE(modal.shownCount, 0);
+        QCOMPARE(int(modal.shown.size()), 0);
         QCOMPARE(msgs.shown().size(), size_t(1));
         QCOMPARE(msgs.shown()[0].text, QStringLiteral("Введены неверные данные."));
         QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка"));
@@ -230,7 +220,7 @@ private slots:
         // another try with the right word goes in
         Form23->Edit1->setText(QStringLiteral("5836"));
         Form23->Button1Click();
-        QCOMPARE(modal.shownCount, 1);
+        QCOMPARE(int(modal.shown.size()), 1);
         QVERIFY(f->N11->isEnabled());
     }
 

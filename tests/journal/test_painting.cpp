@@ -1,8 +1,12 @@
 // The hourly pay of a painting operator, an auxiliary worker and a hanger: exact price and pay, the
 // two choices that gather the composition, the save as one unit, two foremen at once, and the windows.
 #include "../support/Fixture.h"
+#include "../support/LockWait.h"
+#include "../support/MessageScript.h"
+#include "../support/OtherClient.h"
 #include "../support/Refusal.h"
 #include "../support/TestDb.h"
+#include "../support/Windows.h"
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Command.h"
@@ -23,39 +27,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
-#include <atomic>
-#include <exception>
-#include <functional>
-#include <map>
 #include <memory>
-#include <thread>
 
 using namespace journal;
 using testsupport::Fixture;
 using testsupport::MessageScript;
+using testsupport::OtherClient;
 using testsupport::RefusalOf;
 using testsupport::TestDb;
+using testsupport::WaitedFor;
+using testsupport::Windows;
 
 Q_DECLARE_METATYPE(journal::PayRole)
 
 namespace {
 db::Decimal D(const QString& text) { return db::Decimal::Parse(text).value(); }
-// Plays the user's part in whichever modal window opens: a script per window class.
-struct Windows {
-    std::map<QString, std::function<void()>> scripts;
-    ui::ModalHandler prev;
-    Windows() {
-        prev = ui::SetModalHandler([this](QDialog* d) {
-            d->setResult(QDialog::Rejected);
-            d->show();
-            auto it = scripts.find(QString::fromLatin1(d->metaObject()->className()));
-            if (it != scripts.end()) it->second();
-            d->hide();
-            return d->result();
-        });
-    }
-    ~Windows() { ui::SetModalHandler(std::move(prev)); }
-};
 
 // The windows of the pay calculation over the data module given, for one test.
 struct PayWindows {
@@ -164,31 +150,6 @@ class TestPainting : public QObject {
         d.smena = 1;
         d.hours = hours;
         return d;
-    }
-    std::unique_ptr<TDataModule6> OtherClient() const {
-        auto other = std::make_unique<TDataModule6>();
-        [&] { QVERIFY(app::ConnectDataModule(*other, m_db->args())); }();
-        return other;
-    }
-    // Runs the action on a thread of its own while the other client's transaction is open, then lets
-    // that transaction commit. Answers whether the action was still waiting when the commit came.
-    static bool WaitedFor(db::Transaction& otherTx, const std::function<void()>& action) {
-        std::atomic<bool> done{false};
-        std::exception_ptr failure;
-        std::thread t([&] {
-            try {
-                action();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            done = true;
-        });
-        QThread::msleep(400);
-        const bool waited = !done;
-        otherTx.commit();
-        t.join();
-        if (failure) std::rethrow_exception(failure);
-        return waited;
     }
     // Scripts the workers list to hand back the worker.
     static void PickWorker(Windows& w, qint64 worker) {
@@ -463,7 +424,7 @@ private slots:
     // sees, counts, drops nor saves the other's items; a save waits for the other's save of that worker.
     void twoClients() {
         WorkedOutputs();
-        auto other = OtherClient();
+        auto other = OtherClient(*m_db);
         DataModule6 = m_dm.get();
         AddOutput(*m_dm, m_fx.ivanov);
         AddOutput(*other, Fixture::kErpPersonCode);
@@ -485,7 +446,7 @@ private slots:
             const PayResult theirs = SavePay(other->ADO_DB, other->StagingOwner, Draft(QStringLiteral("4")));  // holds the worker's lock
             QCOMPARE(theirs.figures.pay, db::Decimal(96));                      // 20.00 × 1.2 × 4
             PayResult ours;
-            QVERIFY(WaitedFor(saving, [&] { ours = SavePay(m_dm->ADO_DB, m_dm->StagingOwner, Draft(QStringLiteral("8"))); }));
+            QVERIFY(WaitedFor(*m_db, saving, [&] { ours = SavePay(m_dm->ADO_DB, m_dm->StagingOwner, Draft(QStringLiteral("8"))); }));
             QCOMPARE(ours.figures.pay, db::Decimal(96));  // 10.00 × 1.2 × 8
         }
         QCOMPARE(Q(QStringLiteral("select string_agg(cena||'/'||time, ',' order by time) from accounts_dep.smena where w_id=%1").arg(m_payee)),
@@ -500,7 +461,7 @@ private slots:
         WorkedOutputs();
         refbooks::AddWorker(m_dm->ADO_DB, QStringLiteral("Орлов О.О."), QString());
         const int orlov = Q(QStringLiteral("select id from accounts_dep.person where fio='Орлов О.О.'")).toInt();
-        auto other = OtherClient();
+        auto other = OtherClient(*m_db);
         DataModule6 = m_dm.get();
         auto q = Choice(*m_dm);
         QVERIFY(AddOperationItem(m_dm->ADO_DB, m_dm->StagingOwner, orlov, *q));
@@ -510,7 +471,7 @@ private slots:
         {
             db::Transaction deleting(other->ADO_DB);
             QVERIFY(!refbooks::DeleteWorker(other->ADO_DB, orlov).any());
-            QVERIFY(WaitedFor(deleting, [&] { refusal = RefusalOf([&] { SavePay(m_dm->ADO_DB, m_dm->StagingOwner, d); }); }));
+            QVERIFY(WaitedFor(*m_db, deleting, [&] { refusal = RefusalOf([&] { SavePay(m_dm->ADO_DB, m_dm->StagingOwner, d); }); }));
         }
         QCOMPARE(refusal, QStringLiteral("Работник удалён из справочника другим пользователем. Выберите работника заново."));
         QCOMPARE(Count(QStringLiteral("smena where w_id=%1").arg(orlov)), QStringLiteral("0"));

@@ -4,7 +4,9 @@
 // entry names its norm tier and factors; the command line's text and workbook; the window from the
 // sheet windows' double click and context menu.
 #include "../support/Fixture.h"
+#include "../support/MessageScript.h"
 #include "../support/TestDb.h"
+#include "../support/Windows.h"
 #include "../support/Workbook.h"
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
@@ -37,6 +39,7 @@ using namespace monthclose;
 using testsupport::Fixture;
 using testsupport::MessageScript;
 using testsupport::TestDb;
+using testsupport::Windows;
 using timesheets::SheetMonth;
 
 namespace {
@@ -389,20 +392,12 @@ private slots:
     void windows() {
         MessageScript msgs;
         std::vector<Shown> shown;
-        std::function<void(QDialog*)> script;
-        ui::ModalHandler prev = ui::SetModalHandler([&](QDialog* d) {
-            d->setResult(QDialog::Rejected);
-            d->show();
-            if (d == Form40) {
-                if (Form40->Grid->rowCount() > 1) Form40->Grid->setCurrentCell(1, 0);  // the second line's steps
-                shown.push_back({Form40->windowTitle(), Form40->Label1->text(), Form40->Total->text(), Form40->Notes->text(),
-                                 Form40->Grid->rowCount()});
-            } else if (script) {
-                script(d);
-            }
-            d->hide();
-            return d->result();
-        });
+        Windows w;
+        w.scripts["TForm40"] = [&] {
+            if (Form40->Grid->rowCount() > 1) Form40->Grid->setCurrentCell(1, 0);  // the second line's steps
+            shown.push_back({Form40->windowTitle(), Form40->Label1->text(), Form40->Total->text(), Form40->Notes->text(),
+                             Form40->Grid->rowCount()});
+        };
         const auto dclick = [](QAbstractItemView* v, const QModelIndex& i) {
             v->scrollTo(i);
             const QPoint p = v->visualRect(i).center();
@@ -413,7 +408,7 @@ private slots:
 
         {
             TForm27 sheet;
-            script = [&](QDialog*) {
+            w.script = [&](QDialog*) {
                 ui::DbGrid* g = sheet.DBGrid;
                 int row = -1;
                 for (int rec = 1; rec <= sheet.SheetQuery->recordCount(); ++rec)
@@ -438,7 +433,7 @@ private slots:
         shown.clear();
         {
             TForm19 shifts;
-            script = [&](QDialog*) {
+            w.script = [&](QDialog*) {
                 shifts.PageControl1->setCurrentIndex(2);
                 ui::DbGrid* g = shifts.DBGrid3;
                 QCOMPARE(g->model()->rowCount(), 1);
@@ -454,7 +449,7 @@ private slots:
         shown.clear();
         {
             TForm30 salary;
-            script = [&](QDialog*) {
+            w.script = [&](QDialog*) {
                 ui::GroupedGrid* g = salary.DBGridEh1;
                 const ui::GroupedModel* m = g->gridModel();
                 dclick(g, m->index(0, 1));  // a heading: nothing
@@ -471,7 +466,7 @@ private slots:
         shown.clear();
         {
             TForm31 groups;
-            script = [&](QDialog*) {
+            w.script = [&](QDialog*) {
                 ui::GroupedGrid* g = groups.DBGridEh1;
                 const ui::GroupedModel* m = g->gridModel();
                 for (int row = 0; row < m->rowCount(); ++row) {
@@ -498,7 +493,6 @@ private slots:
             QCOMPARE(shown[0].total, QStringLiteral("Итого: 15,06 р., 6 ч."));
         }
         QVERIFY(!Form40);
-        ui::SetModalHandler(prev);
         QVERIFY(msgs.shown().empty());
     }
 };

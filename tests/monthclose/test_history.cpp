@@ -2,6 +2,7 @@
 // through the program or plain SQL, with the login role and the old and new values; the reading by
 // period, worker and table, the history of one entry, and the window.
 #include "../support/Fixture.h"
+#include "../support/Modals.h"
 #include "../support/TestDb.h"
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
@@ -210,11 +211,11 @@ private slots:
         m_db->exec(QStringLiteral("update accounts_dep.person set s_staffpos_hl = 'Мастер' where id = %1").arg(m_fx.petrov));
         TForm43 form;
         QStringList seen;
-        const ui::ModalHandler prev = ui::SetModalHandler([&](QDialog*) {
+        testsupport::Modals modals;
+        modals.onShow = [&](QDialog*) {
             for (int r = 0; r < form.Grid->rowCount(); ++r)
                 seen.append(form.Grid->item(r, 4)->text() + '|' + form.Grid->item(r, 5)->text() + '|' + form.Grid->item(r, 2)->text());
-            return int(QDialog::Rejected);
-        });
+        };
         form.OpenForEntry(id);
         QCOMPARE(seen, (QStringList{"Добавлено|Иванов И.И.|tabel (foremen)", "Изменено|Иванов И.И.|tabel (foremen)"}));
         QCOMPARE(form.windowTitle(), QStringLiteral("История изменений (43)"));
@@ -237,7 +238,6 @@ private slots:
         form.DTPcker2->setDate(form.DTPcker1->date().addDays(-1));
         form.Button1Click();
         QCOMPARE(form.Grid->rowCount(), 0);
-        ui::SetModalHandler(prev);
     }
 };
 

@@ -2,6 +2,7 @@
 // month, from the program's saves and from plain SQL alike, with the "Месяц закрыт" message and
 // nothing changed; the neighbouring months stay open and an opened month takes the same saves again.
 #include "../support/Fixture.h"
+#include "../support/MessageScript.h"
 #include "../support/TestDb.h"
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"

@@ -4,6 +4,7 @@
 // entry in the editor and an hour record in the hours list, rebuilds, closes and opens the month.
 #include "../support/Fixture.h"
 #include "../support/Modals.h"
+#include "../support/MessageScript.h"
 #include "../support/TestDb.h"
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"

@@ -1,64 +1,29 @@
 #pragma once
-// What the reference-book tests share: a fresh database with the data module connected to it,
-// and a script that plays the user's part in each modal window.
+// What the reference-book tests share: the program's database brought back to a fresh clone's contents
+// before each test, with the data module connected to it, and a script that plays the user's part in
+// each modal window.
+#include "../support/MessageScript.h"
 #include "../support/TestDb.h"
+#include "../support/Windows.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 
-#include <QDialog>
 #include <QStringList>
 #include <QtTest>
-#include <deque>
-#include <functional>
 #include <memory>
-
-#include "windows/ui/Modal.h"
 
 namespace refbooktest {
 
-// Each time a window is shown modally the next step runs with it shown; the window's answer is the
-// result the step left it with (Rejected, as with Esc, when the step closed nothing).
-class Modals {
-public:
-    using Step = std::function<void(QDialog*)>;
-    Modals() { m_prev = ui::SetModalHandler([this](QDialog* d) { return run(d); }); }
-    ~Modals() { ui::SetModalHandler(std::move(m_prev)); }
-    Modals& then(Step s) {
-        m_steps.push_back(std::move(s));
-        return *this;
-    }
-    QList<QDialog*> shown;  // every window shown, in order
-    bool allPlayed() const { return m_steps.empty(); }
+// Each time a window is shown modally the next step runs with it shown.
+using Modals = testsupport::Windows;
 
-private:
-    int run(QDialog* d) {
-        shown << d;
-        d->setResult(QDialog::Rejected);
-        d->show();
-        if (!m_steps.empty()) {
-            Step s = std::move(m_steps.front());
-            m_steps.pop_front();
-            s(d);
-        }
-        if (d->isVisible()) d->hide();
-        return d->result();
-    }
-    std::deque<Step> m_steps;
-    ui::ModalHandler m_prev;
-};
-
-// A fresh database and the data module connected to it.
+// The program's database, as a fresh clone is, and the data module connected to it.
 struct Env {
-    std::unique_ptr<testsupport::TestDb> db;
+    testsupport::TestDb* db = &testsupport::TestDb::Reused();
     std::unique_ptr<TDataModule6> dm;
     Env() {
-        db = std::make_unique<testsupport::TestDb>();
         dm = std::make_unique<TDataModule6>();
         dm->ADO_DB.open(db->connectionString());
-    }
-    ~Env() {
-        dm.reset();
-        db.reset();
     }
     QString scalar(const QString& sql) const { return db->scalar(sql); }
     void exec(const QString& sql) const { db->exec(sql); }

@@ -16,6 +16,7 @@
 #include "core/excel/ExcelBridge.h"
 #include "windows/ui/DbGrid.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -56,6 +57,9 @@ private slots:
         m_env = std::make_unique<Env>();
         m_fx = Fixture::Create(*m_env->db);  // РК-500, Сварка, an operation with norms 1.255 and 1.5
         m_w = std::make_unique<Windows>();
+        // the list's and the norm editor's models stay consistent for their views through the test
+        for (QAbstractItemModel* m : {m_w->list->DBGrid1->model(), m_w->norms->DBGrid1->model()})
+            new QAbstractItemModelTester(m, QAbstractItemModelTester::FailureReportingMode::QtTest, m);
     }
     void cleanup() {
         m_w.reset();

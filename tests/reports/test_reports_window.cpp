@@ -2,6 +2,7 @@
 // workbook, and the reports started in the preview.
 #include "../support/Fixture.h"
 #include "../support/Modals.h"
+#include "../support/MessageScript.h"
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
 #include "windows/ui/Messages.h"

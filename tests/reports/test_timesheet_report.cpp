@@ -5,6 +5,7 @@
 #include "../support/Fixture.h"
 #include "db/DbError.h"
 #include "../support/TestDb.h"
+#include "../support/Windows.h"
 #include "Reference.h"
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
@@ -36,19 +37,7 @@ const SheetMonth kMarch{3, 2024}, kShortMonth{2, 2023}, kEmptyMonth{6, 2024}, kM
 constexpr int kFooterTop = 2100 - 100 - 60;  // where the page footer starts on A4 landscape
 
 // Plays the user's part while a window is shown modally.
-struct WhileShown {
-    ui::ModalHandler prev;
-    explicit WhileShown(std::function<void(QDialog*)> script) {
-        prev = ui::SetModalHandler([script](QDialog* d) {
-            d->setResult(QDialog::Rejected);
-            d->show();
-            script(d);
-            d->hide();
-            return d->result();
-        });
-    }
-    ~WhileShown() { ui::SetModalHandler(std::move(prev)); }
-};
+using WhileShown = testsupport::Windows;
 }  // namespace
 
 class TestTimesheetReport : public QObject {

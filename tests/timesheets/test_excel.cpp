@@ -1,5 +1,6 @@
 // The workbook bridge: cells, formats and widths as a spreadsheet reader sees them, and every failure
 // with its message and result.
+#include "../support/MessageScript.h"
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
 #include "core/excel/ExcelBridge.h"

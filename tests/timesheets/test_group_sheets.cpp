@@ -2,7 +2,9 @@
 // sums the database computes on its own, hand-counted cases (the union of both money sources, a worker
 // in two groups, one-worker groups, sums that binary fractions would spoil, kind 7783 without money),
 // and the windows through their widgets.
+#include "../support/MessageScript.h"
 #include "../support/TestDb.h"
+#include "../support/Windows.h"
 #include "../support/Workbook.h"
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
@@ -14,6 +16,7 @@
 #include "windows/ui/GroupedGrid.h"
 #include "windows/ui/Modal.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -25,6 +28,7 @@
 
 using testsupport::MessageScript;
 using testsupport::TestDb;
+using testsupport::Windows;
 using testsupport::Workbook;
 using testsupport::WorkbookCell;
 using timesheets::SheetMonth;
@@ -52,22 +56,6 @@ QString Num(const QString& decimal, bool bold = false) {
     if (decimal.isEmpty()) return {};
     return QStringLiteral("n:") + QString::number(decimal.toDouble(), 'g', 15) + (bold ? QStringLiteral("*") : QString());
 }
-
-// Plays the user's part in whichever modal window opens.
-struct Windows {
-    std::function<void(QDialog*)> script;
-    ui::ModalHandler prev;
-    Windows() {
-        prev = ui::SetModalHandler([this](QDialog* d) {
-            d->setResult(QDialog::Rejected);
-            d->show();
-            if (script) script(d);
-            d->hide();
-            return d->result();
-        });
-    }
-    ~Windows() { ui::SetModalHandler(std::move(prev)); }
-};
 
 QString Lit(const QDate& d) { return QStringLiteral("date '%1'").arg(d.toString(Qt::ISODate)); }
 
@@ -363,6 +351,9 @@ private slots:
         QVERIFY(app::ConnectDataModule(*m_dm, m_db->args()));
         m_salary = std::make_unique<TForm30>();
         m_groups = std::make_unique<TForm31>();
+        // the grouped models stay consistent for their views through every change of the tests below
+        for (ui::GroupedGrid* g : {m_salary->DBGridEh1, m_groups->DBGridEh1})
+            new QAbstractItemModelTester(g->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, g->model());
     }
     void cleanupTestCase() {
         m_groups.reset();

@@ -2,7 +2,9 @@
 // shifts as their openers show them (titles, columns, short months, weekend titles, the year box, the
 // footer), the drawing of day values, refresh, rebuild and export with its progress in the caption.
 #include "../support/Fixture.h"
+#include "../support/MessageScript.h"
 #include "../support/TestDb.h"
+#include "../support/Windows.h"
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
@@ -14,6 +16,7 @@
 #include "windows/ui/DbGrid.h"
 #include "windows/ui/Modal.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -36,19 +39,7 @@ namespace {
 const QColor kRed(255, 0, 0), kSilver(192, 192, 192), kPaleGreen(192, 220, 192);
 
 // Plays the user's part while a window is shown modally.
-struct WhileShown {
-    ui::ModalHandler prev;
-    explicit WhileShown(std::function<void(QDialog*)> script) {
-        prev = ui::SetModalHandler([script](QDialog* d) {
-            d->setResult(QDialog::Rejected);
-            d->show();
-            script(d);
-            d->hide();
-            return d->result();
-        });
-    }
-    ~WhileShown() { ui::SetModalHandler(std::move(prev)); }
-};
+using WhileShown = testsupport::Windows;
 
 QVariant Role(ui::DbGrid* g, int row, int column, int role) { return g->model()->data(g->model()->index(row, column), role); }
 }  // namespace
@@ -92,6 +83,9 @@ private slots:
         QVERIFY(app::ConnectDataModule(*m_dm, m_db->args()));
         m_shifts = std::make_unique<TForm19>();
         m_sheet = std::make_unique<TForm27>();
+        // the grids' models stay consistent for their views through every change of the tests below
+        for (ui::DbGrid* g : {m_shifts->DBGrid1, m_shifts->DBGrid2, m_shifts->DBGrid3, m_sheet->DBGrid})
+            new QAbstractItemModelTester(g->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, g->model());
     }
     void cleanupTestCase() {
         m_sheet.reset();

@@ -4,6 +4,9 @@
 // computed from the entries and hour records.
 #include "../support/Fixture.h"
 #include "../support/DayByDay.h"
+#include "../support/LockWait.h"
+#include "../support/MessageScript.h"
+#include "../support/OtherClient.h"
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
 #include "windows/ui/Messages.h"
@@ -24,11 +27,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
-#include <thread>
 
 using namespace timesheets;
 using testsupport::Fixture;
@@ -396,9 +397,7 @@ private slots:
         QFETCH(bool, otherRebuilds);
         const SheetMonth m = kDecember;
         Generate(m, 150, 80);
-        auto other = std::make_unique<TDataModule6>();
-        DataModule6 = m_dm.get();
-        QVERIFY(app::ConnectDataModule(*other, m_db->args()));
+        auto other = testsupport::OtherClient(*m_db);
         const auto rebuild = [hours, m](db::Connection& c) { hours ? RebuildHourRows(c, m) : RebuildShiftRows(c, m); };
         {
             MessageScript msgs;
@@ -427,22 +426,7 @@ private slots:
                 d.smena = 2;
                 QVERIFY(journal::SaveEntry(other->ADO_DB, d) > 0);
             }
-            std::atomic<bool> done{false};
-            std::exception_ptr failure;
-            std::thread t([&] {
-                try {
-                    rebuild(Conn());
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-                done = true;
-            });
-            QThread::msleep(400);
-            const bool waited = !done;
-            otherTx.commit();
-            t.join();
-            if (failure) std::rethrow_exception(failure);
-            QVERIFY(waited);
+            QVERIFY(testsupport::WaitedFor(*m_db, otherTx, [&] { rebuild(Conn()); }));
             QVERIFY(msgs.shown().empty());
         }
         const QStringList rows = Rows(*m_db);

@@ -21,13 +21,14 @@ public:
 
     void reload() {
         beginResetModel();
+        m_rows = m_table.isOpen() ? m_table.count() + 1 : 0;
         endResetModel();
     }
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() || !m_table.isOpen() ? 0 : m_table.count() + 1;
-    }
+    // The rows the view was told of: the table changes first, and the view hears of it after.
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid()) return Qt::NoItemFlags;  // the root is no cell
         return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
     }
 
@@ -80,7 +81,8 @@ public:
                 const QVariant parsed = refbooks::ParseNormValue(column, text);
                 if (isNew) {
                     m_table.addRow(column, parsed);
-                    beginInsertRows({}, m_table.count(), m_table.count());  // a fresh line for the next new row
+                    beginInsertRows({}, m_rows, m_rows);  // a fresh line for the next new row
+                    ++m_rows;
                     endInsertRows();
                     emit dataChanged(this->index(row, 0), this->index(row, 2));
                     emit headerDataChanged(Qt::Vertical, row, row + 1);
@@ -97,6 +99,7 @@ public:
 
 private:
     refbooks::NormTable& m_table;
+    int m_rows = 0;
 };
 
 TForm22::TForm22(QWidget* parent) : QDialog(parent), norm(DataModule6->ADO_DB) {
