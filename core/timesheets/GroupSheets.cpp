@@ -1,4 +1,5 @@
 #include "core/timesheets/GroupSheets.h"
+#include "core/timesheets/GroupedRows.h"
 #include "db/Dataset.h"
 #include "core/excel/ExcelBridge.h"
 #include "core/timesheets/Statements.h"
@@ -27,6 +28,27 @@ struct Sheet {
         excel::ExcelWriteCell(1, column, row, text, f.asText, f.fitColumn, f.bold, xl);
     }
 };
+
+// The rows of a group sheet from row 3 on: per group its heading, its rows (writeRow: sheet row,
+// record) and "ИТОГО:" with its figures (writeSums); last "ИТОГО:" with the grand totals.
+void WriteGroups(const Sheet& sheet, const db::Dataset& rows, const GroupedRows& grouped, const ExportProgress& progress,
+                 const std::function<void(int row, int recNo)>& writeRow,
+                 const std::function<void(int row, const std::vector<db::Decimal>& sums)>& writeSums) {
+    const int total = rows.isOpen() ? rows.recordCount() : 0;
+    Report(progress, 0, total);
+    int row = 3, done = 0;
+    for (const RowGroup& group : grouped.groups) {
+        sheet.put(1, row++, group.title, kTitle);
+        for (const int r : group.recNos) {
+            writeRow(row++, r);
+            Report(progress, ++done, total);
+        }
+        sheet.put(2, row, QStringLiteral("ИТОГО:"), kTitle);
+        writeSums(row++, group.sums);
+    }
+    sheet.put(1, row, QStringLiteral("ИТОГО:"), kTitle);
+    writeSums(row, grouped.totals);
+}
 
 }  // namespace
 
@@ -66,8 +88,6 @@ void WriteSalarySheet(const db::Dataset& rows, const SheetMonth& m, excel::Excel
     excel::ExcelOpen(xl, QStringLiteral("Общий табель ЗП"));
     excel::ExcelVisible(0, xl);
     const Sheet sheet{xl};
-    const int total = rows.isOpen() ? rows.recordCount() : 0;
-    Report(progress, 0, total);
 
     sheet.put(1, 1, m.title(), kTitle);
     sheet.put(1, 2, QStringLiteral("Общая ЗП"), kTitle);
@@ -76,41 +96,16 @@ void WriteSalarySheet(const db::Dataset& rows, const SheetMonth& m, excel::Excel
     sheet.put(4, 2, QStringLiteral("Сумма без РК (р.)"), kTitle);
 
     // sums in kopecks: a total of many amounts is exact and written in the general number form
-    db::Decimal group, group12, all, all12;
-    int row = 3;
-    const auto closeGroup = [&] {
-        sheet.put(2, row, QStringLiteral("ИТОГО:"), kTitle);
-        sheet.put(3, row, group.general(), kBoldNumber);
-        sheet.put(4, row, group12.general(), kBoldNumber);
-        all += group;
-        all12 += group12;
-        group = group12 = db::Decimal();
-        ++row;
-    };
-    if (total > 0) {
-        const QString idNom = QStringLiteral("id_nom");
-        QString current = rows.fieldAt(1, idNom).raw().toString();
-        sheet.put(1, row++, Text(rows, 1, QStringLiteral("s_nom")).trimmed(), kTitle);
-        for (int r = 1; r <= total; ++r) {
-            const QString nom = rows.fieldAt(r, idNom).raw().toString();
-            if (nom != current) {
-                closeGroup();
-                sheet.put(1, row++, Text(rows, r, QStringLiteral("s_nom")).trimmed(), kTitle);
-                current = nom;
-            }
-            sheet.put(2, row, Text(rows, r, QStringLiteral("fio")).trimmed(), kName);
-            sheet.put(3, row, Text(rows, r, QStringLiteral("sum_all")), kNumber);
-            sheet.put(4, row, Text(rows, r, QStringLiteral("sum_all_12")), kNumber);
-            group += Kopecks(rows.fieldAt(r, QStringLiteral("sum_all")));
-            group12 += Kopecks(rows.fieldAt(r, QStringLiteral("sum_all_12")));
-            ++row;
-            Report(progress, r, total);
-        }
-        closeGroup();
-    }
-    sheet.put(1, row, QStringLiteral("ИТОГО:"), kTitle);
-    sheet.put(3, row, all.general(), kBoldNumber);
-    sheet.put(4, row, all12.general(), kBoldNumber);
+    const GroupedRows grouped = GroupRows(rows, {QStringLiteral("id_nom"), QStringLiteral("s_nom"), true,
+                                                 {{QStringLiteral("sum_all")}, {QStringLiteral("sum_all_12")}}, {}});
+    WriteGroups(sheet, rows, grouped, progress, [&](int row, int r) {
+        sheet.put(2, row, Text(rows, r, QStringLiteral("fio")).trimmed(), kName);
+        sheet.put(3, row, Text(rows, r, QStringLiteral("sum_all")), kNumber);
+        sheet.put(4, row, Text(rows, r, QStringLiteral("sum_all_12")), kNumber);
+    }, [&](int row, const std::vector<db::Decimal>& sums) {
+        sheet.put(3, row, sums[0].general(), kBoldNumber);
+        sheet.put(4, row, sums[1].general(), kBoldNumber);
+    });
 
     excel::ExcelVisible(1, xl);
 }
@@ -129,8 +124,6 @@ void WriteGroupSheet(const db::Dataset& rows, int kind, const SheetMonth& m, exc
     excel::ExcelOpen(xl, base);
     excel::ExcelVisible(0, xl);
     const Sheet sheet{xl};
-    const int total = rows.isOpen() ? rows.recordCount() : 0;
-    Report(progress, 0, total);
 
     sheet.put(1, 1, m.title(), kTitle);
     sheet.put(1, 2, GroupSheetHeading(kind), kTitle);
@@ -142,39 +135,16 @@ void WriteGroupSheet(const db::Dataset& rows, int kind, const SheetMonth& m, exc
 
     // a group's total is its month money (f_price_nom, the same on each of its rows); the grand
     // total sums them in kopecks
-    db::Decimal group, all;
-    int row = 3;
-    const auto closeGroup = [&] {
-        sheet.put(2, row, QStringLiteral("ИТОГО:"), kTitle);
-        sheet.put(36, row, group.general(), kBoldNumber);
-        all += group;
-        ++row;
-    };
-    if (total > 0) {
-        const QString idNom = QStringLiteral("id_nom");
-        QString current = rows.fieldAt(1, idNom).raw().toString();
-        sheet.put(1, row++, Text(rows, 1, QStringLiteral("s_nom")).trimmed(), kTitle);
-        for (int r = 1; r <= total; ++r) {
-            const QString nom = rows.fieldAt(r, idNom).raw().toString();
-            if (nom != current) {
-                closeGroup();
-                sheet.put(1, row++, Text(rows, r, QStringLiteral("s_nom")).trimmed(), kTitle);
-                current = nom;
-            }
-            sheet.put(2, row, Text(rows, r, QStringLiteral("fio")).trimmed(), kName);
-            sheet.put(3, row, Text(rows, r, QStringLiteral("s_night")), kName);
-            for (int d = 1; d <= 31; ++d) sheet.put(d + 3, row, Text(rows, r, QStringLiteral("d%1").arg(d)), kNumber);
-            sheet.put(35, row, Text(rows, r, QStringLiteral("i_time")), kNumber);
-            sheet.put(36, row, Text(rows, r, QStringLiteral("f_price")), kNumber);
-            sheet.put(37, row, Text(rows, r, QStringLiteral("average_price")), kNumber);
-            group = Kopecks(rows.fieldAt(r, QStringLiteral("f_price_nom")));
-            ++row;
-            Report(progress, r, total);
-        }
-        closeGroup();
-    }
-    sheet.put(1, row, QStringLiteral("ИТОГО:"), kTitle);
-    sheet.put(36, row, all.general(), kBoldNumber);
+    const GroupedRows grouped = GroupRows(rows, {QStringLiteral("id_nom"), QStringLiteral("s_nom"), true,
+                                                 {{QStringLiteral("f_price_nom"), SumRule::GroupValue}}, {}});
+    WriteGroups(sheet, rows, grouped, progress, [&](int row, int r) {
+        sheet.put(2, row, Text(rows, r, QStringLiteral("fio")).trimmed(), kName);
+        sheet.put(3, row, Text(rows, r, QStringLiteral("s_night")), kName);
+        for (int d = 1; d <= 31; ++d) sheet.put(d + 3, row, Text(rows, r, QStringLiteral("d%1").arg(d)), kNumber);
+        sheet.put(35, row, Text(rows, r, QStringLiteral("i_time")), kNumber);
+        sheet.put(36, row, Text(rows, r, QStringLiteral("f_price")), kNumber);
+        sheet.put(37, row, Text(rows, r, QStringLiteral("average_price")), kNumber);
+    }, [&](int row, const std::vector<db::Decimal>& sums) { sheet.put(36, row, sums[0].general(), kBoldNumber); });
 
     excel::ExcelVisible(1, xl);
 }

@@ -74,6 +74,8 @@ class TestGroupSheets : public QObject {
     std::unique_ptr<TDataModule6> m_dm;
     std::unique_ptr<TForm30> m_salary;
     std::unique_ptr<TForm31> m_groups;
+    // the grouped grids' proxy models checked at every change they go through
+    std::unique_ptr<QAbstractItemModelTester> m_salaryModelCheck, m_groupsModelCheck;
     QTemporaryDir m_tmp;
     QStringList m_opened;  // workbooks the bridge handed to the desktop
     excel::OpenFileHook m_prevHook;
@@ -351,11 +353,14 @@ private slots:
         QVERIFY(app::ConnectDataModule(*m_dm, m_db->args()));
         m_salary = std::make_unique<TForm30>();
         m_groups = std::make_unique<TForm31>();
-        // the grouped models stay consistent for their views through every change of the tests below
-        for (ui::GroupedGrid* g : {m_salary->DBGridEh1, m_groups->DBGridEh1})
-            new QAbstractItemModelTester(g->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, g->model());
+        m_salaryModelCheck = std::make_unique<QAbstractItemModelTester>(
+            m_salary->DBGridEh1->gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m_groupsModelCheck = std::make_unique<QAbstractItemModelTester>(
+            m_groups->DBGridEh1->gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
     void cleanupTestCase() {
+        m_groupsModelCheck.reset();
+        m_salaryModelCheck.reset();
         m_groups.reset();
         m_salary.reset();
         m_dm.reset();
@@ -662,6 +667,14 @@ private slots:
             for (int i = 0; i < int(groups.size()); ++i) {
                 QCOMPARE(g->cellText(row, 1), groups[i]["s_nom"]);
                 QCOMPARE(model->rowKind(row), ui::GroupedModel::RowKind::Heading);
+                QVERIFY(!model->mapToSource(model->index(row, 1)).isValid());
+                // a record row is its dataset row through the proxy, both ways
+                for (int r = row + 1; r <= row + groups[i]["n"].toInt(); ++r) {
+                    const QModelIndex source = model->mapToSource(model->index(r, TForm31::kNameColumn));
+                    QCOMPARE(source.row() + 1, model->recNoAt(r));
+                    QCOMPARE(model->mapFromSource(source), model->index(r, TForm31::kNameColumn));
+                    QCOMPARE(g->cellText(r, TForm31::kNameColumn), source.data().toString());
+                }
                 row += 1 + groups[i]["n"].toInt();
                 QCOMPARE(model->rowKind(row), ui::GroupedModel::RowKind::Footer);
                 QCOMPARE(g->cellText(row, TForm31::kNameColumn), QStringLiteral("ИТОГО:"));

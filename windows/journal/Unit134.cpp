@@ -1,39 +1,31 @@
 // The operation choice: the outputs of the journal's date and shift, one row per worker, operation
 // kind and colour; the chosen one joins the pay composition at its amount per hour.
 #include "windows/journal/Unit134.h"
-#include "windows/ui/Messages.h"
-#include "windows/ui/Action.h"
-#include "db/DbError.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/journal/Painting.h"
 #include "windows/ui/DbGrid.h"
-#include "windows/ui/DialogButtons.h"
-#include "windows/ui/Modal.h"
 
 #include <QPushButton>
-#include <QVBoxLayout>
-#include <tuple>
 
 TForm134* Form134 = nullptr;
 
-TForm134::TForm134(QWidget* parent) : QDialog(parent) {
-    Form134 = this;
-    setWindowTitle(QStringLiteral("Выбор операции (134)"));
-    auto* root = new QVBoxLayout(this);
-    DBGrid2 = new ui::DbGrid(this);
+namespace {
+QList<ui::GridColumn> Columns() {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    DBGrid2->setColumns({ui::Column(QStringLiteral("p_fio"), QStringLiteral("Марка изделия"), 260),
-                         ui::Column(QStringLiteral("vid"), QStringLiteral("Операция"), 155),
-                         ui::Column(QStringLiteral("color"), QStringLiteral("Цвет"), 45, Qt::AlignCenter),
-                         ui::Column(QStringLiteral("f_summ"), QStringLiteral("Сумма (р.)"), 89, right),
-                         ui::Column(QStringLiteral("t_time"), QStringLiteral("Время (ч.)"), 78, right)});
-    root->addWidget(DBGrid2, 1);
-    std::tie(Button1, Button2) = ui::AddDialogButtons(this, root, QStringLiteral("Выбрать"), QStringLiteral("Выход"));
+    return {ui::Column(QStringLiteral("p_fio"), QStringLiteral("Марка изделия"), 260),
+            ui::Column(QStringLiteral("vid"), QStringLiteral("Операция"), 155),
+            ui::Column(QStringLiteral("color"), QStringLiteral("Цвет"), 45, Qt::AlignCenter),
+            ui::Column(QStringLiteral("f_summ"), QStringLiteral("Сумма (р.)"), 89, right),
+            ui::Column(QStringLiteral("t_time"), QStringLiteral("Время (ч.)"), 78, right)};
+}
+}  // namespace
 
-    painting = new db::Dataset(DataModule6->ADO_DB, this);
-    painting->setSql(journal::OperationChoiceSql());
-    DBGrid2->setDataset(painting);
+TForm134::TForm134(QWidget* parent)
+    : ui::ChoiceDialog(parent, DataModule6->ADO_DB, QStringLiteral("Выбор операции (134)"), Columns(),
+                       journal::OperationChoiceSql()),
+      DBGrid2(ChoiceGrid()), Button1(ChooseButton()), Button2(ExitButton()), painting(ChoiceRows()) {
+    Form134 = this;
     connect(DBGrid2, &ui::DbGrid::rowDoubleClicked, this, &TForm134::Button1Click);
     connect(Button1, &QPushButton::clicked, this, &TForm134::Button1Click);
     setFixedSize(690, 420);
@@ -45,27 +37,15 @@ TForm134::~TForm134() {
 
 void TForm134::OpenFor(qint64 payWorker, const QDate& journalDate, int smenaNo) {
     PayWorker = payWorker;
-    painting->close();
-    painting->setParam(QStringLiteral("i_smena"), smenaNo);
-    painting->setParam(QStringLiteral("d_date"), journalDate);
-    if (!ui::RunAction([&] { painting->open(); })) return;
-    DBGrid2->setFocus();
-    ui::ShowModal(this);
-    painting->close();
+    ShowRows([&](db::Dataset& rows) {
+        rows.setParam(QStringLiteral("i_smena"), smenaNo);
+        rows.setParam(QStringLiteral("d_date"), journalDate);
+    });
 }
 
 void TForm134::Button1Click() {
-    if (!painting->isOpen() || painting->isEmpty()) return;
-    try {
-        if (!journal::AddOperationItem(DataModule6->ADO_DB, DataModule6->StagingOwner, PayWorker, *painting)) return;
-    } catch (const db::Refused& r) {
-        ui::ShowError(&r);  // a group without hours: the list stays open for another choice
-        return;
-    } catch (const std::exception& e) {
-        app::ShowMessage(QStringLiteral("Невозможно сохранить данные в БД!\n") + ui::ErrorText(e), QStringLiteral("Ошибка"),
-                         app::MB_OK | app::MB_ICONERROR);
-        reject();
-        return;
-    }
-    accept();
+    // a group without hours is refused: the list stays open for another choice
+    Choose([&](db::Dataset& rows) {
+        return journal::AddOperationItem(DataModule6->ADO_DB, DataModule6->StagingOwner, PayWorker, rows);
+    });
 }

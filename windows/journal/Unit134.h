@@ -1,14 +1,11 @@
 #pragma once
 // The operation choice: the outputs of the journal's date and shift, one row per worker, operation
 // kind and colour; the chosen one joins the pay composition at its amount per hour.
+#include "windows/ui/ChoiceDialog.h"
+
 #include <QDate>
-#include <QDialog>
 
-class QPushButton;
-namespace db { class Dataset; }
-namespace ui { class DbGrid; }
-
-class TForm134 : public QDialog {
+class TForm134 : public ui::ChoiceDialog {
     Q_OBJECT
 public:
     explicit TForm134(QWidget* parent = nullptr);

@@ -1,14 +1,11 @@
 #pragma once
 // The average-piecework choice: the hour records of the journal's date (every kind); the chosen one
 // joins the pay composition at its price per hour.
+#include "windows/ui/ChoiceDialog.h"
+
 #include <QDate>
-#include <QDialog>
 
-class QPushButton;
-namespace db { class Dataset; }
-namespace ui { class DbGrid; }
-
-class TForm135 : public QDialog {
+class TForm135 : public ui::ChoiceDialog {
     Q_OBJECT
 public:
     explicit TForm135(QWidget* parent = nullptr);
@@ -25,5 +22,8 @@ public:
 
     void Button5Click();  // choose (also a double click)
 };
+
+// The columns of a list of hour records (this choice and the hours list).
+QList<ui::GridColumn> HourRecordColumns();
 
 extern TForm135* Form135;

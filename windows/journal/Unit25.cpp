@@ -6,7 +6,9 @@
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/journal/Hours.h"
+#include "windows/journal/Unit135.h"
 #include "windows/journal/Unit24.h"
+#include "windows/ui/RefList.h"
 #include "windows/ui/DbGrid.h"
 #include "windows/ui/Modal.h"
 #include "windows/ui/WaitCursor.h"
@@ -37,17 +39,7 @@ TForm25::TForm25(QWidget* parent) : QDialog(parent) {
     fatigue->setSql(journal::HoursListSql());
 
     DBGrid1 = new ui::DbGrid(this);
-    const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    DBGrid1->setColumns({
-        ui::Column(QStringLiteral("fio"), QStringLiteral("ФИО"), 300),
-        ui::Column(QStringLiteral("s_caption"), QStringLiteral("Номенклатура"), 267),
-        ui::Column(QStringLiteral("vid"), QStringLiteral("Работа"), 156),
-        ui::Column(QStringLiteral("price"), QStringLiteral("Цена"), 80, right),
-        ui::Column(QStringLiteral("cnt"), QStringLiteral("Кол-во"), 60, right),
-        ui::Column(QStringLiteral("summ"), QStringLiteral("Итого"), 80, right),
-        ui::Column(QStringLiteral("s_holiday"), QStringLiteral("Вых."), 33, Qt::AlignCenter),
-        ui::Column(QStringLiteral("s_night"), QStringLiteral("Ноч."), 33, Qt::AlignCenter),
-    });
+    DBGrid1->setColumns(HourRecordColumns());
     DBGrid1->setDataset(fatigue);
     connect(DBGrid1, &ui::DbGrid::rowDoubleClicked, this, &TForm25::Button6Click);
     root->addWidget(DBGrid1, 1);
@@ -184,9 +176,7 @@ void TForm25::Button6Click() {
 
 void TForm25::Button7Click() {
     if (!fatigue->isOpen() || fatigue->isEmpty()) return;
-    if (app::ShowMessage(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"),
-                         app::MB_YESNO | app::MB_ICONQUESTION) != app::IDYES)
-        return;
+    if (!ui::AskDelete(QStringLiteral("Удалить позицию из списка?"))) return;
     // nothing was deleted
     ui::RunAction([&] { journal::DeleteHours(DataModule6->ADO_DB, fatigue->field(QStringLiteral("id")).asInt64()); });
     RefreshKeepingRow();

@@ -9,13 +9,11 @@
 #include "windows/refbooks/Unit29.h"
 #include "windows/ui/DbGrid.h"
 #include "windows/ui/Modal.h"
-#include "windows/ui/SearchKeys.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 TForm26* Form26 = nullptr;
@@ -28,7 +26,7 @@ constexpr int kExclColumn = 1;
 TForm29* Card(QWidget* owner) { return Form29 ? Form29 : new TForm29(owner->parentWidget()); }
 }  // namespace
 
-TForm26::TForm26(QWidget* parent) : QDialog(parent) {
+TForm26::TForm26(QWidget* parent) : ui::RefListWindow(parent) {
     Form26 = this;
     setWindowTitle(QStringLiteral("Номенклатура (26)"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -50,13 +48,12 @@ TForm26::TForm26(QWidget* parent) : QDialog(parent) {
     root->addWidget(DBGrid1, 1);
 
     auto* bottom = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Удалить"), this);
+    Button1 = NewButton(QStringLiteral("Удалить"));
     Edit1 = new QLineEdit(this);
     Edit1->setPlaceholderText(QStringLiteral("Поиск"));
-    Button2 = new QPushButton(QStringLiteral("Добавить"), this);
-    Button3 = new QPushButton(QStringLiteral("Изменить"), this);
-    Button4 = new QPushButton(QStringLiteral("Выход"), this);
-    for (QPushButton* b : {Button1, Button2, Button3, Button4}) b->setAutoDefault(false);
+    Button2 = NewButton(QStringLiteral("Добавить"));
+    Button3 = NewButton(QStringLiteral("Изменить"));
+    Button4 = NewButton(QStringLiteral("Выход"));
     Button3->setDefault(true);
     bottom->addWidget(Button1);
     bottom->addWidget(Edit1, 1);
@@ -71,17 +68,12 @@ TForm26::TForm26(QWidget* parent) : QDialog(parent) {
     connect(Button3, &QPushButton::clicked, this, &TForm26::DBGrid1DblClick);
     connect(Button4, &QPushButton::clicked, this, &TForm26::Button4Click);
     connect(Edit1, &QLineEdit::textChanged, this, &TForm26::Edit1Change);
-    ui::InstallSearchKeys(Edit1, [this] { return item; }, true);
+    InstallSearch(Edit1, true);
     setFixedSize(kReferenceWidth, kHeight);
 }
 
 TForm26::~TForm26() {
     if (Form26 == this) Form26 = nullptr;
-}
-
-void TForm26::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous()) FormActivate();
 }
 
 void TForm26::FormActivate() { Edit1->setFocus(); }
@@ -124,12 +116,8 @@ bool TForm26::OpenPicker() {
 }
 
 void TForm26::Edit1Change() {
-    if (db::SearchText(Edit1->text()).isEmpty()) {  // blanks only: no search
-        item->setFiltered(false);
-        return;
-    }
-    item->setFilter(refbooks::GroupsSearchFilter(Edit1->text()));
-    item->setFiltered(true);
+    // blanks only: no search
+    ApplySearch(db::SearchText(Edit1->text()).isEmpty() ? QString() : refbooks::GroupsSearchFilter(Edit1->text()));
 }
 
 void TForm26::Button2Click() {
@@ -139,11 +127,11 @@ void TForm26::Button2Click() {
     card->Tag = 1;
     card->GroupId = 0;
     if (ui::ShowModal(card) == QDialog::Accepted) item->reopen();
-    if (item->isOpen() && !item->isEmpty()) item->setRecNo(recNo);
+    ReturnToRow(recNo);
 }
 
 void TForm26::DBGrid1DblClick() {
-    if (!item->isOpen() || item->isEmpty()) return;
+    if (!HasRow()) return;
     const int recNo = item->recNo();
     if (Tag == 24) {
         PickedId = item->field(QStringLiteral("id")).asInt64();
@@ -157,11 +145,11 @@ void TForm26::DBGrid1DblClick() {
     card->Edit1->setText(item->field(QStringLiteral("s_caption")).asString().trimmed());
     card->CheckBox1->setChecked(item->field(QStringLiteral("b_excluded")).asInt64() != 0);
     if (ui::ShowModal(card) == QDialog::Accepted) item->reopen();
-    if (item->isOpen() && !item->isEmpty()) item->setRecNo(recNo);
+    ReturnToRow(recNo);
 }
 
 void TForm26::Button1Click() {
-    if (!item->isOpen() || item->isEmpty()) return;
+    if (!HasRow()) return;
     const qint64 id = item->field(QStringLiteral("id")).asInt64();
     db::Connection& conn = DataModule6->ADO_DB;
     QString inUse;
@@ -170,12 +158,9 @@ void TForm26::Button1Click() {
         app::ShowMessage(inUse, QStringLiteral("Удаление"), app::MB_OK | app::MB_ICONERROR);
         return;
     }
-    if (checked && app::ShowMessage(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"),
-                                    app::MB_YESNO | app::MB_ICONQUESTION) == app::IDYES)
+    if (checked && ui::AskDelete(QStringLiteral("Удалить позицию из списка?")))
         ui::RunAction([&] { refbooks::DeleteUnusedGroup(conn, id); });  // refused when put to use since the check
-    const int recNo = item->recNo();
-    item->reopen();
-    if (!item->isEmpty() && recNo > 0) item->setRecNo(recNo);
+    ReopenKeepingRow();
 }
 
 void TForm26::Button4Click() { reject(); }

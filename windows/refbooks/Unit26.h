@@ -1,18 +1,15 @@
 #pragma once
 // The nomenclature groups list: the reference book of groups and the group picker of the hours dialog.
-#include <QDialog>
+#include "windows/ui/RefList.h"
 
 class QLineEdit;
-class QPushButton;
-namespace db { class Dataset; }
-namespace ui { class DbGrid; }
 
 // Modes (Tag):
 //   0  reference book (menu "Ном. группы"): OpenReference(); "Изменить" opens the group card.
 //  24  group picker of the maintenance/average-piecework hours dialog: OpenPicker() shows only the
 //      groups in use (not excluded) and answers true when one was chosen; the dialog then sets
 //      NomId := PickedId and its box Edit2 := PickedName. On false PickedId is 0.
-class TForm26 : public QDialog {
+class TForm26 : public ui::RefListWindow {
     Q_OBJECT
 public:
     explicit TForm26(QWidget* parent = nullptr);
@@ -27,13 +24,12 @@ public:
     qint64 PickedId = 0;   // the chosen group's id (cmn_classifier.item.id)
     QString PickedName;    // its s_caption
 
-    ui::DbGrid* DBGrid1;
-    QPushButton *Button1, *Button2, *Button3, *Button4;   // Удалить, Добавить, Изменить, Выход
+    // Button1 … Button4: Удалить, Добавить, Изменить, Выход
     QLineEdit* Edit1;
     db::Dataset* item;
 
     // Handlers
-    void FormActivate();
+    void FormActivate() override;
     void Edit1Change();
     void Button1Click();
     void Button4Click();  // "Выход"
@@ -41,7 +37,7 @@ public:
     void DBGrid1DblClick();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    db::Dataset* ListRows() const override { return item; }
 };
 
 extern TForm26* Form26;

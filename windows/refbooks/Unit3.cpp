@@ -7,15 +7,12 @@
 #include "core/refbooks/Products.h"
 #include "windows/refbooks/Unit7.h"
 #include "windows/ui/DbGrid.h"
-#include "windows/ui/ListModes.h"
 #include "windows/ui/Modal.h"
-#include "windows/ui/SearchKeys.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 TForm3* Form3 = nullptr;
@@ -29,7 +26,7 @@ void ShowReservedRefusal(const QString& what) {
 }
 }  // namespace
 
-TForm3::TForm3(QWidget* parent) : QDialog(parent) {
+TForm3::TForm3(QWidget* parent) : ui::RefListWindow(parent) {
     Form3 = this;
     setWindowTitle(QStringLiteral("Изделия (3)"));
     auto* root = new QVBoxLayout(this);
@@ -51,11 +48,10 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     root->addWidget(Edit1);
 
     auto* bottom = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Добавить"), this);
-    Button2 = new QPushButton(QStringLiteral("Изменить"), this);
-    Button3 = new QPushButton(QStringLiteral("Удалить"), this);
-    Button4 = new QPushButton(QStringLiteral("Выход"), this);
-    for (QPushButton* b : {Button1, Button2, Button3, Button4}) b->setAutoDefault(false);
+    Button1 = NewButton(QStringLiteral("Добавить"));
+    Button2 = NewButton(QStringLiteral("Изменить"));
+    Button3 = NewButton(QStringLiteral("Удалить"));
+    Button4 = NewButton(QStringLiteral("Выход"));
     Button1->setDefault(true);  // in the reference book Enter adds a product
     bottom->addWidget(Button1);
     bottom->addWidget(Button2);
@@ -69,9 +65,9 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     connect(Button3, &QPushButton::clicked, this, &TForm3::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
     connect(Edit1, &QLineEdit::textChanged, this, &TForm3::Edit1Change);
-    ui::InstallSearchKeys(Edit1, [this] { return Izdel(); }, false);
+    InstallSearch(Edit1, false);
 
-    DBGrid1->setDataset(Izdel());
+    DBGrid1->setDataset(ListRows());
     setFixedSize(600, 480);
 }
 
@@ -79,58 +75,42 @@ TForm3::~TForm3() {
     if (Form3 == this) Form3 = nullptr;
 }
 
-db::Dataset* TForm3::Izdel() const { return DataModule6 ? DataModule6->Izdel : nullptr; }
-
-void TForm3::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous()) FormActivate();
-}
+db::Dataset* TForm3::ListRows() const { return DataModule6 ? DataModule6->Izdel : nullptr; }
 
 void TForm3::OpenReference() {
     Tag = 0;
-    Izdel()->open();
+    ListRows()->open();
     Edit1Change();  // the search text left from the last showing still applies
-    ui::SetReferenceMode(Button1, Button2, Button3);
     Edit1->setEnabled(true);
-    DBGrid1->setDataset(Izdel());
+    EnterReferenceMode(Button1, Button2, Button3);
     ui::ShowModal(this);
-    Izdel()->close();
-    Izdel()->setFiltered(false);  // the shared query goes back unfiltered; the box keeps the text
+    ListRows()->close();
+    ListRows()->setFiltered(false);  // the shared query goes back unfiltered; the box keeps the text
 }
 
 bool TForm3::OpenPicker() {
     Tag = 1;
     PickedId = 0;
     PickedMarka.clear();
-    Izdel()->open();
-    ui::SetPickMode(Button1, Button2, Button3);
-    Edit1->setEnabled(true);
-    Edit1->clear();
-    Edit1Change();
-    DBGrid1->setDataset(Izdel());
+    ListRows()->open();
+    EnterPickMode(Button1, Button2, Button3, Edit1, [this] { Edit1Change(); });
     const bool chosen = ui::ShowModal(this) == QDialog::Accepted && PickedId != 0;
     Button2->setDefault(false);
     Edit1->setEnabled(false);
-    Izdel()->close();
-    Izdel()->setFiltered(false);  // the shared query goes back unfiltered; the box keeps the text
+    ListRows()->close();
+    ListRows()->setFiltered(false);  // the shared query goes back unfiltered; the box keeps the text
     return chosen;
 }
 
 void TForm3::FormActivate() { Edit1->setFocus(); }
 
 void TForm3::Edit1Change() {
-    db::Dataset* q = Izdel();
-    if (db::SearchText(Edit1->text()).isEmpty()) {  // blanks only: no search
-        q->setFiltered(false);
-        return;
-    }
-    q->setFilter(refbooks::ProductsSearchFilter(Edit1->text()));
-    q->setFiltered(true);
+    // blanks only: no search
+    ApplySearch(db::SearchText(Edit1->text()).isEmpty() ? QString() : refbooks::ProductsSearchFilter(Edit1->text()));
 }
 
 void TForm3::Button1Click() {
-    db::Dataset* q = Izdel();
-    const int recNo = q->recNo();
+    const int recNo = ListRows()->recNo();
     TForm7* card = Card(this);
     card->Edit1->clear();
     card->Edit2->clear();
@@ -140,12 +120,12 @@ void TForm3::Button1Click() {
     card->OpenItems();
     ui::ShowModal(card);
     card->CloseItems();
-    if (q->isOpen() && !q->isEmpty()) q->setRecNo(recNo);
+    ReturnToRow(recNo);
 }
 
 void TForm3::Button2Click() {
-    db::Dataset* q = Izdel();
-    if (!q->isOpen() || q->isEmpty()) return;
+    if (!HasRow()) return;
+    db::Dataset* q = ListRows();
     const qint64 id = q->field(QStringLiteral("id")).asInt64();
     if (refbooks::IsLockedProduct(id)) {
         ShowReservedRefusal(Tag == 1 ? QStringLiteral("выбрать") : QStringLiteral("изменить"));
@@ -168,21 +148,19 @@ void TForm3::Button2Click() {
     card->OpenItems(q->field(QStringLiteral("id_class_item")).asInt64());
     ui::ShowModal(card);
     card->CloseItems();
-    if (q->isOpen() && !q->isEmpty()) q->setRecNo(recNo);
+    ReturnToRow(recNo);
 }
 
 void TForm3::Button3Click() {
-    db::Dataset* q = Izdel();
-    if (!q->isOpen() || q->isEmpty()) return;
+    if (!HasRow()) return;
+    db::Dataset* q = ListRows();
     const qint64 id = q->field(QStringLiteral("id")).asInt64();
     if (refbooks::IsUndeletableProduct(id)) {
         ShowReservedRefusal(QStringLiteral("удалить"));
         return;
     }
     db::Connection& conn = DataModule6->ADO_DB;
-    const auto ask = [](const QString& text) {
-        return app::ShowMessage(text, QStringLiteral("Удаление"), app::MB_YESNO | app::MB_ICONQUESTION) == app::IDYES;
-    };
+    const auto ask = &ui::AskDelete;
     ui::RunAction([&] {
         const qint64 entries = refbooks::CountProductEntries(conn, id, refbooks::EntriesCheckFrom(Today()));
         const qint64 operations = refbooks::CountProductOperations(conn, id);

@@ -1,13 +1,11 @@
 #pragma once
 // The products list: the reference book of products and the product picker of the operation dialog.
+#include "windows/ui/RefList.h"
+
 #include <QDate>
-#include <QDialog>
 #include <functional>
 
 class QLineEdit;
-class QPushButton;
-namespace db { class Dataset; }
-namespace ui { class DbGrid; }
 
 // Modes (Tag):
 //   0  reference book (menu "Изделия"): OpenReference(); "Изменить" opens the product card.
@@ -15,7 +13,7 @@ namespace ui { class DbGrid; }
 //      the dialog then sets its product box Edit1 := PickedMarka and its product id := PickedId.
 //      On false nothing was chosen and PickedMarka/PickedId are empty/0.
 // The reserved pseudo-products 7777, 7778 and 7782 are never handed back.
-class TForm3 : public QDialog {
+class TForm3 : public ui::RefListWindow {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
@@ -33,22 +31,17 @@ public:
     // Today's date for the delete check; tests put another day here.
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
-    ui::DbGrid* DBGrid1;
-    QPushButton *Button1, *Button2, *Button3, *Button4;
     QLineEdit* Edit1;
 
     // Handlers
-    void FormActivate();
+    void FormActivate() override;
     void Edit1Change();
     void Button1Click();
     void Button2Click();
     void Button3Click();
 
 protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    db::Dataset* Izdel() const;
+    db::Dataset* ListRows() const override;
 };
 
 extern TForm3* Form3;

@@ -11,9 +11,7 @@
 #include "windows/refbooks/Unit22.h"
 #include "core/excel/ExcelBridge.h"
 #include "windows/ui/DbGrid.h"
-#include "windows/ui/ListModes.h"
 #include "windows/ui/Modal.h"
-#include "windows/ui/SearchKeys.h"
 #include "windows/ui/WaitCursor.h"
 
 #include <QCheckBox>
@@ -21,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 TForm4* Form4 = nullptr;
@@ -31,7 +28,7 @@ TForm10* OperDialog(QWidget* owner) { return Form10 ? Form10 : new TForm10(owner
 TForm22* NormEditor(QWidget* owner) { return Form22 ? Form22 : new TForm22(owner->parentWidget()); }
 }  // namespace
 
-TForm4::TForm4(QWidget* parent) : QDialog(parent) {
+TForm4::TForm4(QWidget* parent) : ui::RefListWindow(parent) {
     Form4 = this;
     setWindowTitle(QStringLiteral("Цены (4)"));
     auto* root = new QVBoxLayout(this);
@@ -54,15 +51,14 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     root->addWidget(DBGrid1, 1);
 
     auto* bottom = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Добавить"), this);
-    Button2 = new QPushButton(QStringLiteral("Изменить"), this);
-    Button3 = new QPushButton(QStringLiteral("Удалить"), this);
-    Button5 = new QPushButton(QStringLiteral("Excel"), this);
+    Button1 = NewButton(QStringLiteral("Добавить"));
+    Button2 = NewButton(QStringLiteral("Изменить"));
+    Button3 = NewButton(QStringLiteral("Удалить"));
+    Button5 = NewButton(QStringLiteral("Excel"));
     CheckBox1 = new QCheckBox(QStringLiteral("Цены"), this);
     Edit1 = new QLineEdit(this);
     Edit1->setPlaceholderText(QStringLiteral("Поиск по марке"));
-    Button4 = new QPushButton(QStringLiteral("Выход"), this);
-    for (QPushButton* b : {Button1, Button2, Button3, Button5, Button4}) b->setAutoDefault(false);
+    Button4 = NewButton(QStringLiteral("Выход"));
     Button1->setDefault(true);
     bottom->addWidget(Button1);
     bottom->addWidget(Button2);
@@ -84,9 +80,9 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);  // Esc closes the window too
     connect(Edit1, &QLineEdit::textChanged, this, &TForm4::Edit1Change);
     // Up and Down move the list; the caret keys do nothing in the box, typing and Backspace work
-    ui::InstallSearchKeys(Edit1, [this] { return Oper(); }, true);
+    InstallSearch(Edit1, true);
 
-    DBGrid1->setDataset(Oper());
+    DBGrid1->setDataset(ListRows());
     setFixedSize(900, 540);
 }
 
@@ -94,12 +90,7 @@ TForm4::~TForm4() {
     if (Form4 == this) Form4 = nullptr;
 }
 
-db::Dataset* TForm4::Oper() const { return DataModule6 ? DataModule6->Oper : nullptr; }
-
-void TForm4::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous()) FormActivate();
-}
+db::Dataset* TForm4::ListRows() const { return DataModule6 ? DataModule6->Oper : nullptr; }
 
 void TForm4::FormActivate() {
     if (Edit1->isVisible()) Edit1->setFocus();
@@ -114,24 +105,20 @@ void TForm4::ClearPick() {
 
 void TForm4::OpenFromMenu() {
     Tag = 0;
-    Oper()->reopen();  // the pick may have left it open on older prices
-    ui::SetReferenceMode(Button1, Button2, Button3);
-    DBGrid1->setDataset(Oper());
+    ListRows()->reopen();  // the pick may have left it open on older prices
+    EnterReferenceMode(Button1, Button2, Button3);
     ui::ShowModal(this);
-    Oper()->close();
+    ListRows()->close();
 }
 
 bool TForm4::OpenPicker(qint64 operId) {
     Tag = 1;
     ClearPick();
-    db::Dataset* q = Oper();
+    db::Dataset* q = ListRows();
     q->reopen();  // the prices as they are now: the pick hands one on into an entry
-    Edit1->setEnabled(true);
-    Edit1->clear();
-    Edit1Change();  // an empty box shows every operation
+    // an empty box shows every operation
+    EnterPickMode(Button1, Button2, Button3, Edit1, [this] { Edit1Change(); });
     if (operId == 0 || !q->locate(QStringLiteral("id"), operId)) q->first();
-    ui::SetPickMode(Button1, Button2, Button3);
-    DBGrid1->setDataset(q);
     const bool chosen = ui::ShowModal(this) == QDialog::Accepted && PickedOperId != 0;
     Button2->setDefault(false);
     q->setFiltered(false);
@@ -141,23 +128,16 @@ bool TForm4::OpenPicker(qint64 operId) {
 }
 
 void TForm4::Edit1Change() {
-    db::Dataset* q = Oper();
-    const QString filter = refbooks::PriceSearchFilter(Edit1->text());
-    if (filter.isEmpty()) {
-        q->setFiltered(false);
-        return;
-    }
-    q->setFilter(filter);
-    q->setFiltered(true);
+    ApplySearch(refbooks::PriceSearchFilter(Edit1->text()));
 }
 
 void TForm4::DBGrid1DblClick() {
-    db::Dataset* q = Oper();
     if (!CheckBox1->isChecked() || Tag == 1) {
         Button2Click();
         return;
     }
-    if (!q->isOpen() || q->isEmpty()) return;
+    if (!HasRow()) return;
+    db::Dataset* q = ListRows();
     TForm22* editor = NormEditor(this);
     if (!ui::RunAction([&] { editor->OpenFor(q->field(QStringLiteral("id")).asInt64()); })) return;
     ui::ShowModal(editor);
@@ -168,8 +148,8 @@ void TForm4::Button1Click() {
 }
 
 void TForm4::Button2Click() {
-    db::Dataset* q = Oper();
-    if (!q->isOpen() || q->isEmpty()) return;
+    if (!HasRow()) return;
+    db::Dataset* q = ListRows();
     const qint64 id = q->field(QStringLiteral("id")).asInt64();
     if (refbooks::IsLockedReserved(id)) return;
     const int naimen = q->field(QStringLiteral("NAIMEN")).asInteger();
@@ -199,15 +179,11 @@ void TForm4::Button2Click() {
 }
 
 void TForm4::Button3Click() {
-    db::Dataset* q = Oper();
-    if (!q->isOpen() || q->isEmpty()) return;
-    const qint64 id = q->field(QStringLiteral("id")).asInt64();
-    if (refbooks::IsUndeletableReserved(id)) return;
-    if (app::ShowMessage(QStringLiteral("Удалить операцию?"), QStringLiteral("Удаление"),
-                         app::MB_YESNO | app::MB_ICONQUESTION) != app::IDYES)
-        return;
+    if (!HasRow()) return;
+    const qint64 id = ListRows()->field(QStringLiteral("id")).asInt64();
+    if (refbooks::IsUndeletableReserved(id) || !ui::AskDelete(QStringLiteral("Удалить операцию?"))) return;
     ui::RunAction([&] { refbooks::DeleteOperation(DataModule6->ADO_DB, id); });
-    ui::RunAction([&] { q->reopen(); });
+    ui::RunAction([&] { ListRows()->reopen(); });
 }
 
 void TForm4::Button5Click() {

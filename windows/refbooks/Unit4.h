@@ -2,14 +2,10 @@
 // The price list: operations with their smallest norm price, the way to the operation dialog and the
 // norm editor, the price list in a workbook, and the operation pick of the shift entry editor.
 #include "db/Decimal.h"
-
-#include <QDialog>
+#include "windows/ui/RefList.h"
 
 class QCheckBox;
 class QLineEdit;
-class QPushButton;
-namespace db { class Dataset; }
-namespace ui { class DbGrid; }
 
 // Modes (Tag):
 //   0  price list (menu "Справочники" → "Цены"): OpenFromMenu(). "Изменить" (or a double click) opens the
@@ -29,7 +25,7 @@ namespace ui { class DbGrid; }
 //      filter is off afterwards and Oper stays open (on the chosen operation).
 // The reserved operations 7777, 7778, 7782 and 7783 are neither changed nor picked; 7777, 7778 and 7782
 // are not deleted. An operation that shift entries use is not deleted either.
-class TForm4 : public QDialog {
+class TForm4 : public ui::RefListWindow {
     Q_OBJECT
 public:
     explicit TForm4(QWidget* parent = nullptr);
@@ -49,13 +45,12 @@ public:
     db::Decimal PickedBasePrice;
     QString PickedText;
 
-    ui::DbGrid* DBGrid1;
-    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5;
+    QPushButton* Button5;
     QCheckBox* CheckBox1;
     QLineEdit* Edit1;
 
     // Handlers
-    void FormActivate();
+    void FormActivate() override;
     void Edit1Change();
     void DBGrid1DblClick();
     void Button1Click();
@@ -64,10 +59,9 @@ public:
     void Button5Click();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    db::Dataset* ListRows() const override;
 
 private:
-    db::Dataset* Oper() const;
     void ClearPick();
 };
 

@@ -8,15 +8,12 @@
 #include "windows/refbooks/Unit2.h"
 #include "core/refbooks/Workers.h"
 #include "windows/ui/DbGrid.h"
-#include "windows/ui/ListModes.h"
 #include "windows/ui/Modal.h"
-#include "windows/ui/SearchKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 TForm5* Form5 = nullptr;
@@ -26,7 +23,7 @@ TForm2* Card(QWidget* owner) { return Form2 ? Form2 : new TForm2(owner->parentWi
 TForm132* HoursDialog(QWidget* owner) { return Form132 ? Form132 : new TForm132(owner->parentWidget()); }
 }  // namespace
 
-TForm5::TForm5(QWidget* parent) : QDialog(parent) {
+TForm5::TForm5(QWidget* parent) : ui::RefListWindow(parent) {
     Form5 = this;
     setWindowTitle(QStringLiteral("Список рабочих"));
     auto* root = new QVBoxLayout(this);
@@ -41,13 +38,12 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     root->addWidget(DBGrid1, 1);
 
     auto* bottom = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Добавить"), this);
-    Button2 = new QPushButton(QStringLiteral("Изменить"), this);
-    Button3 = new QPushButton(QStringLiteral("Удалить"), this);
-    Button4 = new QPushButton(QStringLiteral("Выход"), this);
+    Button1 = NewButton(QStringLiteral("Добавить"));
+    Button2 = NewButton(QStringLiteral("Изменить"));
+    Button3 = NewButton(QStringLiteral("Удалить"));
+    Button4 = NewButton(QStringLiteral("Выход"));
     Edit1 = new QLineEdit(this);
     Edit1->setPlaceholderText(QStringLiteral("Поиск по ФИО"));
-    for (QPushButton* b : {Button1, Button2, Button3, Button4}) b->setAutoDefault(false);
     Button1->setDefault(true);  // in the reference book Enter adds a worker
     bottom->addWidget(Button1);
     bottom->addWidget(Button2);
@@ -63,9 +59,9 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     connect(Button3, &QPushButton::clicked, this, &TForm5::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
     connect(Edit1, &QLineEdit::textChanged, this, &TForm5::Edit1Change);
-    ui::InstallSearchKeys(Edit1, [this] { return Workers(); }, true);
+    InstallSearch(Edit1, true);
 
-    DBGrid1->setDataset(Workers());
+    DBGrid1->setDataset(ListRows());
     setFixedSize(660, 480);
 }
 
@@ -73,22 +69,16 @@ TForm5::~TForm5() {
     if (Form5 == this) Form5 = nullptr;
 }
 
-db::Dataset* TForm5::Workers() const { return DataModule6 ? DataModule6->Workers : nullptr; }
-
-void TForm5::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous()) FormActivate();
-}
+db::Dataset* TForm5::ListRows() const { return DataModule6 ? DataModule6->Workers : nullptr; }
 
 void TForm5::OpenReference() {
     Tag = 0;
-    Workers()->open();
+    ListRows()->open();
     Edit1Change();  // the search text left from the last showing still applies
-    ui::SetReferenceMode(Button1, Button2, Button3);
-    DBGrid1->setDataset(Workers());
+    EnterReferenceMode(Button1, Button2, Button3);
     ui::ShowModal(this);
-    Workers()->close();
-    Workers()->setFiltered(false);  // the shared query goes back unfiltered; the box keeps the text
+    ListRows()->close();
+    ListRows()->setFiltered(false);  // the shared query goes back unfiltered; the box keeps the text
 }
 
 bool TForm5::OpenPicker(int mode) {
@@ -97,15 +87,11 @@ bool TForm5::OpenPicker(int mode) {
     PickedId = 0;
     PickedFio.clear();
     PickedHours = 0;
-    Workers()->open();
-    ui::SetPickMode(Button1, Button2, Button3);
-    Edit1->setEnabled(true);
-    Edit1->clear();
-    Edit1Change();
-    DBGrid1->setDataset(Workers());
+    ListRows()->open();
+    EnterPickMode(Button1, Button2, Button3, Edit1, [this] { Edit1Change(); });
     ui::ShowModal(this);
-    Workers()->close();
-    Workers()->setFiltered(false);  // the shared query goes back unfiltered; the box keeps the text
+    ListRows()->close();
+    ListRows()->setFiltered(false);  // the shared query goes back unfiltered; the box keeps the text
     return Chosen == 1;
 }
 
@@ -115,13 +101,8 @@ void TForm5::FormActivate() {
 }
 
 void TForm5::Edit1Change() {
-    db::Dataset* q = Workers();
-    if (db::SearchText(Edit1->text()).isEmpty()) {  // blanks only: no search
-        q->setFiltered(false);
-        return;
-    }
-    q->setFilter(refbooks::WorkersSearchFilter(Edit1->text()));
-    q->setFiltered(true);
+    // blanks only: no search
+    ApplySearch(db::SearchText(Edit1->text()).isEmpty() ? QString() : refbooks::WorkersSearchFilter(Edit1->text()));
 }
 
 void TForm5::Button1Click() {
@@ -132,12 +113,12 @@ void TForm5::Button1Click() {
     card->PersonId = 0;
     card->ReopenLookups();
     ui::ShowModal(card);
-    Workers()->reopen();
+    ListRows()->reopen();
 }
 
 void TForm5::Button2Click() {
-    db::Dataset* q = Workers();
-    if (!q->isOpen() || q->isEmpty()) return;
+    if (!HasRow()) return;
+    db::Dataset* q = ListRows();
     const int recNo = q->recNo();
     Chosen = 1;
     const qint64 id = q->field(QStringLiteral("id")).asInt64();
@@ -153,7 +134,7 @@ void TForm5::Button2Click() {
         card->ShowPost(q->field(QStringLiteral("s_staffpos_hl")).asString());
         ui::ShowModal(card);
         q->reopen();
-        if (!q->isEmpty()) q->setRecNo(recNo);
+        ReturnToRow(recNo);
         return;
     }
     case 11: {
@@ -180,18 +161,13 @@ void TForm5::Button2Click() {
 }
 
 void TForm5::Button3Click() {
-    db::Dataset* q = Workers();
-    if (!q->isOpen() || q->isEmpty()) return;
-    if (app::ShowMessage(QStringLiteral("Удалить работника?"), QStringLiteral("Удаление"),
-                         app::MB_YESNO | app::MB_ICONQUESTION) != app::IDYES)
-        return;
-    const int recNo = q->recNo();
+    if (!HasRow() || !ui::AskDelete(QStringLiteral("Удалить работника?"))) return;
+    const qint64 id = ListRows()->field(QStringLiteral("id")).asInt64();
     refbooks::WorkerUsage usage;
-    ui::RunAction([&] { usage = refbooks::DeleteWorker(DataModule6->ADO_DB, q->field(QStringLiteral("id")).asInt64()); });
+    ui::RunAction([&] { usage = refbooks::DeleteWorker(DataModule6->ADO_DB, id); });
     if (usage.any()) {
         app::ShowMessage(refbooks::WorkerInUseMessage(usage), QStringLiteral("Удаление"), app::MB_OK | app::MB_ICONERROR);
         return;
     }
-    q->reopen();
-    if (!q->isEmpty()) q->setRecNo(recNo);
+    ReopenKeepingRow();
 }

@@ -1,11 +1,8 @@
 #pragma once
 // The workers list: the reference book of workers and the worker picker of the journal's dialogs.
-#include <QDialog>
+#include "windows/ui/RefList.h"
 
 class QLineEdit;
-class QPushButton;
-namespace db { class Dataset; }
-namespace ui { class DbGrid; }
 
 // Modes (Tag) and what a pick hands back through the members below:
 //   0  reference book (menu "Рабочие"): OpenReference(); "Изменить" opens the worker card.
@@ -16,7 +13,7 @@ namespace ui { class DbGrid; }
 //  33  painting operator: Edit1 := PickedFio, WorkerId := PickedId.
 // OpenPicker(mode) answers true when a worker was handed back (Chosen is then 1); on false the
 // opener leaves its own boxes as they were.
-class TForm5 : public QDialog {
+class TForm5 : public ui::RefListWindow {
     Q_OBJECT
 public:
     explicit TForm5(QWidget* parent = nullptr);
@@ -33,22 +30,17 @@ public:
     QString PickedFio;       // his name, trimmed
     int PickedHours = 0;     // mode 11: the hours typed in the hours dialog
 
-    ui::DbGrid* DBGrid1;
-    QPushButton *Button1, *Button2, *Button3, *Button4;
     QLineEdit* Edit1;
 
     // Handlers
-    void FormActivate();
+    void FormActivate() override;
     void Edit1Change();
     void Button1Click();
     void Button2Click();
     void Button3Click();
 
 protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    db::Dataset* Workers() const;
+    db::Dataset* ListRows() const override;
 };
 
 extern TForm5* Form5;

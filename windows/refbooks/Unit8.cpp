@@ -6,7 +6,6 @@
 #include "core/refbooks/OperKinds.h"
 #include "windows/refbooks/Unit9.h"
 #include "windows/ui/DbGrid.h"
-#include "windows/ui/ListModes.h"
 #include "windows/ui/Modal.h"
 
 #include <QHBoxLayout>
@@ -21,7 +20,7 @@ namespace {
 TForm9* KindDialog(QWidget* owner) { return Form9 ? Form9 : new TForm9(owner->parentWidget()); }
 }  // namespace
 
-TForm8::TForm8(QWidget* parent) : QDialog(parent) {
+TForm8::TForm8(QWidget* parent) : ui::RefListWindow(parent) {
     Form8 = this;
     setWindowTitle(QStringLiteral("Виды операций (8)"));
     auto* root = new QVBoxLayout(this);
@@ -34,14 +33,11 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent) {
     root->addWidget(DBGrid1, 1);
 
     auto* bottom = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Добавить"), this);
-    Button2 = new QPushButton(QStringLiteral("Изменить"), this);
-    Button3 = new QPushButton(QStringLiteral("Удалить"), this);
-    Button4 = new QPushButton(QStringLiteral("Выход"), this);
-    for (QPushButton* b : {Button1, Button2, Button3, Button4}) {
-        b->setAutoDefault(false);
-        bottom->addWidget(b);
-    }
+    Button1 = NewButton(QStringLiteral("Добавить"));
+    Button2 = NewButton(QStringLiteral("Изменить"));
+    Button3 = NewButton(QStringLiteral("Удалить"));
+    Button4 = NewButton(QStringLiteral("Выход"));
+    for (QPushButton* b : {Button1, Button2, Button3, Button4}) bottom->addWidget(b);
     bottom->insertStretch(3);
     Button1->setDefault(true);
     root->addLayout(bottom);
@@ -50,7 +46,7 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent) {
     connect(Button3, &QPushButton::clicked, this, &TForm8::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);  // Esc closes the window too
 
-    DBGrid1->setDataset(Vid_oper());
+    DBGrid1->setDataset(ListRows());
     setFixedSize(360, 460);
 }
 
@@ -58,28 +54,26 @@ TForm8::~TForm8() {
     if (Form8 == this) Form8 = nullptr;
 }
 
-db::Dataset* TForm8::Vid_oper() const { return DataModule6 ? DataModule6->Vid_oper : nullptr; }
+db::Dataset* TForm8::ListRows() const { return DataModule6 ? DataModule6->Vid_oper : nullptr; }
 
 void TForm8::OpenFromMenu() {
     Tag = 0;
-    Vid_oper()->setFiltered(false);
-    Vid_oper()->open();
-    ui::SetReferenceMode(Button1, Button2, Button3);
-    DBGrid1->setDataset(Vid_oper());
+    ListRows()->setFiltered(false);
+    ListRows()->open();
+    EnterReferenceMode(Button1, Button2, Button3);
     ui::ShowModal(this);
-    Vid_oper()->close();
+    ListRows()->close();
 }
 
 bool TForm8::OpenPicker() {
     Tag = 1;
     PickedId = 0;
     PickedName.clear();
-    Vid_oper()->open();
-    ui::SetPickMode(Button1, Button2, Button3);
-    DBGrid1->setDataset(Vid_oper());
+    ListRows()->open();
+    EnterPickMode(Button1, Button2, Button3);
     const bool chosen = ui::ShowModal(this) == QDialog::Accepted && PickedId != 0;
     Button2->setDefault(false);
-    Vid_oper()->close();
+    ListRows()->close();
     return chosen;
 }
 
@@ -88,8 +82,8 @@ void TForm8::Button1Click() {
 }
 
 void TForm8::Button2Click() {
-    db::Dataset* q = Vid_oper();
-    if (!q->isOpen() || q->isEmpty()) return;
+    if (!HasRow()) return;
+    db::Dataset* q = ListRows();
     const qint64 id = q->field(QStringLiteral("ID")).asInt64();
     if (refbooks::IsLockedReserved(id)) return;
     const QString name = q->field(QStringLiteral("VID")).asString().trimmed();
@@ -103,13 +97,9 @@ void TForm8::Button2Click() {
 }
 
 void TForm8::Button3Click() {
-    db::Dataset* q = Vid_oper();
-    if (!q->isOpen() || q->isEmpty()) return;
-    const qint64 id = q->field(QStringLiteral("ID")).asInt64();
-    if (refbooks::IsUndeletableReserved(id)) return;
-    if (app::ShowMessage(QStringLiteral("Удалить вид операции?"), QStringLiteral("Удаление"),
-                         app::MB_YESNO | app::MB_ICONQUESTION) != app::IDYES)
-        return;
+    if (!HasRow()) return;
+    const qint64 id = ListRows()->field(QStringLiteral("ID")).asInt64();
+    if (refbooks::IsUndeletableReserved(id) || !ui::AskDelete(QStringLiteral("Удалить вид операции?"))) return;
     ui::RunAction([&] { refbooks::DeleteKind(DataModule6->ADO_DB, id); });
-    ui::RunAction([&] { q->reopen(); });
+    ui::RunAction([&] { ListRows()->reopen(); });
 }

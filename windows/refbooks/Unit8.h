@@ -1,10 +1,6 @@
 #pragma once
 // The operation kinds: the reference book of kinds and the kind picker of the operation dialog.
-#include <QDialog>
-
-class QPushButton;
-namespace db { class Dataset; }
-namespace ui { class DbGrid; }
+#include "windows/ui/RefList.h"
 
 // Modes (Tag):
 //   0  reference book (menu "Справочники" → "Операции"): OpenFromMenu(); "Изменить" opens the kind dialog.
@@ -13,7 +9,7 @@ namespace ui { class DbGrid; }
 //      PickedId. On false nothing was chosen (PickedId 0, PickedName empty).
 // The reserved kinds 7777, 7778, 7782 and 7783 are neither changed nor handed back; 7777, 7778 and 7782
 // are not deleted.
-class TForm8 : public QDialog {
+class TForm8 : public ui::RefListWindow {
     Q_OBJECT
 public:
     explicit TForm8(QWidget* parent = nullptr);
@@ -28,16 +24,13 @@ public:
     qint64 PickedId = 0;  // the chosen kind's id (vid_oper.id)
     QString PickedName;   // its name, trimmed
 
-    ui::DbGrid* DBGrid1;
-    QPushButton *Button1, *Button2, *Button3, *Button4;
-
     // Handlers
     void Button1Click();
     void Button2Click();
     void Button3Click();
 
-private:
-    db::Dataset* Vid_oper() const;
+protected:
+    db::Dataset* ListRows() const override;
 };
 
 extern TForm8* Form8;

@@ -1,35 +1,21 @@
 // The salary sheet: per nomenclature group, each worker's money of the month with and without the
 // regional coefficient, group totals under each group, and the workbook with subtotals.
 #include "windows/timesheets/Unit30.h"
-#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "windows/monthclose/Unit40.h"
-#include "core/excel/ExcelBridge.h"
 #include "core/timesheets/GroupSheets.h"
 #include "windows/ui/GroupedGrid.h"
-#include "windows/ui/Modal.h"
-#include "windows/ui/WaitCursor.h"
 
-#include <QComboBox>
 #include <QHeaderView>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 TForm30* Form30 = nullptr;
 
-TForm30::TForm30(QWidget* parent) : ui::SheetWindow(parent) {
+TForm30::TForm30(QWidget* parent) : ui::GroupSheetWindow(parent, QStringLiteral("Общий табель ЗП (30)")) {
     Form30 = this;
-    setWindowTitle(QStringLiteral("Общий табель ЗП (30)"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(6, 6, 6, 6);
-
     H_Tabel = new db::Dataset(DataModule6->ADO_DB, this);
     H_Tabel->setSql(timesheets::SalarySheetSql());
 
-    DBGridEh1 = new ui::GroupedGrid(this);
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     DBGridEh1->setColumns({
         ui::Column(QStringLiteral("fio"), QStringLiteral("Фамилия И.О."), 300),
@@ -46,25 +32,6 @@ TForm30::TForm30(QWidget* parent) : ui::SheetWindow(parent) {
         return ExplainRequestAt(model->recNoAt(i.row()));
     });
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
-    root->addWidget(DBGridEh1, 1);
-
-    auto* bottom = new QHBoxLayout;
-    Button2 = new QPushButton(QStringLiteral("Excel"), this);
-    Button5 = new QPushButton(QStringLiteral("Обновить"), this);
-    Button1 = new QPushButton(QStringLiteral("Выход"), this);
-    for (QPushButton* b : {Button2, Button5, Button1}) b->setAutoDefault(false);
-    Button2->setMinimumWidth(120);  // room for the progress "Excel (120 из 340)"
-    bottom->addWidget(ComboBox1);
-    bottom->addWidget(cb_year);
-    bottom->addWidget(Button5);
-    bottom->addStretch();
-    bottom->addWidget(Button2);
-    bottom->addWidget(Button1);
-    root->addLayout(bottom);
-
-    connect(Button2, &QPushButton::clicked, this, &TForm30::Button2Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm30::Button5Click);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);  // Esc does the same
     setFixedSize(600, 640);
 }
 
@@ -72,55 +39,17 @@ TForm30::~TForm30() {
     if (Form30 == this) Form30 = nullptr;
 }
 
-void TForm30::OpenFor(const timesheets::SheetMonth& m) {
-    Button2->setText(QStringLiteral("Excel"));
-    m_shown.reset();
-    if (!ShowMonth(DataModule6->ADO_DB, m)) return;
-    H_Tabel->close();
+void TForm30::OpenFor(const timesheets::SheetMonth& m) { OpenMonth(DataModule6->ADO_DB, m); }
+
+void TForm30::BindMonth(db::Dataset& rows, const timesheets::SheetMonth& m) { timesheets::BindSalarySheet(rows, m); }
+
+void TForm30::WriteRows(const db::Dataset& rows, const timesheets::SheetMonth& m, excel::ExcelRef& xl,
+                        const timesheets::ExportProgress& progress) {
+    timesheets::WriteSalarySheet(rows, m, xl, progress);
 }
 
-void TForm30::ComboBox1Change() {
-    const timesheets::SheetMonth m = Month();
-    timesheets::BindSalarySheet(*H_Tabel, m);
-    ui::RunAction(
-        [&] {
-            H_Tabel->reopen();
-            m_shown = m;
-        },
-        [&] { SelectShown(); });  // the rows of the month shown so far stay, and so do its boxes and parameters
-}
-
-void TForm30::SelectShown() {
-    if (!m_shown) return;
-    timesheets::BindSalarySheet(*H_Tabel, *m_shown);
-    ComboBox1->setCurrentIndex(m_shown->month - 1);
-    cb_year->setCurrentIndex(cb_year->findData(m_shown->year));
-}
-
-void TForm30::Button5Click() {
-    if (!m_shown) {  // nothing could be read yet: try the chosen month
-        ComboBox1Change();
-        return;
-    }
-    const int recNo = H_Tabel->recNo();
-    if (!ui::RunAction([&] { H_Tabel->reopen(); })) return;
-    if (recNo >= 1 && !H_Tabel->isEmpty()) H_Tabel->setRecNo(recNo);
-}
-
-void TForm30::Button2Click() {
-    if (!m_shown && !Month().isValid()) return;  // no year to read
-    ui::WaitCursor wait;
-    excel::ExcelRef xl;
-    const auto progress = [this](int done, int total) { ShowExportProgress(Button2, done, total); };
-    const bool completed = ui::RunAction([&] {
-        // the rows shown are the rows written; without any (a month that could not be read) the
-        // chosen month is read for the workbook
-        if (m_shown && H_Tabel->isOpen()) timesheets::WriteSalarySheet(*H_Tabel, *m_shown, xl, progress);
-        else timesheets::ExportSalarySheet(DataModule6->ADO_DB, Month(), xl, progress);
-    }, [&] { wait.restore(); });
-    if (!completed) return;
-    wait.restore();
-    ui::TellWhereSaved(xl);
+void TForm30::ExportMonth(const timesheets::SheetMonth& m, excel::ExcelRef& xl, const timesheets::ExportProgress& progress) {
+    timesheets::ExportSalarySheet(DataModule6->ADO_DB, m, xl, progress);
 }
 
 std::optional<monthclose::Request> TForm30::ExplainRequestAt(int recNo) const {

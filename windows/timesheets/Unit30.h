@@ -7,11 +7,9 @@
 
 #include <optional>
 
-class QPushButton;
 namespace db { class Dataset; }
-namespace ui { class GroupedGrid; }
 
-class TForm30 : public ui::SheetWindow {
+class TForm30 : public ui::GroupSheetWindow {
     Q_OBJECT
 public:
     explicit TForm30(QWidget* parent = nullptr);
@@ -20,21 +18,17 @@ public:
     // The journal's "Общий табель ЗП": the month's sheet, shown modally; its rows are let go after.
     void OpenFor(const timesheets::SheetMonth& m);
 
-    ui::GroupedGrid* DBGridEh1;
-    QPushButton *Button2, *Button5, *Button1;  // "Excel", "Обновить", "Выход"
     db::Dataset* H_Tabel;
 
-    // Handlers
-    void ComboBox1Change() override;
-    void Button2Click();  // the workbook
-    void Button5Click();  // reads the month again
     // The worker's money of the row's group (recNo 1-based); none without rows.
     std::optional<monthclose::Request> ExplainRequestAt(int recNo) const;
 
-private:
-    // Boxes back to the month whose rows are shown (after a month that could not be read).
-    void SelectShown();
-    std::optional<timesheets::SheetMonth> m_shown;
+protected:
+    db::Dataset* Rows() const override { return H_Tabel; }
+    void BindMonth(db::Dataset& rows, const timesheets::SheetMonth& m) override;
+    void WriteRows(const db::Dataset& rows, const timesheets::SheetMonth& m, excel::ExcelRef& xl,
+                   const timesheets::ExportProgress& progress) override;
+    void ExportMonth(const timesheets::SheetMonth& m, excel::ExcelRef& xl, const timesheets::ExportProgress& progress) override;
 };
 
 extern TForm30* Form30;

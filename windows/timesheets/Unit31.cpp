@@ -2,37 +2,22 @@
 // per group one row per worker, kind and day or night, with the month's hours and money, the group's
 // money under each group, and the workbook with group totals.
 #include "windows/timesheets/Unit31.h"
-#include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "windows/monthclose/Unit40.h"
-#include "core/excel/ExcelBridge.h"
 #include "core/timesheets/GroupSheets.h"
 #include "windows/ui/GroupedGrid.h"
-#include "windows/ui/Modal.h"
-#include "windows/ui/WaitCursor.h"
-
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 TForm31* Form31 = nullptr;
 
-TForm31::TForm31(QWidget* parent) : ui::SheetWindow(parent) {
+TForm31::TForm31(QWidget* parent) : ui::GroupSheetWindow(parent, QStringLiteral("Табель по номенклатурным группам (31)")) {
     Form31 = this;
-    setWindowTitle(QStringLiteral("Табель по номенклатурным группам (31)"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(6, 6, 6, 6);
-
     H_Tabel_7777 = new db::Dataset(DataModule6->ADO_DB, this);
     H_Tabel_7777->setSql(timesheets::GroupSheetSql(timesheets::kGroupsMaintenance));
     H_Tabel_7778 = new db::Dataset(DataModule6->ADO_DB, this);
     H_Tabel_7778->setSql(timesheets::GroupSheetSql(timesheets::kGroupsAverage));
     SheetQuery = H_Tabel_7777;
 
-    DBGridEh1 = new ui::GroupedGrid(this);
     const auto left = Qt::AlignLeft | Qt::AlignVCenter, right = Qt::AlignRight | Qt::AlignVCenter;
     QList<ui::GridColumn> cols{
         ui::Column(QStringLiteral("s_nom"), QStringLiteral("Номенкл. гр."), 160, left, false),
@@ -58,25 +43,6 @@ TForm31::TForm31(QWidget* parent) : ui::SheetWindow(parent) {
         if (model->rowKind(i.row()) != ui::GroupedModel::RowKind::Record) return std::nullopt;
         return ExplainRequestAt(model->recNoAt(i.row()), i.column());
     });
-    root->addWidget(DBGridEh1, 1);
-
-    auto* bottom = new QHBoxLayout;
-    Button2 = new QPushButton(QStringLiteral("Excel"), this);
-    Button5 = new QPushButton(QStringLiteral("Обновить"), this);
-    Button1 = new QPushButton(QStringLiteral("Выход"), this);
-    for (QPushButton* b : {Button2, Button5, Button1}) b->setAutoDefault(false);
-    Button2->setMinimumWidth(120);  // room for the progress "Excel (120 из 340)"
-    bottom->addWidget(ComboBox1);
-    bottom->addWidget(cb_year);
-    bottom->addWidget(Button5);
-    bottom->addStretch();
-    bottom->addWidget(Button2);
-    bottom->addWidget(Button1);
-    root->addLayout(bottom);
-
-    connect(Button2, &QPushButton::clicked, this, &TForm31::Button2Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm31::Button5Click);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);  // Esc does the same
     setFixedSize(1240, 640);
 }
 
@@ -91,57 +57,20 @@ void TForm31::OpenMode(int kind, const timesheets::SheetMonth& m) {
                                : QStringLiteral("Табель по ном. гр. ср. сдельная (31)"));
     SheetQuery = maintenance ? H_Tabel_7777 : H_Tabel_7778;
     DBGridEh1->setDataset(SheetQuery);
-    Button2->setText(QStringLiteral("Excel"));
-    m_shown.reset();
-    if (!ShowMonth(DataModule6->ADO_DB, m)) return;
-    SheetQuery->close();
+    OpenMonth(DataModule6->ADO_DB, m);
 }
 
-void TForm31::ComboBox1Change() {
-    const timesheets::SheetMonth m = Month();
-    const std::optional<timesheets::SheetMonth> before = m_shown;
-    m_shown = m;  // the day colours follow the month whose rows are drawn
-    timesheets::BindGroupSheet(*SheetQuery, m);
-    const bool read = ui::RunAction([&] { SheetQuery->reopen(); }, [&] {
-        // the rows of the month shown so far stay, and so do its boxes, colours and parameters
-        m_shown = before;
-        SelectShown();
-    });
-    if (!read) return;
-    ui::PaintDayColumns(DBGridEh1, kFirstDayColumn, m, false);
+void TForm31::BindMonth(db::Dataset& rows, const timesheets::SheetMonth& m) { timesheets::BindGroupSheet(rows, m); }
+
+void TForm31::MonthRead(const timesheets::SheetMonth& m) { ui::PaintDayColumns(DBGridEh1, kFirstDayColumn, m, false); }
+
+void TForm31::WriteRows(const db::Dataset& rows, const timesheets::SheetMonth& m, excel::ExcelRef& xl,
+                        const timesheets::ExportProgress& progress) {
+    timesheets::WriteGroupSheet(rows, Tag, m, xl, progress);
 }
 
-void TForm31::SelectShown() {
-    if (!m_shown) return;
-    timesheets::BindGroupSheet(*SheetQuery, *m_shown);
-    ComboBox1->setCurrentIndex(m_shown->month - 1);
-    cb_year->setCurrentIndex(cb_year->findData(m_shown->year));
-}
-
-void TForm31::Button5Click() {
-    if (!m_shown) {  // nothing could be read yet: try the chosen month
-        ComboBox1Change();
-        return;
-    }
-    const int recNo = SheetQuery->recNo();
-    if (!ui::RunAction([&] { SheetQuery->reopen(); })) return;
-    if (recNo >= 1 && !SheetQuery->isEmpty()) SheetQuery->setRecNo(recNo);
-}
-
-void TForm31::Button2Click() {
-    if (!m_shown && !Month().isValid()) return;  // no year to read
-    ui::WaitCursor wait;
-    excel::ExcelRef xl;
-    const auto progress = [this](int done, int total) { ShowExportProgress(Button2, done, total); };
-    const bool completed = ui::RunAction([&] {
-        // the rows shown are the rows written; without any (a month that could not be read) the
-        // chosen month is read for the workbook
-        if (m_shown && SheetQuery->isOpen()) timesheets::WriteGroupSheet(*SheetQuery, Tag, *m_shown, xl, progress);
-        else timesheets::ExportGroupSheet(DataModule6->ADO_DB, Tag, Month(), xl, progress);
-    }, [&] { wait.restore(); });
-    if (!completed) return;
-    wait.restore();
-    ui::TellWhereSaved(xl);
+void TForm31::ExportMonth(const timesheets::SheetMonth& m, excel::ExcelRef& xl, const timesheets::ExportProgress& progress) {
+    timesheets::ExportGroupSheet(DataModule6->ADO_DB, Tag, m, xl, progress);
 }
 
 std::optional<monthclose::Request> TForm31::ExplainRequestAt(int recNo, int column) const {

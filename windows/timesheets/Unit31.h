@@ -9,11 +9,9 @@
 
 #include <optional>
 
-class QPushButton;
 namespace db { class Dataset; }
-namespace ui { class GroupedGrid; }
 
-class TForm31 : public ui::SheetWindow {
+class TForm31 : public ui::GroupSheetWindow {
     Q_OBJECT
 public:
     explicit TForm31(QWidget* parent = nullptr);
@@ -23,8 +21,6 @@ public:
     // month's sheet shown modally; its rows are let go after.
     void OpenMode(int kind, const timesheets::SheetMonth& m);
 
-    ui::GroupedGrid* DBGridEh1;
-    QPushButton *Button2, *Button5, *Button1;  // "Excel", "Обновить", "Выход"
     db::Dataset* H_Tabel_7777;
     db::Dataset* H_Tabel_7778;
     db::Dataset* SheetQuery;  // the query of the mode
@@ -33,17 +29,17 @@ public:
     // Grid columns by index: the group (hidden), the name, day or night, day 1 … 31, the totals.
     static constexpr int kNameColumn = 1, kNightColumn = 2, kFirstDayColumn = 3, kPriceColumn = 34;
 
-    // Handlers
-    void ComboBox1Change() override;
-    void Button2Click();  // the workbook
-    void Button5Click();  // reads the month again
     // The figure of a worker's cell (recNo 1-based): a day, the money or the hours of his row in the
     // group; none for the name, the mark, the rate and the days beyond the month.
     std::optional<monthclose::Request> ExplainRequestAt(int recNo, int column) const;
 
-private:
-    void SelectShown();
-    std::optional<timesheets::SheetMonth> m_shown;
+protected:
+    db::Dataset* Rows() const override { return SheetQuery; }
+    void BindMonth(db::Dataset& rows, const timesheets::SheetMonth& m) override;
+    void WriteRows(const db::Dataset& rows, const timesheets::SheetMonth& m, excel::ExcelRef& xl,
+                   const timesheets::ExportProgress& progress) override;
+    void ExportMonth(const timesheets::SheetMonth& m, excel::ExcelRef& xl, const timesheets::ExportProgress& progress) override;
+    void MonthRead(const timesheets::SheetMonth& m) override;
 };
 
 extern TForm31* Form31;

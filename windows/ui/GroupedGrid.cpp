@@ -1,18 +1,13 @@
 #include "windows/ui/GroupedGrid.h"
 
-#include <set>
-
 #include <QHeaderView>
 #include <QStyledItemDelegate>
-#include <map>
 
 namespace ui {
 
 namespace {
 const QColor kHeadingBack(232, 232, 232);
 const QColor kFooterBack(225, 228, 255);
-const QColor kRed(255, 0, 0);
-const QColor kSilver(192, 192, 192);
 
 // A cell's own text colour (a weekend day) stays also while its row is selected.
 class CellDelegate : public QStyledItemDelegate {
@@ -35,119 +30,104 @@ QFont Bold() {
 }
 }  // namespace
 
-GroupedModel::GroupedModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-void GroupedModel::setDataset(db::Dataset* ds) {
-    if (m_resetConn) disconnect(m_resetConn);
-    m_ds = ds;
-    if (m_ds) m_resetConn = connect(m_ds, &db::Dataset::reset, this, &GroupedModel::rebuild);
-    rebuild();
-}
-
-void GroupedModel::setColumns(QList<GridColumn> columns) {
-    beginResetModel();
-    m_cols = std::move(columns);
-    endResetModel();
+GroupedModel::GroupedModel(QObject* parent) : QAbstractProxyModel(parent), m_source(new DatasetModel(this)) {
+    setSourceModel(m_source);
+    connect(m_source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(m_source, &QAbstractItemModel::modelReset, this, [this] {
+        rebuild();
+        endResetModel();
+    });
+    connect(m_source, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
 }
 
 int GroupedModel::columnOf(const QString& field) const {
-    for (int i = 0; i < m_cols.size(); ++i)
-        if (m_cols[i].field.compare(field, Qt::CaseInsensitive) == 0) return i;
+    const QList<GridColumn>& cols = columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].field.compare(field, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
 void GroupedModel::setGrouping(const QString& groupField, const QString& labelField, const QString& label,
                                const QStringList& sumFields) {
-    m_groupField = groupField;
+    m_grouping.keyField = m_grouping.titleField = groupField;
+    m_grouping.sums.clear();
+    for (const QString& f : sumFields) m_grouping.sums.push_back({f});
     m_labelField = labelField;
     m_label = label;
-    m_sumFields = sumFields;
-    rebuild();
-}
-
-void GroupedModel::setSumOncePer(const QStringList& keyFields) {
-    m_onceKeys = keyFields;
-    rebuild();
-}
-
-void GroupedModel::headersChanged() { emit headerDataChanged(Qt::Horizontal, 0, qMax(0, int(m_cols.size()) - 1)); }
-
-void GroupedModel::rebuild() {
     beginResetModel();
-    m_rows.clear();
-    m_groups.clear();
-    if (m_ds && m_ds->isOpen() && !m_ds->isEmpty() && m_ds->hasField(m_groupField)) {
-        // groups in the order they first appear, each with its records in the dataset's order
-        std::map<QString, int> index;
-        std::vector<std::vector<int>> members;
-        std::vector<std::set<QStringList>> counted;  // per group: the keys whose money is already in the sums
-        for (int r = 1; r <= m_ds->recordCount(); ++r) {
-            const QString key = m_ds->fieldAt(r, m_groupField).displayText();
-            auto [it, added] = index.try_emplace(key, int(m_groups.size()));
-            if (added) {
-                m_groups.push_back({key.trimmed(), std::vector<db::Decimal>(m_sumFields.size())});
-                members.emplace_back();
-                counted.emplace_back();
-            }
-            members[it->second].push_back(r);
-            Group& g = m_groups[it->second];
-            if (!m_onceKeys.isEmpty()) {
-                QStringList k;
-                for (const QString& f : m_onceKeys) k << (m_ds->hasField(f) ? m_ds->fieldAt(r, f).displayText() : QString());
-                if (!counted[it->second].insert(k).second) continue;
-            }
-            for (int s = 0; s < m_sumFields.size(); ++s)
-                if (m_ds->hasField(m_sumFields[s])) g.sums[s] += timesheets::Kopecks(m_ds->fieldAt(r, m_sumFields[s]));
-        }
-        for (int g = 0; g < int(m_groups.size()); ++g) {
-            m_rows.push_back({RowKind::Heading, g, 0});
-            for (const int r : members[g]) m_rows.push_back({RowKind::Record, g, r});
-            m_rows.push_back({RowKind::Footer, g, 0});
-        }
-    }
+    rebuild();
     endResetModel();
 }
 
+void GroupedModel::setSumOncePer(const QStringList& keyFields) {
+    m_grouping.oncePer = keyFields;
+    beginResetModel();
+    rebuild();
+    endResetModel();
+}
+
+void GroupedModel::rebuild() {
+    m_rows.clear();
+    m_rowOfRecord.clear();
+    db::Dataset* ds = dataset();
+    m_groups = ds ? timesheets::GroupRows(*ds, m_grouping) : timesheets::GroupedRows{};
+    m_rowOfRecord.assign(m_groups.recordCount, -1);
+    for (int g = 0; g < groupCount(); ++g) {
+        m_rows.push_back({RowKind::Heading, g, 0});
+        for (const int r : m_groups.groups[g].recNos) {
+            m_rowOfRecord[r - 1] = int(m_rows.size());
+            m_rows.push_back({RowKind::Record, g, r});
+        }
+        m_rows.push_back({RowKind::Footer, g, 0});
+    }
+}
+
 db::Decimal GroupedModel::groupSum(int group, const QString& field) const {
-    const int s = int(m_sumFields.indexOf(field));
-    return s < 0 ? db::Decimal() : m_groups[group].sums[s];
+    const int s = m_groups.sumIndex(field);
+    return s < 0 ? db::Decimal() : m_groups.groups[group].sums[s];
 }
 
 int GroupedModel::rowOfRecNo(int recNo) const {
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        if (m_rows[i].kind == RowKind::Record && m_rows[i].recNo == recNo) return i;
-    return -1;
+    return recNo >= 1 && recNo <= int(m_rowOfRecord.size()) ? m_rowOfRecord[recNo - 1] : -1;
 }
+
+QModelIndex GroupedModel::index(int row, int column, const QModelIndex& parent) const {
+    return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+}
+
+QModelIndex GroupedModel::parent(const QModelIndex&) const { return {}; }
 
 int GroupedModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
-int GroupedModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_cols.size()); }
+int GroupedModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns().size()); }
 
-CellStyle GroupedModel::recordStyle(int recNo, int column) const {
-    CellStyle st;
-    if (!m_style) return st;
-    const QString& field = m_cols[column].field;
-    if (m_ds->hasField(field)) m_style(recNo, column, m_ds->fieldAt(recNo, field), st);
-    else m_style(recNo, column, db::FieldValue(QVariant(), db::FieldType::Other), st);
-    return st;
+QModelIndex GroupedModel::mapToSource(const QModelIndex& proxyIndex) const {
+    if (!proxyIndex.isValid() || proxyIndex.model() != this || proxyIndex.row() >= int(m_rows.size())) return {};
+    const Row& row = m_rows[proxyIndex.row()];
+    if (row.kind != RowKind::Record) return {};
+    return m_source->index(row.recNo - 1, proxyIndex.column());
+}
+
+QModelIndex GroupedModel::mapFromSource(const QModelIndex& sourceIndex) const {
+    if (!sourceIndex.isValid() || sourceIndex.model() != m_source) return {};
+    const int row = rowOfRecNo(sourceIndex.row() + 1);
+    return row < 0 ? QModelIndex() : index(row, sourceIndex.column());
 }
 
 QString GroupedModel::footerText(int group, int column) const {
-    const QString& field = m_cols[column].field;
+    const QString& field = columns()[column].field;
     if (field.compare(m_labelField, Qt::CaseInsensitive) == 0) return m_label;
-    for (int s = 0; s < m_sumFields.size(); ++s)
-        if (field.compare(m_sumFields[s], Qt::CaseInsensitive) == 0) return m_groups[group].sums[s].general();
-    return {};
+    const int s = m_groups.sumIndex(field);
+    return s < 0 ? QString() : m_groups.groups[group].sums[s].general();
 }
 
 QVariant GroupedModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(m_rows.size())) return {};
     const Row& row = m_rows[index.row()];
-    const GridColumn& col = m_cols[index.column()];
     switch (row.kind) {
     case RowKind::Heading:
         switch (role) {
-        case Qt::DisplayRole: return m_groups[row.group].title;
+        case Qt::DisplayRole: return m_groups.groups[row.group].title;
         case Qt::FontRole: return Bold();
         case Qt::BackgroundRole: return kHeadingBack;
         case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
@@ -158,53 +138,28 @@ QVariant GroupedModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole: return footerText(row.group, index.column());
         case Qt::FontRole: return Bold();
         case Qt::BackgroundRole: return kFooterBack;
-        case Qt::TextAlignmentRole: return QVariant::fromValue(col.alignment);
+        case Qt::TextAlignmentRole: return QVariant::fromValue(columns()[index.column()].alignment);
         default: return {};
         }
     case RowKind::Record: break;
     }
-    const bool hasField = m_ds->hasField(col.field);
-    switch (role) {
-    case Qt::DisplayRole:
-        if (!hasField || recordStyle(row.recNo, index.column()).hideText) return QString();
-        return m_ds->fieldAt(row.recNo, col.field).displayText();
-    case RawValueRole: return hasField ? m_ds->fieldAt(row.recNo, col.field).raw() : QVariant();
-    case Qt::TextAlignmentRole: return QVariant::fromValue(col.alignment);
-    case Qt::ForegroundRole: {
-        const CellStyle st = recordStyle(row.recNo, index.column());
-        return st.foreground ? QVariant(*st.foreground) : QVariant();
-    }
-    case Qt::BackgroundRole: {
-        const CellStyle st = recordStyle(row.recNo, index.column());
-        return st.background ? QVariant(*st.background) : QVariant();
-    }
-    case Qt::FontRole: return recordStyle(row.recNo, index.column()).bold ? QVariant(Bold()) : QVariant();
-    default: return {};
-    }
+    const QVariant v = QAbstractProxyModel::data(index, role);
+    // a column without a field shows an empty text, as a heading or footer cell does
+    if (role == Qt::DisplayRole && !v.isValid()) return QString();
+    return v;
 }
 
 QVariant GroupedModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_cols.size())
-        return QAbstractTableModel::headerData(section, orientation, role);
-    const GridColumn& col = m_cols[section];
-    switch (role) {
-    case Qt::DisplayRole: return col.title;
-    case Qt::TextAlignmentRole: return QVariant::fromValue(col.titleAlignment);
-    case Qt::FontRole: {
-        QFont f;
-        f.setBold(col.boldTitle);
-        return f;
-    }
-    case Qt::ForegroundRole: return col.titleColor ? QVariant(*col.titleColor) : QVariant();
-    default: return {};
-    }
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QAbstractItemModel::headerData(section, orientation, role);
+    return m_source->headerData(section, orientation, role);
 }
 
 Qt::ItemFlags GroupedModel::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
+    if (!index.isValid() || index.row() >= int(m_rows.size())) return Qt::NoItemFlags;
     // headings and footers are not records: they cannot become the current row
-    if (m_rows[index.row()].kind != RowKind::Record) return Qt::ItemIsEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_rows[index.row()].kind != RowKind::Record) return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
 GroupedGrid::GroupedGrid(QWidget* parent) : QTableView(parent), m_model(new GroupedModel(this)) {
@@ -287,22 +242,6 @@ void GroupedGrid::followDataset() {
 
 QString GroupedGrid::cellText(int row, int column) const {
     return m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
-}
-
-void PaintDayColumns(GroupedGrid* grid, int firstDay, const timesheets::SheetMonth& m, bool hideBeyond) {
-    GroupedModel* model = grid->gridModel();
-    for (int day = 1; day <= 31; ++day) {
-        GridColumn& c = model->column(firstDay + day - 1);
-        if (day > m.days()) {
-            c.titleColor = kSilver;
-            c.visible = !hideBeyond;
-        } else {
-            c.titleColor = m.isWeekend(day) ? std::optional<QColor>(kRed) : std::nullopt;
-            c.visible = true;
-        }
-    }
-    grid->applyColumnLayout();
-    grid->viewport()->update();
 }
 
 }  // namespace ui

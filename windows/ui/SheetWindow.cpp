@@ -1,12 +1,18 @@
 #include "windows/ui/SheetWindow.h"
 #include "windows/ui/Action.h"
 #include "windows/ui/DbGrid.h"
+#include "windows/ui/GroupedGrid.h"
 #include "windows/ui/Modal.h"
+#include "windows/ui/WaitCursor.h"
+#include "core/excel/ExcelBridge.h"
+#include "db/Dataset.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QPalette>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -57,8 +63,92 @@ void SheetWindow::ShowExportProgress(QPushButton* button, int done, int total) {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void PaintDayColumns(DbGrid* grid, int firstDay, const timesheets::SheetMonth& m, bool hideBeyond) {
-    DatasetModel* model = grid->gridModel();
+GroupSheetWindow::GroupSheetWindow(QWidget* parent, const QString& title) : SheetWindow(parent) {
+    setWindowTitle(title);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(6, 6, 6, 6);
+    DBGridEh1 = new GroupedGrid(this);
+    root->addWidget(DBGridEh1, 1);
+
+    auto* bottom = new QHBoxLayout;
+    Button2 = new QPushButton(QStringLiteral("Excel"), this);
+    Button5 = new QPushButton(QStringLiteral("Обновить"), this);
+    Button1 = new QPushButton(QStringLiteral("Выход"), this);
+    for (QPushButton* b : {Button2, Button5, Button1}) b->setAutoDefault(false);
+    Button2->setMinimumWidth(120);  // room for the progress "Excel (120 из 340)"
+    bottom->addWidget(ComboBox1);
+    bottom->addWidget(cb_year);
+    bottom->addWidget(Button5);
+    bottom->addStretch();
+    bottom->addWidget(Button2);
+    bottom->addWidget(Button1);
+    root->addLayout(bottom);
+
+    connect(Button2, &QPushButton::clicked, this, &GroupSheetWindow::Button2Click);
+    connect(Button5, &QPushButton::clicked, this, &GroupSheetWindow::Button5Click);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);  // Esc does the same
+}
+
+void GroupSheetWindow::OpenMonth(db::Connection& conn, const timesheets::SheetMonth& m) {
+    Button2->setText(QStringLiteral("Excel"));
+    m_shown.reset();
+    if (!ShowMonth(conn, m)) return;
+    Rows()->close();
+}
+
+void GroupSheetWindow::ComboBox1Change() {
+    const timesheets::SheetMonth m = Month();
+    const std::optional<timesheets::SheetMonth> before = m_shown;
+    m_shown = m;  // the day colours follow the month whose rows are drawn
+    BindMonth(*Rows(), m);
+    const bool read = RunAction([&] { Rows()->reopen(); }, [&] {
+        // the rows of the month shown so far stay, and so do its boxes, colours and parameters
+        m_shown = before;
+        SelectShown();
+    });
+    if (read) MonthRead(m);
+}
+
+void GroupSheetWindow::SelectShown() {
+    if (!m_shown) return;
+    BindMonth(*Rows(), *m_shown);
+    ComboBox1->setCurrentIndex(m_shown->month - 1);
+    cb_year->setCurrentIndex(cb_year->findData(m_shown->year));
+}
+
+void GroupSheetWindow::Button5Click() {
+    if (!m_shown) {  // nothing could be read yet: try the chosen month
+        ComboBox1Change();
+        return;
+    }
+    db::Dataset* rows = Rows();
+    const int recNo = rows->recNo();
+    if (!RunAction([&] { rows->reopen(); })) return;
+    if (recNo >= 1 && !rows->isEmpty()) rows->setRecNo(recNo);
+}
+
+void GroupSheetWindow::Button2Click() {
+    if (!m_shown && !Month().isValid()) return;  // no year to read
+    WaitCursor wait;
+    excel::ExcelRef xl;
+    const auto progress = [this](int done, int total) { ShowExportProgress(Button2, done, total); };
+    const bool completed = RunAction([&] {
+        // the rows shown are the rows written; without any (a month that could not be read) the
+        // chosen month is read for the workbook
+        if (m_shown && Rows()->isOpen()) WriteRows(*Rows(), *m_shown, xl, progress);
+        else ExportMonth(Month(), xl, progress);
+    }, [&] { wait.restore(); });
+    if (!completed) return;
+    wait.restore();
+    TellWhereSaved(xl);
+}
+
+namespace {
+// Both grids' models declare their columns alike; the grid applies them after the change.
+template <class Grid>
+void PaintDays(Grid* grid, int firstDay, const timesheets::SheetMonth& m, bool hideBeyond) {
+    auto* model = grid->gridModel();
     for (int day = 1; day <= 31; ++day) {
         GridColumn& c = model->column(firstDay + day - 1);
         if (day > m.days()) {
@@ -71,6 +161,15 @@ void PaintDayColumns(DbGrid* grid, int firstDay, const timesheets::SheetMonth& m
     }
     grid->applyColumnLayout();
     grid->viewport()->update();
+}
+}  // namespace
+
+void PaintDayColumns(DbGrid* grid, int firstDay, const timesheets::SheetMonth& m, bool hideBeyond) {
+    PaintDays(grid, firstDay, m, hideBeyond);
+}
+
+void PaintDayColumns(GroupedGrid* grid, int firstDay, const timesheets::SheetMonth& m, bool hideBeyond) {
+    PaintDays(grid, firstDay, m, hideBeyond);
 }
 
 void DayCellStyle(const timesheets::SheetMonth& m, int day, const db::FieldValue& value, CellStyle& st) {
