@@ -1,40 +1,17 @@
 #include "core/journal/Hours.h"
+#include "core/journal/Statements.h"
 #include "db/Command.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
+#include "db/ReservedCodes.h"
 #include "db/Transaction.h"
 
 #include <QRegularExpression>
 
 namespace journal {
 
-bool IsHourKind(qint64 kind) { return kind == 7777 || kind == 7778 || kind == 7782 || kind == 7783; }
-
-QString HoursListSql() {
-    // The operations table is not joined to the record: the list only requires that operations on
-    // the pseudo-products exist, which "exists" says without multiplying every record by every
-    // operation (and without the "distinct" that had to undo it).
-    return QStringLiteral(
-        "select vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ, f.*, "
-        "case when f.i_holiday=0 then '' else '+' end as s_holiday, "
-        "case when f.i_night=0 then '' else '+' end as s_night\n"
-        "from accounts_dep.fatigue f, cmn_classifier.item i, accounts_dep.person p, accounts_dep.vid_oper vo\n"
-        "where f.id_nom =i.id and p.id=f.id_p and vo.id = f.id_o and f.d_date = :d_date\n"
-        "and exists (select 1 from accounts_dep.oper o where o.i_id >= 7777)\n"
-        "order by p.fio, f.id");
-}
-
-QString TypeWorkSql() {
-    // a kind whose operation has several norm rows is offered once, at its smallest price, as the price
-    // list shows it
-    return QStringLiteral(
-        "select vo.id, vo.vid, min(n.price)::numeric(28,6) as price, "
-        "(min(n.price)::numeric(28,6)*:cnt::numeric)::numeric(28,10) as summ\n"
-        "from accounts_dep.vid_oper vo, accounts_dep.norm n, accounts_dep.oper o\n"
-        "where n.o_id =o.id and o.vid=vo.id and (vo.id = 7777 or vo.id=7782 or vo.id=7783 or vo.id = 7778)\n"
-        "group by vo.id, vo.vid order by vo.id");
-}
+bool IsHourKind(qint64 kind) { return db::IsOneOf(kind, db::kHourKinds); }
 
 namespace {
 // The rate column (numeric(15,4)) takes 11 digits before the point.
@@ -43,8 +20,7 @@ const db::Decimal kRateLimit(100000000000);
 const QString kRecordColumns = QStringLiteral("id, id_p, id_nom, id_o, cnt, price, i_holiday, i_night, d_date");
 
 void RequireWorker(db::Connection& conn, qint64 workerId) {
-    db::Dataset q(conn);
-    q.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.person where id=:w"));
+    db::Dataset q(conn, Sql().workerCount);
     q.setParam(QStringLiteral("w"), workerId);
     q.open();
     if (q.field(QStringLiteral("cnt")).asInt64() == 0)
@@ -130,10 +106,7 @@ qint64 AddHours(db::Connection& conn, const HourDraft& d) {
     db::Transaction tx(conn);
     LockWorkers(conn, {d.workerId});
     RequireWorker(conn, d.workerId);
-    db::Dataset ins(conn);
-    ins.setSql(QStringLiteral("insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, "
-                              "i_holiday, i_night) values(:g, :o, :w, :d::date, :m, :y, 1, :cnt::integer, :price::numeric, :hol, :night) "
-                              "returning id"));
+    db::Dataset ins(conn, Sql().addHours);
     ins.setParam(QStringLiteral("g"), d.groupId);
     ins.setParam(QStringLiteral("o"), d.kind);
     ins.setParam(QStringLiteral("w"), d.workerId);
@@ -165,8 +138,7 @@ void ChangeHours(db::Connection& conn, qint64 id, const HourDraft& d, const std:
                                          "закройте окно, обновите список и внесите их заново."));
     RequireWorker(conn, d.workerId);
     const QString rate = CheckedRate(d, before.night != 0);
-    db::Command upd(conn, QStringLiteral("update accounts_dep.fatigue set id_nom=:g, id_o=:o, id_p=:w, cnt=:cnt::integer, "
-                                         "price=:price::numeric, i_holiday=:hol where id=:id"));
+    db::Command upd(conn, Sql().changeHours);
     upd.setParam(QStringLiteral("g"), d.groupId);
     upd.setParam(QStringLiteral("o"), d.kind);
     upd.setParam(QStringLiteral("w"), d.workerId);
@@ -188,7 +160,7 @@ bool DeleteHours(db::Connection& conn, qint64 id) {
     if (!db::LockOwnedRow(conn, row, QStringLiteral("accounts_dep.fatigue"), QStringLiteral("id_p"), id, kRecordColumns))
         return false;  // already deleted by someone else
     const HourRecord r = HourRecordOf(row);
-    db::Command del(conn, QStringLiteral("delete from accounts_dep.fatigue where id=:id"));
+    db::Command del(conn, Sql().deleteHours);
     del.setParam(QStringLiteral("id"), id);
     del.execute();
     RewriteDays(conn, HourRows(), {{r.workerId, {r.kind, r.night, r.groupId}, r.date}});
@@ -196,24 +168,11 @@ bool DeleteHours(db::Connection& conn, qint64 id) {
     return true;
 }
 
-QString AverageRateSql() {
-    // Per record, the worker's piecework earnings of the month per hour, with the record's own night and
-    // day-off factors. The products table is not joined: it only multiplied both sums by its row count.
-    // The worker is matched through the entries (s.w_id = f.id_p), which their index serves.
-    return QStringLiteral(
-        "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 "
-        "else coalesce(sum((s.kol_vo-s.brak)*((s.cena+s.cena*f.i_night*0.2)*(case when f.i_holiday = 0 then 1 else 2 end)))"
-        "/sum(s.time),0)::numeric(10,2) end\n"
-        "from accounts_dep.smena s, accounts_dep.person p\n"
-        "where s.data < :next::date and s.data >= :first::date and p.id = s.w_id and s.w_id = f.id_p), 0)\n"
-        "where i_mnth = :m and i_year = :y and id_o = 7778");
-}
-
 qint64 ComputeAverageRates(db::Connection& conn, int month, int year) {
     const QDate first(year, month, 1);
     if (!first.isValid()) throw db::UsageError(QStringLiteral("Неверный месяц %1.%2").arg(month).arg(year));
     db::Transaction tx(conn);
-    db::Command upd(conn, AverageRateSql());
+    db::Command upd(conn, Sql().averageRate);
     upd.setParam(QStringLiteral("first"), first);
     upd.setParam(QStringLiteral("next"), first.addMonths(1));  // December runs to 1 January of the next year
     upd.setParam(QStringLiteral("m"), month);

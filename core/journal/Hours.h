@@ -4,6 +4,7 @@
 // the worker's time-sheet cell, and the monthly average-piecework rate.
 #include "core/journal/ShiftDay.h"
 #include "db/Decimal.h"
+#include "db/ReservedCodes.h"
 
 #include <QDate>
 #include <QString>
@@ -14,19 +15,16 @@ namespace db { class Connection; class Dataset; }
 namespace journal {
 
 // The kinds of hour records: maintenance work (three kinds) and average-piecework time.
-inline constexpr qint64 kMaintenanceKind = 7777;
-inline constexpr qint64 kAveragePieceworkKind = 7778;
+inline constexpr qint64 kMaintenanceKind = db::kMaintenanceWork;
+inline constexpr qint64 kAveragePieceworkKind = db::kAveragePiecework;
 bool IsHourKind(qint64 kind);
 
 // The most hours one record may hold.
 inline constexpr int kMaxRecordHours = 24;
 
-// The hour records of one day (parameter d_date) with the worker's name, the group's caption, the
-// kind's name, the amount and the day-off and night marks; also the average-piecework choice's list.
-QString HoursListSql();
-// The kinds of hour records with their hourly rates (the smallest norm price of the kind's operation),
-// one row per kind: id, vid, price, summ (price × parameter cnt).
-QString TypeWorkSql();
+// The statements are journal::Sql()'s hoursList (the records of day d_date; also the average-piecework
+// choice's list), hourKinds (one row per kind: id, vid, price, summ = price × parameter cnt) and
+// averageRate.
 
 // The rate of a record: the kind's rate (its exact text with a point, "150.000000") × 2 on a day off
 // × 1.2 at night, exactly. Empty when the text is no such number.
@@ -72,8 +70,6 @@ void ChangeHours(db::Connection& conn, qint64 id, const HourDraft& d, const std:
 // Deletes a record and rewrites its cell; answers false when it was already gone.
 bool DeleteHours(db::Connection& conn, qint64 id);
 
-// The monthly average-piecework rate (parameters first, next: the month's half-open range; m, y).
-QString AverageRateSql();
 // Writes into every average-piecework record of the month its worker's average piecework earnings per
 // hour of that month (× 1.2 at night, × 2 on a day off; 0 without hours), in one transaction.
 // Answers how many records were updated.

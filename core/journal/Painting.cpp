@@ -1,7 +1,9 @@
 #include "core/journal/Painting.h"
+#include "core/journal/Statements.h"
 #include "db/Command.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
+#include "db/ReservedCodes.h"
 #include "db/Transaction.h"
 #include "core/journal/ShiftDay.h"
 
@@ -16,8 +18,7 @@ const QString kNoWorker = QStringLiteral("Сначала выберите раб
 
 void InsertItem(db::Connection& conn, const QString& owner, qint64 payWorker, qint64 itemWorker, qint64 kind, const Decimal& rate,
                 const Decimal& hours, qint64 color) {
-    db::Command ins(conn, QStringLiteral("insert into accounts_dep.painting_temp(id_p, id_w, v_id, f_count, f_time, color, s_owner) "
-                                              "values(:p_id, :w_id, :v_id, :rate::numeric, :hours::numeric, :color, :owner)"));
+    db::Command ins(conn, Sql().addPaintingItem);
     ins.setParam(QStringLiteral("p_id"), payWorker);
     ins.setParam(QStringLiteral("w_id"), itemWorker);
     ins.setParam(QStringLiteral("v_id"), kind);
@@ -32,11 +33,11 @@ void InsertItem(db::Connection& conn, const QString& owner, qint64 payWorker, qi
 
 int RoleCode(PayRole role) {
     switch (role) {
-    case PayRole::Painting: return 7780;
-    case PayRole::Auxiliary: return 7781;
-    case PayRole::Hanging: return 7784;
+    case PayRole::Painting: return db::kPaintingOperatorPay;
+    case PayRole::Auxiliary: return db::kHelperPay;
+    case PayRole::Hanging: return db::kHangingPay;
     }
-    return 7780;
+    return db::kPaintingOperatorPay;
 }
 
 int RoleFactorTenths(PayRole role) {
@@ -93,38 +94,6 @@ CompositionTotals TotalsOf(const db::Dataset& totals) {
     return t;
 }
 
-QString CompositionSql() {
-    // The included worker is found by his id or by his ERP code, as the operation choice finds him,
-    // and the kind by a left join: an item counted in the totals is always listed.
-    return QStringLiteral(
-        "SELECT p.s_caption w_fio, pt.id_p, pt.id, vo.vid, pt.color, pt.f_time, (pt.f_count*pt.f_time)::t_money f_count\n"
-        "FROM accounts_dep.painting_temp pt LEFT JOIN accounts_dep.vid_oper vo ON vo.id=pt.v_id\n"
-        "LEFT JOIN LATERAL (SELECT p.s_caption FROM cmn_contractor.person p WHERE p.id=pt.id_w OR p.s_code::t_id=pt.id_w\n"
-        "ORDER BY p.id=pt.id_w DESC LIMIT 1) p ON true\n"
-        "where pt.id_p =:p_id and pt.s_owner=:owner\n"
-        "order by pt.id");
-}
-
-QString CompositionTotalsSql() {
-    return QStringLiteral(
-        "SELECT count(*) cnt, coalesce(sum(pt.f_count*pt.f_time), 0) f_count, coalesce(sum(pt.f_time), 0) f_time "
-        "FROM accounts_dep.painting_temp pt where pt.id_p =:p_id and pt.s_owner=:owner");
-}
-
-QString OperationChoiceSql() {
-    // Groups without hours are listed too (the condition stays commented out); choosing one is refused.
-    return QStringList{
-        QStringLiteral("select person.s_caption p_fio, s.w_id, sum(s.cena*(s.kol_vo-s.brak))::numeric(100,2) as f_summ, "
-                       "sum(s.\"time\") as t_time,"),
-        QStringLiteral(" vid_oper.vid, oper.naimen,  color, s.\"data\", s.smena, vid_oper.id v_id"),
-        QStringLiteral("from cmn_contractor.person person, accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena s,accounts_dep.vid_oper"),
-        QStringLiteral("where s.i_id=izdel.id and s.o_id=oper.id and (w_id=person.id or s_code::t_id=w_id) and "),
-        QStringLiteral("oper.vid=vid_oper.id and s.smena=:i_smena and s.data=:d_date --and s.\"time\" >0 "),
-        QStringLiteral("group by s.data, s.smena, s.w_id, vid_oper.vid, oper.naimen,  color, vid_oper.id,person.s_caption"),
-        QStringLiteral("order by p_fio, oper.naimen, color"),
-    }.join(QLatin1Char('\n'));
-}
-
 bool AddOperationItem(db::Connection& conn, const QString& owner, qint64 payWorker, const db::Dataset& group) {
     if (payWorker <= 0) throw db::Refused(kNoWorker);
     if (!group.isOpen() || group.isEmpty()) return false;
@@ -150,14 +119,14 @@ bool AddHoursItem(db::Connection& conn, const QString& owner, qint64 payWorker, 
 }
 
 void DropPaintingItem(db::Connection& conn, const QString& owner, qint64 itemId) {
-    db::Command del(conn, QStringLiteral("DELETE FROM accounts_dep.painting_temp WHERE id=:id and s_owner=:owner"));
+    db::Command del(conn, Sql().dropPaintingItem);
     del.setParam(QStringLiteral("id"), itemId);
     del.setParam(QStringLiteral("owner"), owner);
     del.execute();
 }
 
 void DropComposition(db::Connection& conn, const QString& owner) {
-    db::Command del(conn, QStringLiteral("DELETE FROM accounts_dep.painting_temp WHERE s_owner=:owner"));
+    db::Command del(conn, Sql().dropComposition);
     del.setParam(QStringLiteral("owner"), owner);
     del.execute();
 }
@@ -171,8 +140,7 @@ PayResult SavePay(db::Connection& conn, const QString& owner, const PayDraft& d)
     // waits for the user
     db::Transaction tx(conn);
     LockWorkers(conn, {d.workerId});
-    db::Dataset totals(conn);
-    totals.setSql(CompositionTotalsSql());
+    db::Dataset totals(conn, Sql().compositionTotals);
     totals.setParam(QStringLiteral("p_id"), d.workerId);
     totals.setParam(QStringLiteral("owner"), owner);
     totals.open();
@@ -184,8 +152,7 @@ PayResult SavePay(db::Connection& conn, const QString& owner, const PayDraft& d)
     if (hours < kMinPayHours || hours > kMaxPayHours)
         throw db::Refused(QStringLiteral("Поле «Отработано (ч.)»: укажите от %1 до %2 часов!").arg(kMinPayHours).arg(kMaxPayHours));
     if (t.hours.sign() <= 0) throw db::Refused(QStringLiteral("В составе нет часов: цену часа посчитать нельзя."));
-    db::Dataset exists(conn);
-    exists.setSql(QStringLiteral("select count(*) as cnt from cmn_contractor.person where id=:w or s_code=:code"));
+    db::Dataset exists(conn, Sql().erpWorkerCount);
     exists.setParam(QStringLiteral("w"), d.workerId);
     exists.setParam(QStringLiteral("code"), QString::number(d.workerId));
     exists.open();
@@ -193,14 +160,13 @@ PayResult SavePay(db::Connection& conn, const QString& owner, const PayDraft& d)
         throw db::Refused(QStringLiteral("Работник удалён из справочника другим пользователем. Выберите работника заново."));
     r.figures = ComputePay(t.amount, t.hours, hours, d.role);
 
-    db::Dataset ins(conn);
-    ins.setSql(QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
-                              "vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values("
-                              ":w, :code, :code, :pay::float8, 1, 0, :d::date, :s, :code, :h::integer, :today::date, "
-                              "'no', 0, 0, 0, 0, 0, 0) returning id as cur_id"));
+    // one piece at the pay, the role's code as product, operation and colour
+    db::Dataset ins(conn, Sql().insertEntry);
     ins.setParam(QStringLiteral("w"), d.workerId);
-    ins.setParam(QStringLiteral("code"), RoleCode(d.role));
-    ins.setParam(QStringLiteral("pay"), r.figures.pay.toString(u".", 2));
+    for (const char* code : {"i", "o", "c"}) ins.setParam(QLatin1String(code), RoleCode(d.role));
+    ins.setParam(QStringLiteral("p"), r.figures.pay.toString(u".", 2));
+    ins.setParam(QStringLiteral("k"), QStringLiteral("1"));
+    ins.setParam(QStringLiteral("b"), 0);
     ins.setParam(QStringLiteral("d"), d.date);
     ins.setParam(QStringLiteral("s"), d.smena);
     ins.setParam(QStringLiteral("h"), hours);
@@ -208,7 +174,7 @@ PayResult SavePay(db::Connection& conn, const QString& owner, const PayDraft& d)
     ins.open();
     r.entryId = ins.field(QStringLiteral("cur_id")).asInt64();
     RecomputeShiftDay(conn, d.workerId, d.smena, d.date);
-    db::Command clear(conn, QStringLiteral("DELETE FROM accounts_dep.painting_temp WHERE id_p=:p_id and s_owner=:owner"));
+    db::Command clear(conn, Sql().dropWorkerComposition);
     clear.setParam(QStringLiteral("p_id"), d.workerId);
     clear.setParam(QStringLiteral("owner"), owner);
     clear.execute();

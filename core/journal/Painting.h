@@ -44,15 +44,12 @@ struct CompositionTotals {
 };
 CompositionTotals TotalsOf(const db::Dataset& totals);
 
-// The statements. Composition rows belong to the worker whose pay is computed (p_id) and to this
-// client (owner = the running program's staging mark): two foremen never see or drop each other's rows.
-// The composition list (p_id, owner): w_fio, id_p, id, vid, color, f_time, f_count (the item's amount).
-QString CompositionSql();
-// The totals (p_id, owner): cnt, f_count (amount), f_time (hours).
-QString CompositionTotalsSql();
-// The operation choice (i_smena, d_date): the outputs of the date and shift, one row per worker,
-// operation kind and colour, with the summed amount f_summ and hours t_time.
-QString OperationChoiceSql();
+// The statements are journal::Sql()'s composition, compositionTotals and operationChoice. Composition
+// rows belong to the worker whose pay is computed (p_id) and to this client (owner = the running
+// program's staging mark): two foremen never see or drop each other's rows. The composition list:
+// w_fio, id_p, id, vid, color, f_time, f_count (the item's amount); the totals: cnt, f_count (amount),
+// f_time (hours); the operation choice (i_smena, d_date): the outputs of the date and shift, one row per
+// worker, operation kind and colour, with the summed amount f_summ and hours t_time.
 
 // Adds the current row of the operation choice (w_id, v_id, color, f_summ, t_time) to the worker's
 // composition, at the group's amount per hour. Adds the current row of the hours list (id_p, id_o,

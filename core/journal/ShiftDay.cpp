@@ -1,4 +1,5 @@
 #include "core/journal/ShiftDay.h"
+#include "core/journal/Statements.h"
 #include "db/Command.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
@@ -87,6 +88,13 @@ QString RewriteDaysSql(const DayRowFamily& family) {
            QStringLiteral(" and upd.month = r.m and upd.year = r.y)");
 }
 
+QString DayOverSql(const DayRowFamily& family) {
+    QStringList aliases;
+    for (const DayRowFamily::Key& k : family.keys) aliases << k.alias;
+    return DayTotalsSql(family) + QStringLiteral(" select w, %1, d, tim from tot where tim > ").arg(aliases.join(QStringLiteral(", "))) +
+           QString::number(kMaxDayCell) + QStringLiteral(" or tim < 0 order by d, w limit 1");
+}
+
 // Removes the touched month rows that hold nothing on any day any more, as a month's rebuild would
 // not write them.
 QString DeleteEmptyRowsSql(const DayRowFamily& family) {
@@ -110,7 +118,7 @@ void LockMonthsShared(db::Connection& conn, const std::vector<QDate>& daysInMont
     for (const QDate& d : daysInMonths) months.push_back(d.year() * 100 + d.month());
     std::sort(months.begin(), months.end());
     months.erase(std::unique(months.begin(), months.end()), months.end());
-    db::Command lock(conn, QStringLiteral("select pg_advisory_xact_lock_shared(:space::integer, :month::integer)"));
+    db::Command lock(conn, Sql().lockMonthShared);
     lock.setParam(QStringLiteral("space"), kMonthLockSpace);
     for (const int m : months) {
         lock.setParam(QStringLiteral("month"), m);
@@ -119,7 +127,7 @@ void LockMonthsShared(db::Connection& conn, const std::vector<QDate>& daysInMont
 }
 
 void LockMonthExclusive(db::Connection& conn, int month, int year) {
-    db::Command lock(conn, QStringLiteral("select pg_advisory_xact_lock(:space::integer, :month::integer)"));
+    db::Command lock(conn, Sql().lockMonth);
     lock.setParam(QStringLiteral("space"), kMonthLockSpace);
     lock.setParam(QStringLiteral("month"), year * 100 + month);
     lock.execute();
@@ -147,18 +155,15 @@ void RewriteDays(db::Connection& conn, const DayRowFamily& family, const std::ve
     arrays.set(QStringLiteral("w"), ArrayText(w));
     for (size_t i = 0; i < keys.size(); ++i) arrays.set(family.keys[i].alias, ArrayText(keys[i]));
     arrays.set(QStringLiteral("d"), ArrayText(d));
-    QStringList aliases;
-    for (const DayRowFamily::Key& k : family.keys) aliases << k.alias;
-    db::Dataset over(conn);
-    over.setSql(DayTotalsSql(family) + QStringLiteral(" select w, %1, d, tim from tot where tim > ").arg(aliases.join(QStringLiteral(", "))) +
-                QString::number(kMaxDayCell) + QStringLiteral(" or tim < 0 order by d, w limit 1"));
+    const DayStatements& sql = Sql().daysOf(family);
+    db::Dataset over(conn, sql.over);
     over.params() = arrays;
     over.open();
     if (!over.isEmpty()) throw db::Refused(family.tooLarge(over));
-    db::Command upsert(conn, RewriteDaysSql(family));
+    db::Command upsert(conn, sql.rewrite);
     upsert.params() = arrays;
     upsert.execute();
-    db::Command empty(conn, DeleteEmptyRowsSql(family));
+    db::Command empty(conn, sql.empty);
     empty.params() = arrays;
     empty.execute();
     tx.commit();
@@ -180,7 +185,7 @@ bool DeleteEntry(db::Connection& conn, qint64 entryId) {
         return false;  // already deleted by someone else
     const ShiftDayKey key{row.field(QStringLiteral("w_id")).asInt64(), row.field(QStringLiteral("smena")).asInteger(),
                           row.field(QStringLiteral("data")).asDate()};
-    db::Command del(conn, QStringLiteral("delete from accounts_dep.smena where id=:id"));
+    db::Command del(conn, Sql().deleteEntry);
     del.setParam(QStringLiteral("id"), entryId);
     del.execute();
     RecomputeShiftDays(conn, {key});
@@ -190,15 +195,13 @@ bool DeleteEntry(db::Connection& conn, qint64 entryId) {
 
 qint64 DeleteProductEntries(db::Connection& conn, qint64 productId) {
     db::Transaction tx(conn);
-    db::Dataset workers(conn);
-    workers.setSql(QStringLiteral("select distinct w_id from accounts_dep.smena where i_id=:id"));
+    db::Dataset workers(conn, Sql().productWorkers);
     workers.setParam(QStringLiteral("id"), productId);
     workers.open();
     std::vector<qint64> ids;
     for (workers.first(); !workers.eof(); workers.next()) ids.push_back(workers.field(QStringLiteral("w_id")).asInt64());
     LockWorkers(conn, ids);
-    db::Dataset gone(conn);
-    gone.setSql(QStringLiteral("delete from accounts_dep.smena where i_id=:id returning w_id, smena, data"));
+    db::Dataset gone(conn, Sql().deleteProductEntries);
     gone.setParam(QStringLiteral("id"), productId);
     gone.open();
     std::set<ShiftDayKey> days;

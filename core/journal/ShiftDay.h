@@ -72,6 +72,8 @@ const DayRowFamily& ShiftRows();
 QString RewriteDaysSql(const DayRowFamily& family);
 // The statement that removes the touched rows left without hours on every day.
 QString DeleteEmptyRowsSql(const DayRowFamily& family);
+// The first touched day whose total does not fit a cell (w, the aliases, d, tim), if any.
+QString DayOverSql(const DayRowFamily& family);
 
 // Writes each day's total into its month row of the family: a day without entries left is cleared
 // (null), a day whose entries have 0 hours holds 0, the row's other days stay; a missing row is created

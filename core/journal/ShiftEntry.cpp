@@ -1,8 +1,10 @@
 #include "core/journal/ShiftEntry.h"
+#include "core/journal/Statements.h"
 #include "db/Command.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
 #include "db/Locks.h"
+#include "db/ReservedCodes.h"
 #include "db/Transaction.h"
 #include "core/journal/ShiftDay.h"
 
@@ -22,8 +24,7 @@ std::optional<qint64> Count(const QString& text) {
 
 // The worker still exists: in the reference book, or as an ERP person that entries name by id or code.
 bool WorkerExists(db::Connection& conn, qint64 workerId) {
-    db::Dataset q(conn);
-    q.setSql(QStringLiteral("select count(*) as cnt from cmn_contractor.person where id=:w or s_code=:code"));
+    db::Dataset q(conn, Sql().erpWorkerCount);
     q.setParam(QStringLiteral("w"), workerId);
     q.setParam(QStringLiteral("code"), QString::number(workerId));
     q.open();
@@ -89,9 +90,7 @@ qint64 SaveEntry(db::Connection& conn, const EntryDraft& d, std::optional<qint64
     if (!WorkerExists(conn, d.workerId))
         throw db::Refused(QStringLiteral("Работник удалён из справочника другим пользователем. Выберите работника заново."));
 
-    db::Dataset count(conn);
-    count.setSql(QStringLiteral("select count(id) as cnt from accounts_dep.SMENA where w_id=:w and o_id=:o and i_id=:i "
-                                "and data=:d::date and smena=:s and id<>:self and color=:c"));
+    db::Dataset count(conn, Sql().duplicates);
     count.setParam(QStringLiteral("w"), d.workerId);
     count.setParam(QStringLiteral("o"), d.operId);
     count.setParam(QStringLiteral("i"), d.productId);
@@ -117,19 +116,12 @@ qint64 SaveEntry(db::Connection& conn, const EntryDraft& d, std::optional<qint64
     values.set(QStringLiteral("today"), QDate::currentDate());
     qint64 entryId = 0;
     if (!changeId) {
-        db::Dataset ins(conn);
-        ins.setSql(QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
-                                  "vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values("
-                                  ":w, :i, :o, :p::float8, :k::numeric, :b::smallint, :d::date, :s, :c, :h::integer, :today::date, "
-                                  "'no', 0, 0, 0, 0, 0, 0) returning id as cur_id"));
+        db::Dataset ins(conn, Sql().insertEntry);
         ins.params() = values;
         ins.open();
         entryId = ins.field(QStringLiteral("cur_id")).asInt64();
     } else {
-        db::Command upd(conn, QStringLiteral("update accounts_dep.SMENA set w_id=:w, i_id=:i, o_id=:o, cena=:p::float8, "
-                                             "kol_vo=:k::numeric, brak=:b::smallint, data=:d::date, smena=:s, color=:c, "
-                                             "time=:h::integer, vvod=:today::date, prize=0, id_doc=0, id_doc_item=0, "
-                                             "f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 where id=:id"));
+        db::Command upd(conn, Sql().updateEntry);
         upd.params() = values;
         upd.setParam(QStringLiteral("id"), *changeId);
         upd.execute();
@@ -153,8 +145,7 @@ db::Decimal MemberRate(const db::Decimal& piecePrice, const db::Decimal& goodPie
 void StageMember(db::Connection& conn, const QString& owner, qint64 entryId, qint64 memberId, const db::Decimal& rate,
                  const db::Decimal& hours) {
     if (entryId == 0) throw db::UsageError(QStringLiteral("Сначала запишите позицию, затем добавляйте подсобных рабочих"));
-    db::Command ins(conn, QStringLiteral("insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time, type, s_owner) "
-                                              "values(:s_id, :p_id, :rate::numeric, :hours::numeric, 1, :owner)"));
+    db::Command ins(conn, Sql().stageMember);
     ins.setParam(QStringLiteral("s_id"), entryId);
     ins.setParam(QStringLiteral("p_id"), memberId);
     ins.setParam(QStringLiteral("rate"), rate.toString());
@@ -163,16 +154,10 @@ void StageMember(db::Connection& conn, const QString& owner, qint64 entryId, qin
     ins.execute();
 }
 
-QString StagedMembersSql() {
-    return QStringLiteral("select pt.id as pt_id, pt.f_time, pt.f_time*pt.f_count as f_count,  p.* from accounts_dep.person p, "
-                          "accounts_dep.person_temp pt where p.id=pt.id_person and pt.id_smena =:s_id and pt.s_owner=:owner");
-}
-
 int SaveMembers(db::Connection& conn, const QString& owner, qint64 entryId, qint64 productId, const QDate& date, int smena,
                 int color) {
     db::Transaction tx(conn);
-    db::Dataset staged(conn);
-    staged.setSql(StagedMembersSql() + QStringLiteral(" order by pt.id"));
+    db::Dataset staged(conn, Sql().stagedMembers);
     staged.setParam(QStringLiteral("s_id"), entryId);
     staged.setParam(QStringLiteral("owner"), owner);
     staged.open();
@@ -181,14 +166,12 @@ int SaveMembers(db::Connection& conn, const QString& owner, qint64 entryId, qint
     LockWorkers(conn, members);
     // read again under the locks: a worker deleted meanwhile has left the list, but not his staging row
     staged.reopen();
-    db::Dataset all(conn);
-    all.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.person_temp where id_smena=:s_id and s_owner=:owner"));
+    db::Dataset all(conn, Sql().stagedCount);
     all.params() = staged.params();
     all.open();
     if (all.field(QStringLiteral("cnt")).asInt64() != staged.recordCount()) {
         tx.rollback();
-        db::Command orphans(conn, QStringLiteral("delete from accounts_dep.person_temp where id_smena=:s_id and s_owner=:owner "
-                                                 "and id_person not in (select id from accounts_dep.person)"));
+        db::Command orphans(conn, Sql().dropOrphans);
         orphans.params() = staged.params();
         orphans.execute();
         throw db::Refused(QStringLiteral("Подсобного рабочего удалил из справочника другой пользователь, пока шло заведение. "
@@ -196,22 +179,24 @@ int SaveMembers(db::Connection& conn, const QString& owner, qint64 entryId, qint
     }
     int written = 0;
     std::vector<ShiftDayKey> days;  // each helper's hours count in his own day, as after a month's rebuild
-    db::Command ins(conn, QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
-                                         "time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values("
-                                         ":w, :i, 7779, :amount::numeric, 1, 0, :d::date, :s, :c, :hours::numeric, Now(), 'no', "
-                                         "0, 0, 0, 0, 0, 0)"));
+    // one piece of the entry's product at the member's amount, entered now
+    db::Dataset ins(conn, Sql().insertEntry);
     ins.setParam(QStringLiteral("i"), productId);
+    ins.setParam(QStringLiteral("o"), db::kTeamHelper);
+    ins.setParam(QStringLiteral("k"), QStringLiteral("1"));
+    ins.setParam(QStringLiteral("b"), 0);
+    ins.setParam(QStringLiteral("today"), QVariant());
     ins.setParam(QStringLiteral("d"), date);
     ins.setParam(QStringLiteral("s"), smena);
     ins.setParam(QStringLiteral("c"), color);
-    db::Command del(conn, QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id=:id"));
+    db::Command del(conn, Sql().dropStagedById);
     for (staged.first(); !staged.eof(); staged.next()) {
         const qint64 member = staged.field(QStringLiteral("id")).asInt64();
         ins.setParam(QStringLiteral("w"), member);
         // the exact decimal texts as the database gave them
-        ins.setParam(QStringLiteral("amount"), staged.field(QStringLiteral("f_count")).raw().toString());
-        ins.setParam(QStringLiteral("hours"), staged.field(QStringLiteral("f_time")).raw().toString());
-        ins.execute();
+        ins.setParam(QStringLiteral("p"), staged.field(QStringLiteral("f_count")).raw().toString());
+        ins.setParam(QStringLiteral("h"), staged.field(QStringLiteral("f_time")).raw().toString());
+        ins.reopen();
         days.push_back({member, smena, date});
         del.setParam(QStringLiteral("id"), staged.field(QStringLiteral("pt_id")).asInt64());
         del.execute();
@@ -224,14 +209,14 @@ int SaveMembers(db::Connection& conn, const QString& owner, qint64 entryId, qint
 
 void DropStaged(db::Connection& conn, const QString& owner, qint64 entryId) {
     if (entryId == 0) return;  // nothing is ever staged before an entry is written
-    db::Command del(conn, QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id_smena=:s_id and s_owner=:owner"));
+    db::Command del(conn, Sql().dropStaged);
     del.setParam(QStringLiteral("s_id"), entryId);
     del.setParam(QStringLiteral("owner"), owner);
     del.execute();
 }
 
 void DropStagedRow(db::Connection& conn, const QString& owner, qint64 stagingId) {
-    db::Command del(conn, QStringLiteral("DELETE FROM accounts_dep.person_temp WHERE id=:id and s_owner=:owner"));
+    db::Command del(conn, Sql().dropStagedRow);
     del.setParam(QStringLiteral("id"), stagingId);
     del.setParam(QStringLiteral("owner"), owner);
     del.execute();

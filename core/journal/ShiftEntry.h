@@ -79,7 +79,5 @@ int SaveMembers(db::Connection& conn, const QString& owner, qint64 entryId, qint
 void DropStaged(db::Connection& conn, const QString& owner, qint64 entryId);
 // Drops one staged row of this client.
 void DropStagedRow(db::Connection& conn, const QString& owner, qint64 stagingId);
-// The statement of the editor's list of staged workers (parameters s_id and owner).
-QString StagedMembersSql();
 
 }  // namespace journal

@@ -11,6 +11,7 @@
 #include "db/Command.h"
 #include "db/DbError.h"
 #include "db/ErrorText.h"
+#include "core/journal/Statements.h"
 #include "core/journal/ShiftDay.h"
 #include "core/journal/ShiftEntry.h"
 #include "core/refbooks/Products.h"
@@ -239,7 +240,7 @@ private slots:
         StageMember(other->ADO_DB, other->StagingOwner, e, m_fx.ivanov, kTeamRate, 2);
         const auto listed = [&](TDataModule6& dm) {
             db::Dataset list(dm.ADO_DB);
-            list.setSql(StagedMembersSql());
+            list.setSql(journal::Sql().stagedMembers);
             list.setParam("s_id", e);
             list.setParam("owner", dm.StagingOwner);
             list.open();
@@ -499,7 +500,7 @@ private slots:
         StageMember(m_dm->ADO_DB, m_dm->StagingOwner, r, m_fx.petrov, rate, 4);
         StageMember(m_dm->ADO_DB, m_dm->StagingOwner, r, m_fx.ivanov, rate, 2);
         db::Dataset list(m_dm->ADO_DB);
-        list.setSql(StagedMembersSql());
+        list.setSql(journal::Sql().stagedMembers);
         list.setParam("s_id", r);
         list.setParam("owner", m_dm->StagingOwner);
         list.open();

@@ -12,6 +12,7 @@
 #include "db/Dataset.h"
 #include "db/DbError.h"
 #include "db/Transaction.h"
+#include "core/journal/Statements.h"
 #include "core/journal/Hours.h"
 #include "core/journal/ShiftDay.h"
 #include "windows/journal/Unit24.h"
@@ -71,7 +72,7 @@ class TestHours : public QObject {
     // The kind's rate as the dialog reads it.
     QString Rate(qint64 kind) const {
         db::Dataset q(m_dm->ADO_DB);
-        q.setSql(TypeWorkSql());
+        q.setSql(journal::Sql().hourKinds);
         q.setParam("cnt", 0);
         q.open();
         [&] { QVERIFY(q.locate("id", kind)); }();
@@ -408,7 +409,7 @@ private slots:
         const qint64 id = AddHours(m_dm->ADO_DB, Draft(m_fx.ivanov));
         const auto shown = [&] {
             db::Dataset q(m_dm->ADO_DB);
-            q.setSql(HoursListSql());
+            q.setSql(journal::Sql().hoursList);
             q.setParam("d_date", kTuesday);
             q.open();
             [&] { QVERIFY(q.locate("id", id)); }();
@@ -442,7 +443,7 @@ private slots:
             "as s_holiday, case when f.i_night=0 then '' else '+' end as s_night from accounts_dep.fatigue f, cmn_classifier.item i, "
             "accounts_dep.person p,accounts_dep.vid_oper vo, accounts_dep.oper o where f.id_nom =i.id and p.id=f.id_p and "
             "vo.id = f.id_o and (o.i_id >=7777) and f.d_date = dd.day");
-        const QString ours = HoursListSql().replace(QStringLiteral(":d_date"), QStringLiteral("dd.day")).section(QStringLiteral("order by"), 0, 0);
+        const QString ours = QString(journal::Sql().hoursList.sql).replace(QStringLiteral(":d_date"), QStringLiteral("dd.day")).section(QStringLiteral("order by"), 0, 0);
         const QString per = QStringLiteral("(select dd.day, x.* from (select distinct d_date as day from accounts_dep.fatigue) dd, lateral (%1) x)");
         const QString a = per.arg(distinctForm), b = per.arg(ours);
         const QString listed = demo.scalar(QStringLiteral("select count(*) from %1 t").arg(a));

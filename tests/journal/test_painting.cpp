@@ -12,6 +12,7 @@
 #include "db/Command.h"
 #include "db/DbError.h"
 #include "db/Transaction.h"
+#include "core/journal/Statements.h"
 #include "core/journal/Hours.h"
 #include "core/journal/Painting.h"
 #include "core/journal/ShiftDay.h"
@@ -99,7 +100,7 @@ class TestPainting : public QObject {
     }
     std::unique_ptr<db::Dataset> Choice(TDataModule6& dm, int smena = 1) const {
         auto q = std::make_unique<db::Dataset>(dm.ADO_DB);
-        q->setSql(OperationChoiceSql());
+        q->setSql(journal::Sql().operationChoice);
         q->setParam("i_smena", smena);
         q->setParam("d_date", m_day);
         q->open();
@@ -107,7 +108,7 @@ class TestPainting : public QObject {
     }
     std::unique_ptr<db::Dataset> HourRecords(TDataModule6& dm) const {
         auto q = std::make_unique<db::Dataset>(dm.ADO_DB);
-        q->setSql(HoursListSql());
+        q->setSql(journal::Sql().hoursList);
         q->setParam("d_date", m_day);
         q->open();
         return q;
@@ -124,7 +125,7 @@ class TestPainting : public QObject {
     }
     CompositionTotals Totals(TDataModule6& dm, qint64 payee) const {
         db::Dataset t(dm.ADO_DB);
-        t.setSql(CompositionTotalsSql());
+        t.setSql(journal::Sql().compositionTotals);
         t.setParam("p_id", payee);
         t.setParam("owner", dm.StagingOwner);
         t.open();
@@ -132,7 +133,7 @@ class TestPainting : public QObject {
     }
     QStringList Listed(TDataModule6& dm, qint64 payee) const {
         db::Dataset l(dm.ADO_DB);
-        l.setSql(CompositionSql());
+        l.setSql(journal::Sql().composition);
         l.setParam("p_id", payee);
         l.setParam("owner", dm.StagingOwner);
         l.open();

@@ -7,6 +7,8 @@
 #include "db/Command.h"
 #include "core/journal/ShiftDay.h"
 #include "core/journal/ShiftEntry.h"
+#include "core/journal/Statements.h"
+#include "db/ReservedCodes.h"
 #include "windows/journal/Unit11.h"
 #include "windows/journal/Unit134.h"
 #include "windows/journal/Unit135.h"
@@ -141,9 +143,9 @@ void TForm1::BuildWindow() {
     connect(N9, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(9, thisMonth()); });
     connect(N13, &QAction::triggered, this, [this] { Form19->OpenFor(timesheets::SheetMonth::Of(DateT->date())); });
     connect(N20, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(14, thisMonth()); });
-    connect(N22, &QAction::triggered, this, [thisMonth] { Form31->OpenMode(7777, thisMonth()); });
+    connect(N22, &QAction::triggered, this, [thisMonth] { Form31->OpenMode(db::kMaintenanceWork, thisMonth()); });
     connect(N18, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(15, thisMonth()); });
-    connect(N19, &QAction::triggered, this, [thisMonth] { Form31->OpenMode(7778, thisMonth()); });
+    connect(N19, &QAction::triggered, this, [thisMonth] { Form31->OpenMode(db::kAveragePiecework, thisMonth()); });
     connect(N17, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(17, thisMonth()); });
     connect(N23, &QAction::triggered, this, [thisMonth] { Form30->OpenFor(thisMonth()); });
     connect(N10, &QAction::triggered, this, [] { Form18->OpenFor(QDate::currentDate()); });
@@ -368,7 +370,7 @@ void TForm1::DBGrid2DblClick() {
     if (UserWord == app::kForemenWord.toUtf8()) return;
     CurSmena = SelectedQuery();
     if (!CurSmena->isOpen() || CurSmena->isEmpty()) return;
-    db::Command updtOK(DataModule6->ADO_DB, QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"));
+    db::Command updtOK(DataModule6->ADO_DB, journal::Sql().setStatus);
     updtOK.setParam(QStringLiteral("ok"), journal::ToggledStatus(CurSmena->field(QStringLiteral("ok")).asString()));
     updtOK.setParam(QStringLiteral("id"), CurSmena->field(QStringLiteral("id")).asInt64());
     const int recNo = CurSmena->recNo();
@@ -466,7 +468,7 @@ void TForm1::Button2Click() {
     const qint64 oId = CurSmena->field(QStringLiteral("o_id")).asInt64();
     // pay entries (team, painting, auxiliary worker, hanging) are not opened here: the editor would
     // price them as a piece-rate operation
-    if (oId == 7779 || oId == 7780 || oId == 7781 || oId == 7784) return;
+    if (db::IsOneOf(oId, db::kPayOperations)) return;
     Form11->EditEntry(*CurSmena, m_copying);
     CurSmena->setRecNo(recNo);
 }

@@ -4,6 +4,8 @@
 #include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/DbError.h"
+#include "db/Entries.h"
+#include "core/journal/Statements.h"
 #include "core/journal/ShiftEntry.h"
 #include "windows/journal/Unit1.h"
 #include "windows/refbooks/Unit4.h"
@@ -119,7 +121,7 @@ TForm11::TForm11(QWidget* parent) : QDialog(parent) {
     root->addLayout(bottom);
 
     person = new db::Dataset(DataModule6->ADO_DB, this);
-    person->setSql(journal::StagedMembersSql());
+    person->setSql(journal::Sql().stagedMembers);
     person->setParam(QStringLiteral("owner"), DataModule6->StagingOwner);
     DBGrid1->setDataset(person);
 
@@ -258,8 +260,7 @@ void TForm11::EditEntry(const db::Dataset& row, bool asCopy) {
     DTimeP->setDate(row.field(QStringLiteral("data")).asDate());
     Edit1->setText(text("fio"));
     Edit2->setText(text("marka") + QStringLiteral("; ") + text("vid") + QStringLiteral("; ") +
-                   (row.field(QStringLiteral("naimen")).asInteger() == 0 ? QStringLiteral("Готовая продукция")
-                                                                         : QStringLiteral("Заготовки")));
+                   db::NaimenText(row.field(QStringLiteral("naimen")).asInteger()));
     Edit3->setText(text("kol_vo"));
     Edit4->setText(text("brak"));
     WorkerId = row.field(QStringLiteral("w_id")).asInt64();

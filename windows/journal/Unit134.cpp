@@ -3,6 +3,7 @@
 #include "windows/journal/Unit134.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
+#include "core/journal/Statements.h"
 #include "core/journal/Painting.h"
 #include "windows/ui/DbGrid.h"
 
@@ -23,7 +24,7 @@ QList<ui::GridColumn> Columns() {
 
 TForm134::TForm134(QWidget* parent)
     : ui::ChoiceDialog(parent, DataModule6->ADO_DB, QStringLiteral("Выбор операции (134)"), Columns(),
-                       journal::OperationChoiceSql()),
+                       journal::Sql().operationChoice.sql),
       DBGrid2(ChoiceGrid()), Button1(ChooseButton()), Button2(ExitButton()), painting(ChoiceRows()) {
     Form134 = this;
     connect(DBGrid2, &ui::DbGrid::rowDoubleClicked, this, &TForm134::Button1Click);

@@ -3,6 +3,7 @@
 #include "windows/journal/Unit135.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
+#include "core/journal/Statements.h"
 #include "core/journal/Hours.h"
 #include "core/journal/Painting.h"
 #include "windows/ui/DbGrid.h"
@@ -25,7 +26,7 @@ QList<ui::GridColumn> HourRecordColumns() {
 
 TForm135::TForm135(QWidget* parent)
     : ui::ChoiceDialog(parent, DataModule6->ADO_DB, QStringLiteral("Среднесдельная (135)"), HourRecordColumns(),
-                       journal::HoursListSql()),
+                       journal::Sql().hoursList.sql),
       DBGrid1(ChoiceGrid()), Button5(ChooseButton()), Button8(ExitButton()), fatigue(ChoiceRows()) {
     Form135 = this;
     connect(DBGrid1, &ui::DbGrid::rowDoubleClicked, this, &TForm135::Button5Click);

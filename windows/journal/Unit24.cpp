@@ -2,6 +2,7 @@
 #include "windows/journal/Unit24.h"
 #include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
+#include "core/journal/Statements.h"
 #include "db/Dataset.h"
 #include "windows/refbooks/Unit26.h"
 #include "windows/refbooks/Unit5.h"
@@ -86,7 +87,7 @@ TForm24::TForm24(QWidget* parent) : QDialog(parent) {
     root->addLayout(bottom);
 
     type_work = new db::Dataset(DataModule6->ADO_DB, this);
-    type_work->setSql(journal::TypeWorkSql());
+    type_work->setSql(journal::Sql().hourKinds);
     type_work->setParam(QStringLiteral("cnt"), 0);
     connect(type_work, &db::Dataset::reset, this, &TForm24::LoadKinds);
 

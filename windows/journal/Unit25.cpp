@@ -5,6 +5,7 @@
 #include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
+#include "core/journal/Statements.h"
 #include "core/journal/Hours.h"
 #include "windows/journal/Unit135.h"
 #include "windows/journal/Unit24.h"
@@ -36,7 +37,7 @@ TForm25::TForm25(QWidget* parent) : QDialog(parent) {
     root->setContentsMargins(6, 6, 6, 6);
 
     fatigue = new db::Dataset(DataModule6->ADO_DB, this);
-    fatigue->setSql(journal::HoursListSql());
+    fatigue->setSql(journal::Sql().hoursList);
 
     DBGrid1 = new ui::DbGrid(this);
     DBGrid1->setColumns(HourRecordColumns());

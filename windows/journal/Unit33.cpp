@@ -4,6 +4,7 @@
 #include "windows/ui/Messages.h"
 #include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
+#include "core/journal/Statements.h"
 #include "db/Dataset.h"
 #include "windows/journal/Unit134.h"
 #include "windows/journal/Unit135.h"
@@ -114,9 +115,9 @@ TForm33::TForm33(QWidget* parent) : QDialog(parent) {
     root->addLayout(bottom);
 
     painting_temp = new db::Dataset(DataModule6->ADO_DB, this);
-    painting_temp->setSql(journal::CompositionSql());
+    painting_temp->setSql(journal::Sql().composition);
     painting_temp_sum = new db::Dataset(DataModule6->ADO_DB, this);
-    painting_temp_sum->setSql(journal::CompositionTotalsSql());
+    painting_temp_sum->setSql(journal::Sql().compositionTotals);
     for (db::Dataset* q : {painting_temp, painting_temp_sum}) {
         q->setParam(QStringLiteral("p_id"), 0);
         q->setParam(QStringLiteral("owner"), DataModule6->StagingOwner);
