@@ -60,10 +60,6 @@ ANALYZE accounts_dep.smena, accounts_dep.fatigue, accounts_dep.h_tabel, cmn_cont
 SQL
 fi
 
-# the 31 day columns as the journal's statements write them
-# (# stands for the day number)
-join() { local sep=$1 fmt=$2 out="" n; for n in $(seq 1 31); do out+="${out:+$sep}${fmt//#/$n}"; done; printf '%s' "$out"; }
-
 # the month, day and period measured
 D1="DATE '2024-03-01'"; D2="DATE '2024-04-01'"
 T1="TIMESTAMP '2024-03-01 00:00:00'"; T2="TIMESTAMP '2024-04-01 00:00:00'"
@@ -105,14 +101,8 @@ reg() {
 
 reg "Smena1 (journal, one day and shift)" journal.view_1
 
-add "painting (operation choice, one day and shift)" "
-select person.s_caption p_fio, s.w_id, sum(s.cena*(s.kol_vo-s.brak))::numeric(100,2) as f_summ, sum(s.\"time\") as t_time,
- vid_oper.vid, oper.naimen,  color, s.\"data\", s.smena, vid_oper.id v_id
-from cmn_contractor.person person, accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena s,accounts_dep.vid_oper
-where s.i_id=izdel.id and s.o_id=oper.id and (w_id=person.id or s_code::t_id=w_id) and 
-oper.vid=vid_oper.id and s.smena=1 and s.data=$DAY --and s.\"time\" >0 
-group by s.data, s.smena, s.w_id, vid_oper.vid, oper.naimen,  color, vid_oper.id,person.s_caption
-order by p_fio, oper.naimen, color"
+val[i_smena]=1 val[d_date]=$DAY
+reg "painting (operation choice, one day and shift)" journal.operation_choice
 
 add "fatigue (hours list of one day)" "
 select distinct vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ, f.*, case when f.i_holiday=0 then '' else '+' end as s_holiday, case when f.i_night=0 then '' else '+' end as s_night
@@ -121,12 +111,9 @@ where f.id_nom =i.id and p.id=f.id_p and vo.id = f.id_o and (o.i_id >=7777) and 
 order by p.fio, f.id"
 
 # the same list as journal/Hours.cpp sends it: the operations only have to exist
-add "fatigue (hours list of one day), without the operations" "
-select vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ, f.*, case when f.i_holiday=0 then '' else '+' end as s_holiday, case when f.i_night=0 then '' else '+' end as s_night
-from accounts_dep.fatigue f, cmn_classifier.item i, accounts_dep.person p, accounts_dep.vid_oper vo
-where f.id_nom =i.id and p.id=f.id_p and vo.id = f.id_o and f.d_date = $DAY6
-and exists (select 1 from accounts_dep.oper o where o.i_id >= 7777)
-order by p.fio, f.id"
+val[d_date]=$DAY6
+reg "fatigue (hours list of one day), without the operations" journal.hours_list
+unset 'val[d_date]'
 
 reg "Oper (price list)" refbooks.price_list
 
@@ -192,38 +179,31 @@ add "average-piecework rate of the month (UPDATE, rolled back)" "
 UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else  coalesce(sum((s.kol_vo-s.brak)*((s.cena+s.cena*f.i_night*0.2)*(case when f.i_holiday = 0 then 1 else 2 end)))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena s, accounts_dep.izdel gas, accounts_dep.person p where  s.data<'01.4.2024' and s.data>='01.3.2024' and p.id=s.w_id and p.id=f.id_p group by p.id order by fio),0) where i_mnth = 3 and i_year = 2024 and id_o =7778"
 
 # the same rate as journal/Hours.cpp sends it: no products table, the worker matched through the entries
-add "average-piecework rate without products (rolled back)" "
-UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else coalesce(sum((s.kol_vo-s.brak)*((s.cena+s.cena*f.i_night*0.2)*(case when f.i_holiday = 0 then 1 else 2 end)))/sum(s.time),0)::numeric(10,2) end
-from accounts_dep.smena s, accounts_dep.person p
-where s.data < $D2 and s.data >= $D1 and p.id = s.w_id and s.w_id = f.id_p), 0)
-where i_mnth = 3 and i_year = 2024 and id_o = 7778"
+val[first]=$D1 val[next]=$D2 val[m]=3 val[y]=2024
+reg "average-piecework rate without products (rolled back)" journal.average_rate
+val[first]=$T1 val[next]=$T2
 
 reg "item_gds (usage counts of a group)" refbooks.group_usage
 
-# The rewrite of time-sheet days after entries changed (journal/ShiftDay): the day totals, then
-# one statement that updates or inserts the month rows. $1 is the CTE "days(w, s, d)".
-flags=$(join ', ' 'bool_or(extract(day from d) = #) as t#, max(case when extract(day from d) = # then nullif(tim, 0) end)::smallint as v#')
-sets=$(join ', ' 'd# = case when r.t# then r.v# else h.d# end')
-vals=$(join ', ' 'r.v#')
-anyv=$(join ' or ' 'r.v# is not null')
-dcols=$(join ', ' 'd#')
-rewrite() {
-  printf '%s' "with $1, tot as (select days.w, days.s, days.d, (select coalesce(sum(e.time), 0) from accounts_dep.smena e
-where e.w_id = days.w and e.smena = days.s and e.data = days.d) as tim from days),
-r as (select w, s, extract(year from d)::integer as y, extract(month from d)::integer as m, $flags from tot group by 1, 2, 3, 4),
-upd as (update accounts_dep.h_tabel h set $sets from r where h.w_id = r.w and h.smena = r.s and h.month = r.m and h.year = r.y
-returning h.w_id, h.smena, h.month, h.year)
-insert into accounts_dep.h_tabel(smena, w_id, month, year, $dcols) select r.s, r.w, r.m, r.y, $vals from r
-where ($anyv) and not exists (select 1 from upd where upd.w_id = r.w and upd.smena = r.s and upd.month = r.m and upd.year = r.y)"
-}
-add "time-sheet day of one saved entry (rolled back)" "$(rewrite "days as (select distinct w, s, d from unnest('{17}'::integer[], '{1}'::integer[], '{2024-03-05}'::date[]) as t(w, s, d))")"
-add "time-sheet days of a deleted product, ~2,600 days (rolled back)" "$(rewrite "days as (select distinct w_id as w, smena::integer as s, data as d from accounts_dep.smena
-where i_id = (select i_id from accounts_dep.smena group by i_id order by count(*) desc limit 1))")"
+# The rewrite of time-sheet days after entries changed (journal/ShiftDay): one statement that updates
+# or inserts the month rows of the touched days, given as arrays of workers, shifts and dates.
+val[w]="'{17}'" val[s]="'{1}'" val[d]="'{2024-03-05}'"
+reg "time-sheet day of one saved entry (rolled back)" journal.shift_day_rewrite
+# the days of the product with the most entries, gathered first as settings of the transaction (untimed)
+val[w]="current_setting('bench.w')::integer[]" val[s]="current_setting('bench.s')::integer[]"
+val[d]="current_setting('bench.d')::date[]"
+reg "time-sheet days of a deleted product, ~2,600 days (rolled back)" journal.shift_day_rewrite \
+  "select set_config('bench.w', array_agg(w order by w, s, d)::text, true), set_config('bench.s', array_agg(s order by w, s, d)::text, true),
+set_config('bench.d', array_agg(d order by w, s, d)::text, true) from (select distinct w_id as w, smena::integer as s, data::date as d
+from accounts_dep.smena where i_id = (select i_id from accounts_dep.smena group by i_id order by count(*) desc limit 1)) t"
 
 # The month rebuilds as timesheets/Rebuild.cpp sends them, in one transaction under the month's lock:
 # the month's rows of the family deleted, then written anew from the sums per group and day (timed
 # after the delete; both rolled back).
-lock="select pg_advisory_xact_lock(7012, 202403)"
+val[space]=7012 val[month]=202403
+prepared lock journal.lock_month
+lock="$prepare; $execute"
+val[month]=3
 reg "rebuild of the shift rows: delete (rolled back)" timesheets.delete_shift_rows "$lock"
 prepared del timesheets.delete_shift_rows
 reg "rebuild of the shift rows: insert (rolled back)" timesheets.insert_shift_rows "$lock; $prepare; $execute"

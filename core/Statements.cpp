@@ -5,13 +5,14 @@
 #include "core/reports/Statements.h"
 #include "core/setup/Statements.h"
 #include "core/timesheets/Statements.h"
+#include "db/Locks.h"
 
 namespace core {
 
 std::vector<const db::Statement*> AllStatements() {
     std::vector<const db::Statement*> out;
     for (const db::StatementList* list : std::initializer_list<const db::StatementList*>{
-             &journal::Sql(), &refbooks::Sql(), &timesheets::Sql(), &reports::Sql(), &monthclose::Sql(), &setup::Sql()}) {
+             &journal::Sql(), &refbooks::Sql(), &timesheets::Sql(), &reports::Sql(), &monthclose::Sql(), &setup::Sql(), &db::LockSql()}) {
         const auto statements = list->all();
         out.insert(out.end(), statements.begin(), statements.end());
     }

@@ -7,10 +7,20 @@
 
 namespace db {
 
+LockStatements::LockStatements()
+    : lockWorker(add("locks.worker", QStringLiteral("select pg_advisory_xact_lock(:space::integer, :worker::integer)"))),
+      tryLockWorker(add("locks.try_worker",
+                        QStringLiteral("select pg_try_advisory_xact_lock(:space::integer, :worker::integer)::integer as taken"))) {}
+
+const LockStatements& LockSql() {
+    static const LockStatements statements;
+    return statements;
+}
+
 void LockWorkers(Connection& conn, std::vector<qint64> workerIds) {
     std::sort(workerIds.begin(), workerIds.end());
     workerIds.erase(std::unique(workerIds.begin(), workerIds.end()), workerIds.end());
-    Command lock(conn, QStringLiteral("select pg_advisory_xact_lock(:space::integer, :worker::integer)"));
+    Command lock(conn, LockSql().lockWorker);
     lock.setParam(QStringLiteral("space"), kWorkerLockSpace);
     for (const qint64 w : workerIds) {
         lock.setParam(QStringLiteral("worker"), w);
@@ -19,8 +29,7 @@ void LockWorkers(Connection& conn, std::vector<qint64> workerIds) {
 }
 
 bool TryLockWorker(Connection& conn, qint64 workerId) {
-    Dataset q(conn);
-    q.setSql(QStringLiteral("select pg_try_advisory_xact_lock(:space::integer, :worker::integer)::integer as taken"));
+    Dataset q(conn, LockSql().tryLockWorker);
     q.setParam(QStringLiteral("space"), kWorkerLockSpace);
     q.setParam(QStringLiteral("worker"), workerId);
     q.open();

@@ -1,6 +1,8 @@
 #pragma once
 // The advisory locks that serialise every write to one worker's time-sheet days, and the one way a
 // row owned by a worker (an entry, an hour record) is read for a change under its owner's lock.
+#include "db/Statement.h"
+
 #include <QString>
 #include <vector>
 
@@ -11,6 +13,14 @@ class Dataset;
 
 // The namespace of the workers' transaction-scoped advisory locks (key: the worker's id).
 inline constexpr int kWorkerLockSpace = 7011;
+
+// The statements of the workers' locks (space, worker).
+struct LockStatements : StatementList {
+    LockStatements();
+    const Statement& lockWorker;
+    const Statement& tryLockWorker;  // answers taken: 1 when the lock was free
+};
+const LockStatements& LockSql();
 
 // Takes the locks of the workers, lowest id first, so that two writers that need the same workers
 // cannot deadlock. A lock already held by this transaction is taken again at no cost.
