@@ -6,7 +6,6 @@
 //   bench_history <database> <server> [month year]
 #include "Timing.h"
 #include "db/ConnectionString.h"
-#include "windows/app/Unit6.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "core/journal/ShiftEntry.h"
@@ -36,8 +35,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int month = argc > 4 ? std::atoi(argv[3]) : 3, year = argc > 4 ? std::atoi(argv[4]) : 2024;
-    TDataModule6 dm;
-    db::Connection& conn = dm.ADO_DB;
+    db::Connection conn;
     conn.open(app::BuildConnectionString(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])));
     conn.setApplicationName(QStringLiteral("tabel (bench)"));
     const auto exec = [&](const QString& sql) { conn.executeDirect(sql); };
@@ -93,11 +91,11 @@ int main(int argc, char** argv) {
                 for (int i = 0; i < kPerRound; ++i) {
                     journal::EntryDraft c = d;
                     c.kolVo = i % 2 ? kolVo : QStringLiteral("%1").arg(kolVo.toDouble() + 1);
-                    (on ? changeOn : changeOff).push_back(Ms([&] { journal::SaveEntry(dm.ADO_DB, c, entryId); }));
+                    (on ? changeOn : changeOff).push_back(Ms([&] { journal::SaveEntry(conn, c, entryId); }));
                     journal::EntryDraft a = d;
                     a.hours = QStringLiteral("0");
                     a.color = ++color;
-                    (on ? addOn : addOff).push_back(Ms([&] { journal::SaveEntry(dm.ADO_DB, a); }));
+                    (on ? addOn : addOff).push_back(Ms([&] { journal::SaveEntry(conn, a); }));
                 }
             }
         }
@@ -107,7 +105,7 @@ int main(int argc, char** argv) {
         throw;
     }
     journal::EntryDraft back = d;
-    journal::SaveEntry(dm.ADO_DB, back, entryId);
+    journal::SaveEntry(conn, back, entryId);
     // the change against the run without, signed ("+1.8 %", "-2.0 %"); nothing to compare with a zero
     const auto share = [](double on, double off) {
         if (off <= 0) return QString();

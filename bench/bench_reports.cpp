@@ -51,9 +51,11 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const auto pdf = [&](const reports::PreparedReport& r) {
         return Ms([&] {
-            QString error;
-            if (!reports::WritePdf(r, dir.filePath(QStringLiteral("bench.pdf")), &error))
-                std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+            try {
+                reports::WritePdf(r, dir.filePath(QStringLiteral("bench.pdf")));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+            }
         }, 3);
     };
     Line(QStringLiteral("PDF of the month (%1 pages)").arg(month.pageCount()), pdf(month));

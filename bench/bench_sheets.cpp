@@ -5,7 +5,6 @@
 #include "../tests/support/DayByDay.h"
 #include "Timing.h"
 #include "db/ConnectionString.h"
-#include "windows/app/Unit6.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/Transaction.h"
@@ -87,19 +86,23 @@ int main(int argc, char** argv) {
     excel::SetExportDir(dir.path());
     excel::SetOpenFileHook([](const QString&) { return true; });
     const timesheets::ExportProgress quiet = [](int, int) {};
-    const auto exportOf = [&](const char* what, const std::function<int(excel::ExcelRef&)>& run) {
+    const auto exportOf = [&](const char* what, const std::function<void(excel::ExcelRef&)>& run) {
         Line(what, Ms([&] {
             excel::ExcelRef xl;
-            if (run(xl) != 1) std::fprintf(stderr, "export failed: %s\n", what);
+            try {
+                run(xl);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "export failed: %s: %s\n", what, e.what());
+            }
         }, 3));
     };
-    exportOf("export: по сменам", [&](excel::ExcelRef& xl) { return timesheets::ExportShiftSheet(conn, m, xl, quiet); });
+    exportOf("export: по сменам", [&](excel::ExcelRef& xl) { timesheets::ExportShiftSheet(conn, m, xl, quiet); });
     for (const int mode : {9, 14, 15, 17})
         exportOf(qPrintable(QStringLiteral("export: ") + timesheets::SheetTitle(mode)),
-                 [&](excel::ExcelRef& xl) { return timesheets::ExportMonthSheet(conn, mode, m, xl, quiet); });
-    exportOf("export: общий табель ЗП", [&](excel::ExcelRef& xl) { return timesheets::ExportSalarySheet(conn, m, xl, quiet); });
+                 [&](excel::ExcelRef& xl) { timesheets::ExportMonthSheet(conn, mode, m, xl, quiet); });
+    exportOf("export: общий табель ЗП", [&](excel::ExcelRef& xl) { timesheets::ExportSalarySheet(conn, m, xl, quiet); });
     for (const int kind : {timesheets::kGroupsMaintenance, timesheets::kGroupsAverage})
         exportOf(qPrintable(QStringLiteral("export: по ном. группам %1").arg(kind)),
-                 [&](excel::ExcelRef& xl) { return timesheets::ExportGroupSheet(conn, kind, m, xl, quiet); });
+                 [&](excel::ExcelRef& xl) { timesheets::ExportGroupSheet(conn, kind, m, xl, quiet); });
     return 0;
 }
