@@ -5,9 +5,10 @@
 
 namespace db {
 
-// The money of an entry: good pieces times the rate, multiplied exactly (the rate is stored as a
-// double and read through its decimal text). "((s.kol_vo-s.brak)*s.cena::numeric)" for the alias s;
-// without an alias the columns stand unqualified.
+// The money of an entry: good pieces times the rate, multiplied in numeric on the server (the rate
+// column is float8; it becomes numeric before the product, the same decimal the client reads for a rate
+// saved to 4 places). "((s.kol_vo-s.brak)*s.cena::numeric)" for the alias s; without an alias the
+// columns stand unqualified.
 QString EntryMoney(const QString& alias = QString());
 
 // "Готовая продукция" for naimen 0, "Заготовки" otherwise.

@@ -220,12 +220,9 @@ void TForm11::Button5Click() {
     const auto number = [](const QLineEdit* e) { return db::Decimal::ParseTyped(e->text()).value_or(db::Decimal()); };
     MemberRate = journal::MemberRate(PiecePrice, number(Edit3) - number(Edit4), number(Edit6));
     person->close();
-    try {
+    ui::RunSave([&] {
         journal::StageMember(DataModule6->ADO_DB, DataModule6->StagingOwner, EntryId, MemberId, MemberRate, MemberHours);
-    } catch (const std::exception& e) {
-        app::ShowMessage(QStringLiteral("Невозможно сохранить данные в БД!\n") + ui::ErrorText(e), QStringLiteral("Ошибка"),
-                         app::MB_OK | app::MB_ICONERROR);
-    }
+    });
     ReopenStaged();
 }
 

@@ -14,6 +14,21 @@ void ShowError(const std::exception* e) {
                      app::MB_OK | app::MB_ICONERROR);
 }
 
+void ShowSaveError(const std::exception& e) {
+    app::ShowMessage(QStringLiteral("Невозможно сохранить данные в БД!\n") + ErrorText(e), QStringLiteral("Ошибка"),
+                     app::MB_OK | app::MB_ICONERROR);
+}
+
+bool RunSave(const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const std::exception& e) {
+        ShowSaveError(e);
+    }
+    return false;
+}
+
 bool RunAction(const std::function<void()>& action, const std::function<void()>& beforeShowing) {
     try {
         action();

@@ -44,8 +44,7 @@ void ChoiceDialog::Choose(const std::function<bool(db::Dataset& rows)>& take) {
         ShowError(&r);  // the list stays open for another choice
         return;
     } catch (const std::exception& e) {
-        app::ShowMessage(QStringLiteral("Невозможно сохранить данные в БД!\n") + ErrorText(e), QStringLiteral("Ошибка"),
-                         app::MB_OK | app::MB_ICONERROR);
+        ShowSaveError(e);
         reject();
         return;
     }

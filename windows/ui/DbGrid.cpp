@@ -63,12 +63,15 @@ void DbGrid::setColumns(const QList<GridColumn>& columns) {
     applyColumnLayout();
 }
 
-void DbGrid::applyColumnLayout() {
-    const auto& cols = m_model->columns();
-    for (int i = 0; i < cols.size(); ++i) {
-        setColumnHidden(i, !cols[i].visible);
-        setColumnWidth(i, cols[i].width);
+void ApplyColumnWidths(QTableView* view, const QList<GridColumn>& columns) {
+    for (int i = 0; i < columns.size(); ++i) {
+        view->setColumnHidden(i, !columns[i].visible);
+        view->setColumnWidth(i, columns[i].width);
     }
+}
+
+void DbGrid::applyColumnLayout() {
+    ApplyColumnWidths(this, m_model->columns());
     m_model->headersChanged();
 }
 

@@ -7,6 +7,9 @@
 
 namespace ui {
 
+// Shows the declared columns on a grid: hidden ones hidden, each at its width.
+void ApplyColumnWidths(QTableView* view, const QList<GridColumn>& columns);
+
 class DbGrid : public QTableView {
     Q_OBJECT
 public:

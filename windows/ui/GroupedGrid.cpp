@@ -1,4 +1,5 @@
 #include "windows/ui/GroupedGrid.h"
+#include "windows/ui/DbGrid.h"
 
 #include <QHeaderView>
 #include <QStyledItemDelegate>
@@ -201,11 +202,7 @@ void GroupedGrid::setColumns(const QList<GridColumn>& columns) {
 }
 
 void GroupedGrid::applyColumnLayout() {
-    const auto& cols = m_model->columns();
-    for (int i = 0; i < cols.size(); ++i) {
-        setColumnHidden(i, !cols[i].visible);
-        setColumnWidth(i, cols[i].width);
-    }
+    ApplyColumnWidths(this, m_model->columns());
     m_model->headersChanged();
     spanHeadings();
 }
