@@ -46,6 +46,7 @@ if [ "$reuse" = 0 ]; then
 else
   # closed months and the change history on data of an earlier run (applies again without harm)
   q -f "$root/sql/month_close.sql"
+  q -f "$root/sql/roles.sql"
 fi
 
 if [ "$without_indexes" = 1 ] && [ "$reuse" = 0 ]; then

@@ -11,8 +11,10 @@ pg -d postgres <<SQL
 SET client_min_messages = warning;
 DO \$\$ BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'sys') THEN
-    CREATE ROLE sys LOGIN CREATEDB PASSWORD 'wumbexo';
+    CREATE ROLE sys LOGIN CREATEDB CREATEROLE PASSWORD 'wumbexo';
   END IF;
+  -- the owner creates the group roles and the persons' accounts
+  ALTER ROLE sys CREATEROLE;
 END \$\$;
 DROP DATABASE IF EXISTS "$db" WITH (FORCE);
 CREATE DATABASE "$db" OWNER sys;
@@ -23,6 +25,8 @@ SQL
 PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/schema.sql" >/dev/null
 # closed months and the change history
 PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/month_close.sql" >/dev/null
+# the group roles of personal accounts and their grants
+PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/roles.sql" >/dev/null
 if [ "${3:-}" = demo ]; then
   PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/demo.sql" >/dev/null
 fi

@@ -16,7 +16,10 @@ Statements::Statements()
                         app::UpgradeScript())),
       hasMonthLock(add("setup.has_month_lock",
                        QStringLiteral("select count(*) as n from pg_class c join pg_namespace s on s.oid=c.relnamespace "
-                                      "where s.nspname='accounts_dep' and c.relname='month_lock'"))) {}
+                                      "where s.nspname='accounts_dep' and c.relname='month_lock'"))),
+      groupRoles(add("setup.group_roles",
+                     QStringLiteral("select count(*) as n from pg_roles where rolname in "
+                                    "('tabel_administrators', 'tabel_foremen', 'tabel_planners', 'tabel_warehouse')"))) {}
 
 const Statements& Sql() {
     static const Statements statements;

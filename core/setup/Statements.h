@@ -17,6 +17,8 @@ struct Statements : db::StatementList {
     // What the upgrade script added (its temporary table), and whether the month close was there before.
     const db::Statement& upgradeReport;
     const db::Statement& hasMonthLock;
+    // How many of the four group roles of personal accounts the server has.
+    const db::Statement& groupRoles;
 };
 
 const Statements& Sql();

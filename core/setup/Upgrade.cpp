@@ -19,6 +19,7 @@ QString Resource(const QString& path) {
 
 QString UpgradeScript() { return Resource(QStringLiteral(":/sql/upgrade.sql")); }
 QString MonthCloseScript() { return Resource(QStringLiteral(":/sql/month_close.sql")); }
+QString RolesScript() { return Resource(QStringLiteral(":/sql/roles.sql")); }
 
 QStringList UpgradeDatabase(db::Connection& conn) {
     db::LongStatements longer(conn);  // new indexes on years of entries take their time
@@ -35,6 +36,14 @@ QStringList UpgradeDatabase(db::Connection& conn) {
     }();
     db::RunSqlScript(conn, MonthCloseScript());
     if (!hadMonthLock) added << QStringLiteral("закрытие месяцев и история изменений (month_close.sql)");
+    const auto groupRoles = [&] {
+        db::Dataset q(conn, setup::Sql().groupRoles);
+        q.open();
+        return q.field(QStringLiteral("n")).asInt64();
+    };
+    const qint64 hadGroups = groupRoles();
+    db::RunSqlScript(conn, RolesScript());
+    if (hadGroups < 4) added << QStringLiteral("группы ролей для личных учётных записей и их права (roles.sql)");
     tx.commit();
     return added;
 }
