@@ -2,10 +2,39 @@
 
 namespace app {
 
+namespace {
+// A value inside braces when it holds what the driver would read as a separator; a brace inside is doubled.
+QString Value(const QString& v) {
+    if (!v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('{')) && !v.contains(QLatin1Char('}')) &&
+        v.trimmed() == v)
+        return v;
+    QString q = v;
+    q.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + q + QLatin1Char('}');
+}
+}  // namespace
+
 QString BuildConnectionString(const QString& database, const QString& server) {
-    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + database + QStringLiteral(";SERVER=") + server +
-           QStringLiteral(";PORT=5432;UID=sys;PWD=wumbexo;SSLmode=allow;"
-                          "ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;ShowSystemTables=0;"
+    ConnectionOptions o;
+    o.database = database;
+    o.server = server;
+    return BuildConnectionString(o);
+}
+
+QString BuildConnectionString(const ConnectionOptions& o) {
+    const bool shared = o.user.isEmpty();
+    const QString sslMode = o.tls == Tls::VerifyFull ? QStringLiteral("verify-full")
+                            : o.tls == Tls::Require  ? QStringLiteral("require")
+                                                     : QStringLiteral("allow");
+    QString extra;
+    if (o.tls == Tls::VerifyFull && !o.rootCert.isEmpty())
+        extra = QStringLiteral("pqopt=") + Value(QStringLiteral("sslrootcert=") + o.rootCert) + QLatin1Char(';');
+    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + o.database + QStringLiteral(";SERVER=") + o.server +
+           QStringLiteral(";PORT=") + QString::number(o.port) + QStringLiteral(";UID=") +
+           (shared ? QStringLiteral("sys") : Value(o.user)) + QStringLiteral(";PWD=") +
+           (shared ? QStringLiteral("wumbexo") : Value(o.password)) + QStringLiteral(";SSLmode=") + sslMode +
+           QLatin1Char(';') + extra +
+           QStringLiteral("ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;ShowSystemTables=0;"
                           "Fetch=100;UnknownSizes=0;MaxVarcharSize=255;MaxLongVarcharSize=8190;"
                           "Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;BoolsAsChar=1;"
                           "Parse=0;ExtraSysTablePrefixes=;LFConversion=1;UpdatableCursors=1;"
