@@ -101,6 +101,9 @@ qint64 Run(Connection& conn, const ParsedStatement& ps, const Params& params, st
     if (!defs || !rows) return affected;
     defs->clear();
     rows->clear();
+    // an update or delete with RETURNING that touched no row answers SQL_NO_DATA and has no result set
+    // to describe: it reads as no rows
+    if (rc == SQL_NO_DATA) return affected;
     SQLSMALLINT ncols = 0;
     CheckOdbc(SQLNumResultCols(st.h, &ncols), SQL_HANDLE_STMT, st.h, "SQLNumResultCols");
     for (SQLUSMALLINT c = 1; c <= ncols; ++c) {
