@@ -75,7 +75,13 @@ GRANT USAGE ON SEQUENCE accounts_dep.smena_id_seq, accounts_dep.fatigue_id_seq, 
 
 -- The ERP's people follow the workers' book through its trigger, which writes them as the owner, so that
 -- no group needs to write cmn_contractor.person itself.
-ALTER FUNCTION accounts_dep.person_sync() SECURITY DEFINER SET search_path = pg_catalog, pg_temp;
+DO $$
+BEGIN
+  IF to_regprocedure('accounts_dep.person_sync()') IS NOT NULL THEN
+    ALTER FUNCTION accounts_dep.person_sync() SECURITY DEFINER SET search_path = pg_catalog, pg_temp;
+    REVOKE EXECUTE ON FUNCTION accounts_dep.person_sync() FROM PUBLIC;
+  END IF;
+END $$;
 
 -- Nobody but the owner creates objects in the program's schemas (an older server granted CREATE on
 -- public to everyone), and the functions that run as the owner are called only by their triggers or by
@@ -83,6 +89,5 @@ ALTER FUNCTION accounts_dep.person_sync() SECURITY DEFINER SET search_path = pg_
 REVOKE CREATE ON SCHEMA public, accounts_dep, cmn_contractor, cmn_classifier, cmn_gds_and_srv, cmn_department,
   hrms_staffpos, adm_role FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION accounts_dep.month_lock_refuse(integer[]), accounts_dep.month_lock_check(),
-  accounts_dep.month_lock_truncate(), accounts_dep.change_log_row(), accounts_dep.person_sync(),
-  accounts_dep.month_close_allowed(), accounts_dep.month_close(integer, integer), accounts_dep.month_open(integer, integer)
-  FROM PUBLIC;
+  accounts_dep.month_lock_truncate(), accounts_dep.change_log_row(), accounts_dep.month_close_allowed(),
+  accounts_dep.month_close(integer, integer), accounts_dep.month_open(integer, integer) FROM PUBLIC;
