@@ -241,6 +241,10 @@ BEGIN
     RAISE EXCEPTION USING ERRCODE = '42501',
       MESSAGE = 'Закрывать месяц может только администратор.';
   END IF;
+  -- every transaction that has written entries, hour records or time-sheet rows ends before the month
+  -- closes, and none writes them until the close's transaction ends: nothing begun before the close
+  -- lands after it, and what comes later meets the lock row in the triggers
+  LOCK TABLE accounts_dep.smena, accounts_dep.fatigue, accounts_dep.h_tabel IN SHARE MODE;
   INSERT INTO accounts_dep.month_lock (i_year, i_mnth, closed_by)
   VALUES (y, m, session_user || ' / ' || accounts_dep.session_app_role())
   ON CONFLICT DO NOTHING;

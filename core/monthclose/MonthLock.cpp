@@ -34,8 +34,45 @@ bool IsMonthClosed(db::Connection& conn, const timesheets::SheetMonth& m) {
     return q.field(QStringLiteral("n")).asInt64() > 0;
 }
 
-void CloseMonth(db::Connection& conn, const timesheets::SheetMonth& m) {
-    Change(conn, m, Sql().close);
+QList<Finding> CloseMonth(db::Connection& conn, const timesheets::SheetMonth& m, const QList<Finding>* shown) {
+    QList<Finding> found;
+    try {
+        db::Transaction tx(conn);
+        // a writer that holds a table for long keeps the close waiting a while, not the usual seconds
+        conn.executeDirect(QStringLiteral("set local lock_timeout = 30000"));
+        // the server's close takes the entries, hour records and time-sheet rows in share mode: every
+        // writer under way, the program's or another's, has ended when it returns, and whatever writes
+        // afterwards meets the lock row in the triggers. (The month's advisory lock is not taken: a save
+        // holding it shared while it waits for a table would wait for the close in turn.)
+        db::Command c(conn, Sql().close);
+        BindMonth(c, m);
+        c.execute();
+        found = CheckMonth(conn, m);
+        if (shown) {
+            const auto same = [](const QList<Finding>& a, const QList<Finding>& b) {
+                if (a.size() != b.size()) return false;
+                for (qsizetype i = 0; i < a.size(); ++i)
+                    if (a[i].kind != b[i].kind || a[i].text != b[i].text) return false;
+                return true;
+            };
+            if (!same(found, *shown)) {
+                tx.rollback();
+                throw FindingsChanged(QStringLiteral("Пока месяц закрывался, данные месяца изменились: проверка нашла замечаний %1 "
+                                                     "вместо %2. Месяц не закрыт; список обновлён, просмотрите его и закройте снова.")
+                                          .arg(found.size())
+                                          .arg(shown->size()),
+                                      found);
+            }
+        }
+        tx.commit();
+    } catch (const db::DbError& e) {
+        if (e.sqlState() == QLatin1String("55P03"))
+            throw db::Refused(QStringLiteral("Идёт запись в журнал или табель (другие пользователи или программы): месяц не "
+                                             "закрыт. Повторите через минуту."),
+                              e.serverText());
+        throw;
+    }
+    return found;
 }
 
 void ReopenMonth(db::Connection& conn, const timesheets::SheetMonth& m) {

@@ -2,12 +2,14 @@
 // month, from the program's saves and from plain SQL alike, with the "Месяц закрыт" message and
 // nothing changed; the neighbouring months stay open and an opened month takes the same saves again.
 #include "../support/Fixture.h"
+#include "../support/LockWait.h"
 #include "../support/MessageScript.h"
 #include "../support/TestDb.h"
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/DbError.h"
 #include "db/ErrorText.h"
+#include "db/Transaction.h"
 #include "core/journal/Hours.h"
 #include "core/journal/ShiftEntry.h"
 #include "core/monthclose/MonthLock.h"
@@ -103,6 +105,41 @@ private slots:
         QCOMPARE(Q("select count(*) from accounts_dep.h_tabel where month=3 and year=2026"), QStringLiteral("2"));
         monthclose::CloseMonth(Conn(), kClosed);
         QVERIFY(monthclose::IsMonthClosed(Conn(), kClosed));
+    }
+
+    // The close waits for another program's transaction that is writing into the month, then runs the
+    // month's check in its own transaction: findings the administrator did not see keep the month open
+    // and come back with the refusal; the same findings close it; what is written afterwards is refused.
+    void closeWaitsForWritersAndChecksAgain() {
+        const timesheets::SheetMonth april{4, 2026};
+        const QList<monthclose::Finding> shown = monthclose::CheckMonth(Conn(), april);
+        const QString columns = Q(QStringLiteral("select string_agg(column_name, ', ' order by ordinal_position) from information_schema.columns "
+                                                 "where table_schema = 'accounts_dep' and table_name = 'smena' "
+                                                 "and column_name not in ('id', 'data', 'ok')"));
+        const QString copy = QStringLiteral("insert into accounts_dep.smena(%1, data, ok) select %1, date '2026-04-08', 'no' "
+                                            "from accounts_dep.smena where id = %2").arg(columns).arg(m_aprilEntry);
+        db::Connection other;
+        other.open(m_db->connectionString());
+        QList<monthclose::Finding> found;
+        QString refusal;
+        {
+            db::Transaction writing(other);
+            other.executeDirect(copy);
+            QVERIFY(testsupport::WaitedFor(*m_db, writing, [&] {
+                try {
+                    monthclose::CloseMonth(Conn(), april, &shown);
+                } catch (const monthclose::FindingsChanged& e) {
+                    found = e.found();
+                    refusal = e.text();
+                }
+            }));
+        }
+        QVERIFY2(found.size() > shown.size(), qPrintable(refusal));
+        QVERIFY(refusal.startsWith(QStringLiteral("Пока месяц закрывался, данные месяца изменились")));
+        QVERIFY(!monthclose::IsMonthClosed(Conn(), april));
+        QCOMPARE(monthclose::CloseMonth(Conn(), april, &found).size(), found.size());
+        QVERIFY(monthclose::IsMonthClosed(Conn(), april));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, other.executeDirect(copy));
     }
 
     void programSavesRefused() {

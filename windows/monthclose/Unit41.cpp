@@ -193,7 +193,19 @@ void TForm41::Button3Click() {
                   .arg(m.title());
     const int icon = Findings.isEmpty() ? app::MB_ICONQUESTION : app::MB_ICONEXCLAMATION;
     if (app::ShowMessage(question, kCaption, app::MB_YESNO | icon) != app::IDYES) return;
-    ui::RunAction([&] { monthclose::CloseMonth(DataModule6->ADO_DB, m); });
+    // the close checks the month again in its own transaction: findings other than those listed keep
+    // the month open, and the list shows what was found
+    bool changed = false;
+    ui::RunAction([&] {
+        try {
+            monthclose::CloseMonth(DataModule6->ADO_DB, m, &Findings);
+        } catch (const monthclose::FindingsChanged& e) {
+            Findings = e.found();
+            changed = true;
+            throw;
+        }
+    });
+    if (changed) ShowFindings();
     ShowState();
 }
 
