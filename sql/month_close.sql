@@ -153,17 +153,30 @@ CREATE TABLE IF NOT EXISTS accounts_dep.change_log (
   db_user    text        NOT NULL DEFAULT session_user,
   app_role   text        NOT NULL DEFAULT '',
   table_name text        NOT NULL,
-  op         char(1)     NOT NULL CHECK (op IN ('I', 'U', 'D')),
+  op         char(1)     NOT NULL CHECK (op IN ('I', 'U', 'D', 'T')),
   row_id     bigint,
   worker_id  bigint,
   old_values jsonb,
   new_values jsonb,
   CONSTRAINT change_log_pkey PRIMARY KEY (id)
 );
+-- a row moved to another worker is found under both: the worker it had before the change
+ALTER TABLE accounts_dep.change_log ADD COLUMN IF NOT EXISTS old_worker_id bigint;
+-- T: a table emptied at once (TRUNCATE), which no row trigger sees; a history made before knew I, U, D only
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_constraint WHERE conrelid = 'accounts_dep.change_log'::regclass
+                    AND conname = 'change_log_op_check' AND pg_get_constraintdef(oid) LIKE '%''T''%') THEN
+    ALTER TABLE accounts_dep.change_log DROP CONSTRAINT IF EXISTS change_log_op_check;
+    ALTER TABLE accounts_dep.change_log ADD CONSTRAINT change_log_op_check CHECK (op IN ('I', 'U', 'D', 'T'));
+  END IF;
+END $$;
 -- the window's period, the period of one worker, the history of one row
 CREATE INDEX IF NOT EXISTS change_log_changed_at ON accounts_dep.change_log (changed_at);
 CREATE INDEX IF NOT EXISTS change_log_worker ON accounts_dep.change_log (worker_id, changed_at);
 CREATE INDEX IF NOT EXISTS change_log_row ON accounts_dep.change_log (table_name, row_id, id);
+CREATE INDEX IF NOT EXISTS change_log_old_worker ON accounts_dep.change_log (old_worker_id, changed_at)
+  WHERE old_worker_id IS NOT NULL;
 
 -- TG_ARGV[0]: the column that names the row's worker, if the table has one.
 CREATE OR REPLACE FUNCTION accounts_dep.change_log_row() RETURNS trigger
@@ -173,7 +186,12 @@ DECLARE
   n jsonb;
   cur jsonb;
   worker bigint;
+  old_worker bigint;
 BEGIN
+  -- the ERP's people that follow the workers' book through its trigger are told by the workers' rows
+  IF TG_TABLE_SCHEMA = 'cmn_contractor' AND pg_trigger_depth() > 1 THEN
+    RETURN NULL;
+  END IF;
   IF TG_OP = 'INSERT' THEN
     n := to_jsonb(NEW);
     cur := n;
@@ -195,10 +213,16 @@ BEGIN
   END IF;
   IF TG_NARGS > 0 THEN
     worker := (cur ->> TG_ARGV[0])::numeric::bigint;
+    IF TG_OP = 'UPDATE' THEN
+      old_worker := (to_jsonb(OLD) ->> TG_ARGV[0])::numeric::bigint;
+      IF old_worker IS NOT DISTINCT FROM worker THEN
+        old_worker := NULL;
+      END IF;
+    END IF;
   END IF;
-  INSERT INTO accounts_dep.change_log (app_role, table_name, op, row_id, worker_id, old_values, new_values)
+  INSERT INTO accounts_dep.change_log (app_role, table_name, op, row_id, worker_id, old_worker_id, old_values, new_values)
   VALUES (accounts_dep.session_app_role(), TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME,
-          left(TG_OP, 1), (cur ->> 'id')::numeric::bigint, worker, o, n);
+          left(TG_OP, 1), (cur ->> 'id')::numeric::bigint, worker, old_worker, o, n);
   RETURN NULL;
 END $$;
 
@@ -222,6 +246,41 @@ CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON cmn_gds_and_srv.gd
 DROP TRIGGER IF EXISTS change_log ON accounts_dep.person;
 CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.person
   FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row('id');
+-- operation kinds, nomenclature groups, the ERP's people (the workers known by their code) and the
+-- closed months: a month closed is a row added to month_lock, a month opened one deleted
+DROP TRIGGER IF EXISTS change_log ON accounts_dep.vid_oper;
+CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.vid_oper
+  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row();
+DROP TRIGGER IF EXISTS change_log ON cmn_classifier.item;
+CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON cmn_classifier.item
+  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row();
+DROP TRIGGER IF EXISTS change_log ON cmn_contractor.person;
+CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON cmn_contractor.person
+  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row('id');
+DROP TRIGGER IF EXISTS change_log ON accounts_dep.month_lock;
+CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.month_lock
+  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row();
+
+-- A table emptied at once: one row for the statement, without values.
+CREATE OR REPLACE FUNCTION accounts_dep.change_log_truncate() RETURNS trigger
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  INSERT INTO accounts_dep.change_log (app_role, table_name, op)
+  VALUES (accounts_dep.session_app_role(), TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, 'T');
+  RETURN NULL;
+END $$;
+DO $$
+DECLARE
+  t text;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['accounts_dep.smena', 'accounts_dep.fatigue', 'accounts_dep.norm', 'accounts_dep.oper',
+                           'cmn_gds_and_srv.gds_and_srv', 'accounts_dep.person', 'accounts_dep.vid_oper',
+                           'cmn_classifier.item', 'cmn_contractor.person', 'accounts_dep.month_lock'] LOOP
+    EXECUTE format('DROP TRIGGER IF EXISTS change_log_truncate ON %s', t);
+    EXECUTE format('CREATE TRIGGER change_log_truncate AFTER TRUNCATE ON %s '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.change_log_truncate()', t);
+  END LOOP;
+END $$;
 
 -- Closing and reopening a month: the only way the program's users write the month lock. Allowed to the
 -- database owner and to members of tabel_administrators (the session's login decides, not a role set

@@ -89,5 +89,5 @@ END $$;
 REVOKE CREATE ON SCHEMA public, accounts_dep, cmn_contractor, cmn_classifier, cmn_gds_and_srv, cmn_department,
   hrms_staffpos, adm_role FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION accounts_dep.month_lock_refuse(integer[]), accounts_dep.month_lock_check(),
-  accounts_dep.month_lock_truncate(), accounts_dep.change_log_row(), accounts_dep.month_close_allowed(),
+  accounts_dep.month_lock_truncate(), accounts_dep.change_log_row(), accounts_dep.change_log_truncate(), accounts_dep.month_close_allowed(),
   accounts_dep.month_close(integer, integer), accounts_dep.month_open(integer, integer) FROM PUBLIC;

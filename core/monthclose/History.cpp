@@ -32,6 +32,11 @@ const Labels& LabelsOf(const QString& table) {
     static const Labels products{{"s_caption", "Марка"}, {"s_description", "Описание"}, {"massa", "Коробки"},
                                  {"id_class_item", "Группа"}, {"id_msm_bs", "Единица"}};
     static const Labels workers{{"fio", "ФИО"}, {"s_staffpos_hl", "Должность"}};
+    static const Labels kinds{{"vid", "Название"}};
+    static const Labels groups{{"s_caption", "Название"}, {"s_code", "Код"}, {"b_excluded", "Исключена"},
+                               {"d_excluded_date", "Дата исключения"}, {"id_level", "Уровень"}, {"id_parent", "Родитель"}};
+    static const Labels people{{"s_caption", "ФИО"}, {"s_code", "Код"}};
+    static const Labels months{{"i_year", "Год"}, {"i_mnth", "Месяц"}, {"closed_by", "Кем закрыт"}, {"closed_at", "Когда"}};
     static const Labels none;
     if (table == kEntriesTable) return entries;
     if (table == kHoursTable) return hours;
@@ -39,6 +44,10 @@ const Labels& LabelsOf(const QString& table) {
     if (table == kOpersTable) return opers;
     if (table == kProductsTable) return products;
     if (table == kWorkersTable) return workers;
+    if (table == kKindsTable) return kinds;
+    if (table == kGroupsTable) return groups;
+    if (table == kErpPeopleTable) return people;
+    if (table == kMonthsTable) return months;
     return none;
 }
 
@@ -132,9 +141,16 @@ HistoryRow RowOf(const db::Dataset& q) {
     r.op = op.isEmpty() ? QChar() : op.at(0);
     r.rowId = q.field(QStringLiteral("row_id")).asInt64();
     if (!q.field(QStringLiteral("worker_id")).isNull()) r.workerId = q.field(QStringLiteral("worker_id")).asInt64();
+    if (!q.field(QStringLiteral("old_worker_id")).isNull()) r.oldWorkerId = q.field(QStringLiteral("old_worker_id")).asInt64();
     r.workerName = q.field(QStringLiteral("worker_name")).raw().toString().trimmed();
     r.oldValues = ParseObject(q.field(QStringLiteral("old_values")).raw().toString());
     r.newValues = ParseObject(q.field(QStringLiteral("new_values")).raw().toString());
+    // the numbers as the server wrote them: a JSON number read as a double loses digits
+    for (const auto& [side, column] : {std::pair{'o', "old_numbers"}, std::pair{'n', "new_numbers"}}) {
+        const QJsonObject numbers = ParseObject(q.field(QString::fromLatin1(column)).raw().toString());
+        for (auto it = numbers.begin(); it != numbers.end(); ++it)
+            r.exact.insert(QString(QLatin1Char(side)) + QLatin1Char(':') + it.key(), it.value().toString());
+    }
     return r;
 }
 
@@ -148,7 +164,8 @@ QList<HistoryRow> ReadAll(db::Connection& conn, db::Dataset& q) {
 }  // namespace
 
 QList<QString> HistoryTables() {
-    return {kEntriesTable, kHoursTable, kNormsTable, kOpersTable, kProductsTable, kWorkersTable};
+    return {kEntriesTable, kHoursTable,  kNormsTable,     kOpersTable,    kProductsTable,
+            kWorkersTable, kKindsTable,  kGroupsTable,    kErpPeopleTable, kMonthsTable};
 }
 
 QString TableTitle(const QString& table) {
@@ -158,6 +175,10 @@ QString TableTitle(const QString& table) {
     if (table == kOpersTable) return QStringLiteral("Операции");
     if (table == kProductsTable) return QStringLiteral("Изделия");
     if (table == kWorkersTable) return QStringLiteral("Рабочие");
+    if (table == kKindsTable) return QStringLiteral("Виды операций");
+    if (table == kGroupsTable) return QStringLiteral("Группы");
+    if (table == kErpPeopleTable) return QStringLiteral("Люди ERP");
+    if (table == kMonthsTable) return QStringLiteral("Закрытие месяцев");
     return table;
 }
 
@@ -165,14 +186,24 @@ QString OperationTitle(QChar op) {
     if (op == u'I') return QStringLiteral("Добавлено");
     if (op == u'U') return QStringLiteral("Изменено");
     if (op == u'D') return QStringLiteral("Удалено");
+    if (op == u'T') return QStringLiteral("Очищено (вся таблица)");
     return QString(op);
 }
 
+QString OperationTitle(const QString& table, QChar op) {
+    if (table == kMonthsTable && op == u'I') return QStringLiteral("Месяц закрыт");
+    if (table == kMonthsTable && op == u'D') return QStringLiteral("Месяц открыт");
+    return OperationTitle(op);
+}
+
 QString ChangeSummary(const QString& table, QChar op, const QJsonObject& oldValues, const QJsonObject& newValues,
-                      const QHash<QString, QString>* names) {
-    // a number that refers to a named row: "Тарасов Б.Н. (25)"
-    const auto shown = [names](const QString& column, const QJsonValue& v) {
-        const QString plain = Shown(v);
+                      const QHash<QString, QString>* names, const QHash<QString, QString>* exact) {
+    // a number that refers to a named row: "Тарасов Б.Н. (25)"; a number as the server wrote it
+    const auto shown = [names, exact](char side, const QString& column, const QJsonValue& v) {
+        QString plain = Shown(v);
+        if (exact && v.isDouble())
+            if (const auto it = exact->constFind(QString(QLatin1Char(side)) + QLatin1Char(':') + column); it != exact->cend())
+                plain = it.value();
         qint64 id = 0;
         const char k = RefKind(column);
         if (!names || k == 0 || !RefId(v, &id)) return plain;
@@ -188,10 +219,10 @@ QString ChangeSummary(const QString& table, QChar op, const QJsonObject& oldValu
         if (!keys.contains(column)) return;
         seen.append(column);
         if (change)
-            parts.append(label + QStringLiteral(": ") + shown(column, oldValues.value(column)) + QStringLiteral(" → ") +
-                         shown(column, newValues.value(column)));
+            parts.append(label + QStringLiteral(": ") + shown('o', column, oldValues.value(column)) + QStringLiteral(" → ") +
+                         shown('n', column, newValues.value(column)));
         else if (!values.value(column).isNull())
-            parts.append(label + QStringLiteral(": ") + shown(column, values.value(column)));
+            parts.append(label + QStringLiteral(": ") + shown(op == u'D' ? 'o' : 'n', column, values.value(column)));
     };
     for (const auto& [column, label] : LabelsOf(table)) add(QString::fromUtf8(column), QString::fromUtf8(label));
     for (const QString& column : keys.keys())  // columns added to the table later, under their own names

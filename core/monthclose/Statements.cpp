@@ -128,9 +128,11 @@ QString Tiers(const QString& operations) {
 // for a worker known by the ERP only, or from the row itself for a deleted worker.
 const QString kHistoryColumns = QStringLiteral(
     "select c.id, c.changed_at::timestamp(0) as changed_at, to_char(c.changed_at, 'DD.MM.YYYY HH24:MI:SS') as changed_text,\n"
-    "c.db_user, c.app_role, c.table_name, c.op::text as op, c.row_id, c.worker_id,\n"
+    "c.db_user, c.app_role, c.table_name, c.op::text as op, c.row_id, c.worker_id, c.old_worker_id,\n"
     "coalesce(p.fio, cp.s_caption, case when c.table_name = 'accounts_dep.person' then coalesce(c.new_values->>'fio', c.old_values->>'fio') end) as worker_name,\n"
-    "c.old_values::text as old_values, c.new_values::text as new_values\n"
+    "c.old_values::text as old_values, c.new_values::text as new_values,\n"
+    "(select jsonb_object_agg(e.key, e.value #>> '{}') from jsonb_each(c.old_values) e where jsonb_typeof(e.value) = 'number')::text as old_numbers,\n"
+    "(select jsonb_object_agg(e.key, e.value #>> '{}') from jsonb_each(c.new_values) e where jsonb_typeof(e.value) = 'number')::text as new_numbers\n"
     "from accounts_dep.change_log c\n"
     "left join accounts_dep.person p on p.id = c.worker_id\n"
     "left join cmn_contractor.person cp on cp.id = c.worker_id and p.id is null\n");
@@ -163,7 +165,8 @@ Statements::Statements()
                        QStringLiteral("select id from accounts_dep.person where trim(fio)=:fio order by id"))),
       history(add("monthclose.history",
                   kHistoryColumns + QStringLiteral("where c.changed_at >= :from::date and c.changed_at < :next::date\n"
-                                                   "and (:worker::bigint is null or c.worker_id = :worker::bigint)\n"
+                                                   "and (:worker::bigint is null or c.worker_id = :worker::bigint "
+                                                   "or c.old_worker_id = :worker::bigint)\n"
                                                    "and (:table::text is null or c.table_name = :table::text)\n"
                                                    "order by c.id desc"))),
       entryHistory(add("monthclose.entry_history",

@@ -292,8 +292,11 @@ private slots:
     void monthCloseRefusedInWords() {
         QFETCH(int, role);
         db::Connection& c = Conn(Role(role));
-        for (const auto& [action, text] : {std::pair{&monthclose::CloseMonth, "Закрывать месяц может только администратор."},
-                                           std::pair{&monthclose::ReopenMonth, "Открывать закрытый месяц может только администратор."}}) {
+        using Action = std::function<void(db::Connection&, const timesheets::SheetMonth&)>;
+        const Action close = [](db::Connection& conn, const timesheets::SheetMonth& m) { monthclose::CloseMonth(conn, m); };
+        const Action open = [](db::Connection& conn, const timesheets::SheetMonth& m) { monthclose::ReopenMonth(conn, m); };
+        for (const auto& [action, text] : {std::pair{close, "Закрывать месяц может только администратор."},
+                                           std::pair{open, "Открывать закрытый месяц может только администратор."}}) {
             try {
                 action(c, kMonth);
                 QFAIL("the month lock was written");

@@ -9,6 +9,7 @@
 #include "core/setup/Version.h"
 #include "core/journal/ShiftEntry.h"
 #include "core/monthclose/History.h"
+#include "core/monthclose/MonthLock.h"
 #include "windows/monthclose/Unit43.h"
 #include "windows/ui/Modal.h"
 
@@ -122,6 +123,17 @@ private slots:
         QTest::newRow("workers") << kWorkersTable << "insert into accounts_dep.person(fio) values ('Орлов О.О.')"
                                  << "update accounts_dep.person set s_staffpos_hl = 'Маляр' where fio = 'Орлов О.О.'"
                                  << "update accounts_dep.person set fio = fio" << "s_staffpos_hl" << true;
+        QTest::newRow("operation kinds") << kKindsTable << "insert into accounts_dep.vid_oper(vid) values ('Гибка')"
+                                         << "update accounts_dep.vid_oper set vid = 'Гибка листа' where vid = 'Гибка'"
+                                         << "update accounts_dep.vid_oper set vid = vid where vid = 'Гибка листа'" << "vid" << false;
+        QTest::newRow("nomenclature groups") << kGroupsTable << "insert into cmn_classifier.item(s_caption, b_excluded) values ('Кронштейны', 0)"
+                                             << "update cmn_classifier.item set b_excluded = 1 where s_caption = 'Кронштейны'"
+                                             << "update cmn_classifier.item set s_caption = s_caption where s_caption = 'Кронштейны'"
+                                             << "b_excluded" << false;
+        QTest::newRow("the ERP's people") << kErpPeopleTable
+                                          << "insert into cmn_contractor.person(id, s_code, s_caption) values (990001, '990001', 'Павлов П.П.')"
+                                          << "update cmn_contractor.person set s_caption = 'Павлов П.П.-2' where id = 990001"
+                                          << "update cmn_contractor.person set s_code = s_code where id = 990001" << "s_caption" << true;
     }
     void plainSql() {
         QFETCH(QString, table);
@@ -151,6 +163,44 @@ private slots:
         QCOMPARE(rows[0].workerId.has_value(), hasWorker);
         QVERIFY(!rows[0].summary().isEmpty());
         QCOMPARE(Q("select count(*) from accounts_dep.change_log"), QStringLiteral("2"));
+    }
+
+    // Closing and opening a month, and a table emptied at once, are in the history too.
+    void monthsAndTruncate() {
+        const timesheets::SheetMonth march{3, 2026};
+        monthclose::CloseMonth(m_dm->ADO_DB, march);
+        monthclose::ReopenMonth(m_dm->ADO_DB, march);
+        m_db->exec(QStringLiteral("truncate accounts_dep.smena"));
+        const QList<HistoryRow> rows = ReadHistory(m_dm->ADO_DB, Today());  // newest first
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[2].operationTitle(), QStringLiteral("Месяц закрыт"));
+        QCOMPARE(rows[1].operationTitle(), QStringLiteral("Месяц открыт"));
+        QCOMPARE(rows[2].tableTitle(), QStringLiteral("Закрытие месяцев"));
+        QVERIFY2(rows[2].summary().startsWith(QStringLiteral("Год: 2026; Месяц: 3; Кем закрыт: sys / tabel (foremen)")),
+                 qPrintable(rows[2].summary()));
+        QCOMPARE(rows[0].tableTitle(), QStringLiteral("Записи смен"));
+        QCOMPARE(rows[0].operationTitle(), QStringLiteral("Очищено (вся таблица)"));
+    }
+
+    // An entry moved to another worker is found under both workers; numbers are shown as stored, to
+    // the last digit.
+    void movedEntryAndExactNumbers() {
+        const qint64 id = journal::SaveEntry(m_dm->ADO_DB, Entry(QStringLiteral("100")));
+        QVERIFY(journal::SaveEntry(m_dm->ADO_DB, m_fx.draft(m_fx.petrov, kDay, QStringLiteral("100")), id) > 0);
+        m_db->exec(QStringLiteral("update accounts_dep.smena set kol_vo = 12345678901234.123456789 where id = %1").arg(id));
+        HistoryFilter f = Today();
+        for (const qint64 worker : {qint64(m_fx.ivanov), qint64(m_fx.petrov)}) {
+            f.worker = worker;
+            QList<HistoryRow> rows = ReadHistory(m_dm->ADO_DB, f);
+            QVERIFY2(rows.size() >= 2, qPrintable(QString::number(worker)));  // the insert or the last change, and the move
+        }
+        f.worker = m_fx.ivanov;
+        const QList<HistoryRow> ivanov = ReadHistory(m_dm->ADO_DB, f);
+        QCOMPARE(ivanov.size(), 2);
+        QCOMPARE(ivanov[0].oldWorkerId.value_or(0), qint64(m_fx.ivanov));
+        QCOMPARE(ivanov[0].workerId.value_or(0), qint64(m_fx.petrov));
+        const QList<HistoryRow> all = EntryHistory(m_dm->ADO_DB, id);
+        QVERIFY2(all.last().summary().startsWith(QStringLiteral("Количество: 100 → 12345678901234.123456789")), qPrintable(all.last().summary()));
     }
 
     void filters() {
