@@ -117,10 +117,13 @@ int ExportTo(db::Connection& conn, const QString& sheet, const timesheets::Sheet
     return ExitOk;
 }
 
-// The server turned the login down for want of the right password.
+// The server turned the login down for want of the right password. The driver reports every failed
+// connect as 08001, so the words decide: the client library's own (never translated) and the server's,
+// in English or in Russian as a server with Russian messages writes them.
 bool DemandsPassword(const db::DbError& e) {
     const QString text = e.message();
-    return text.contains(QLatin1String("no password supplied")) || text.contains(QLatin1String("password authentication failed"));
+    return text.contains(QLatin1String("no password supplied")) || text.contains(QLatin1String("password authentication failed")) ||
+           text.contains(QStringLiteral("не прошёл проверку подлинности (по паролю)"));
 }
 
 // Connects as the shared account, or as the person of --user. A person's password is asked only when
@@ -138,14 +141,17 @@ int Connect(db::Connection& conn, const CommandLine& cl) {
         Err(QStringLiteral("нет подключения к базе «%1» на сервере «%2»: %3").arg(target.database, target.server, why));
         return int(ExitNoDatabase);
     };
+    QString refusal;
     try {
         conn.open(BuildConnectionString(o));
         return ExitOk;
     } catch (const db::DbError& e) {
         if (o.user.isEmpty() || !DemandsPassword(e)) return fail(e.serverText());
+        refusal = e.serverText();
     }
     const std::optional<QString> password = ReadPassword(QStringLiteral("Пароль пользователя %1:").arg(o.user));
-    if (!password || password->isEmpty()) return fail(QStringLiteral("сервер требует пароль пользователя %1, а он не введён").arg(o.user));
+    if (!password || password->isEmpty())
+        return fail(QStringLiteral("сервер требует пароль пользователя %1, а он не введён (%2)").arg(o.user, refusal));
     o.password = *password;
     try {
         conn.open(BuildConnectionString(o));
