@@ -300,8 +300,7 @@ CommandLine ParseCommandLine(const QStringList& args) {
             return Invalid(QStringLiteral("--upgrade-db принимает только базу и сервер"));
         return cl;
     }
-    if (cl.mode == CommandLine::Mode::AddUser || cl.mode == CommandLine::Mode::SetPassword ||
-        cl.mode == CommandLine::Mode::DropUser || cl.mode == CommandLine::Mode::ListUsers) {
+    if (IsAccountMode(cl.mode)) {
         if (monthSeen || yearSeen || !cl.out.isEmpty() || cl.from.isValid() || cl.to.isValid() || cl.worker != 0)
             return Invalid(QStringLiteral("учётные записи: нужны только имя пользователя, --role, --user, база и сервер"));
         if (cl.mode == CommandLine::Mode::AddUser && cl.role.isEmpty())

@@ -28,7 +28,10 @@ QString LoginError(const QString& login);
 
 // The password as the server's SCRAM code prepares it (SASLprep): non-ASCII spaces become spaces,
 // characters that map to nothing go, the rest is NFKC-normalised; a password with prohibited
-// characters is used as it stands. Pure ASCII is never changed.
+// characters is used as it stands. Pure ASCII is never changed. Approximated: "unassigned" and the
+// right-to-left rule follow Qt's Unicode tables, newer than the profile's Unicode 3.2, so a password
+// holding a character assigned since then (and also needing a mapping) may be prepared differently
+// from the server's client library and then fail to log in; the normalisation is Qt's NFKC.
 QString SaslPrep(const QString& password);
 // PBKDF2 with HMAC-SHA-256, one 32-byte block.
 QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations);
