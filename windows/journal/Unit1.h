@@ -46,6 +46,7 @@ public:
     int SmenaNo = 1;
     db::Dataset* CurSmena = nullptr;
     QByteArray UserWord;
+    app::Role UserRole = app::Role::None;  // the role the login gave (ApplyRole)
     int BuildDate = 0;
     int BuildTime = 0;
 
