@@ -11,6 +11,8 @@
 #include "core/timesheets/SheetMonth.h"
 #include "windows/ui/Messages.h"
 #include "core/setup/Upgrade.h"
+#include "core/setup/Accounts.h"
+#include "app/Password.h"
 #include "core/monthclose/Explain.h"
 #include "core/monthclose/PreCloseCheck.h"
 #include "core/reports/PeriodReports.h"
@@ -115,6 +117,86 @@ int ExportTo(db::Connection& conn, const QString& sheet, const timesheets::Sheet
     return ExitOk;
 }
 
+// The server turned the login down for want of the right password. The driver reports every failed
+// connect as 08001, so the words decide: the client library's own (never translated) and the server's,
+// in English or in Russian as a server with Russian messages writes them.
+bool DemandsPassword(const db::DbError& e) {
+    const QString text = e.message();
+    return text.contains(QLatin1String("no password supplied")) || text.contains(QLatin1String("password authentication failed")) ||
+           text.contains(QStringLiteral("не прошёл проверку подлинности (по паролю)"));
+}
+
+// Connects as the shared account, or as the person of --user. A person's password is asked only when
+// the server demands one: the first attempt goes without it, so that a server that trusts the desktop
+// or a password the client library finds in ~/.pgpass (or the file PGPASSFILE names) needs no prompt;
+// then it is asked on the terminal, hidden, or read as one line of standard input, never waiting for
+// a terminal that is not there.
+int Connect(db::Connection& conn, const CommandLine& cl) {
+    const ConnectionTarget target = TargetOf(cl.positional);
+    ConnectionOptions o;
+    o.database = target.database;
+    o.server = target.server;
+    o.user = cl.user;
+    const auto fail = [&](const QString& why) {
+        Err(QStringLiteral("нет подключения к базе «%1» на сервере «%2»: %3").arg(target.database, target.server, why));
+        return int(ExitNoDatabase);
+    };
+    QString refusal;
+    try {
+        conn.open(BuildConnectionString(o));
+        return ExitOk;
+    } catch (const db::DbError& e) {
+        if (o.user.isEmpty() || !DemandsPassword(e)) return fail(e.serverText());
+        refusal = e.serverText();
+    }
+    const std::optional<QString> password = ReadPassword(QStringLiteral("Пароль пользователя %1:").arg(o.user));
+    if (!password || password->isEmpty())
+        return fail(QStringLiteral("сервер требует пароль пользователя %1, а он не введён (%2)").arg(o.user, refusal));
+    o.password = *password;
+    try {
+        conn.open(BuildConnectionString(o));
+        return ExitOk;
+    } catch (const db::DbError& e) {
+        return fail(e.serverText());
+    }
+}
+
+bool IsAccountMode(CommandLine::Mode mode) {
+    return mode == CommandLine::Mode::AddUser || mode == CommandLine::Mode::SetPassword || mode == CommandLine::Mode::DropUser ||
+           mode == CommandLine::Mode::ListUsers;
+}
+
+void Out(const QString& line) { std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout); }
+
+// The persons' accounts; the new password is asked once the account is known to be changeable.
+int RunAccounts(db::Connection& conn, const CommandLine& cl) {
+    try {
+        if (cl.mode == CommandLine::Mode::ListUsers) {
+            for (const Account& a : ListUsers(conn)) {
+                QStringList cols{a.login, AccountNameOf(a.role), a.canLogin ? QStringLiteral("вход разрешён") : QStringLiteral("вход запрещён")};
+                if (a.validUntil.isValid()) cols << QStringLiteral("пароль до ") + a.validUntil.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+                Out(cols.join(QLatin1Char('\t')));
+            }
+        } else if (cl.mode == CommandLine::Mode::AddUser) {
+            const Role role = RoleOfAccountName(cl.role);
+            CheckNewUser(conn, cl.login, role);
+            AddUser(conn, cl.login, role, ReadNewPassword());
+            Out(QStringLiteral("Создан пользователь %1 (%2).").arg(cl.login, cl.role));
+        } else if (cl.mode == CommandLine::Mode::SetPassword) {
+            CheckPerson(conn, cl.login);
+            SetPassword(conn, cl.login, ReadNewPassword());
+            Out(QStringLiteral("Пароль пользователя %1 изменён.").arg(cl.login));
+        } else {
+            DropUser(conn, cl.login);
+            Out(QStringLiteral("Пользователь %1 удалён; его записи в истории изменений остаются.").arg(cl.login));
+        }
+        return ExitOk;
+    } catch (const std::exception& e) {
+        Err(db::DescribeError(e).full());
+        return ExitFailed;
+    }
+}
+
 CommandLine Invalid(const QString& why) {
     CommandLine cl;
     cl.mode = CommandLine::Mode::Invalid;
@@ -160,6 +242,21 @@ CommandLine ParseCommandLine(const QStringList& args) {
         } else if (a == QLatin1String("--print-timesheet")) {
             if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
             cl.mode = CommandLine::Mode::PrintTimesheet;
+        } else if (a == QLatin1String("--add-user") || a == QLatin1String("--set-password") || a == QLatin1String("--drop-user")) {
+            if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
+            cl.mode = a == QLatin1String("--add-user")       ? CommandLine::Mode::AddUser
+                      : a == QLatin1String("--set-password") ? CommandLine::Mode::SetPassword
+                                                             : CommandLine::Mode::DropUser;
+            if (!value(&cl.login)) return Invalid(a + QStringLiteral(": не указано имя пользователя"));
+        } else if (a == QLatin1String("--list-users")) {
+            if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
+            cl.mode = CommandLine::Mode::ListUsers;
+        } else if (a == QLatin1String("--role")) {
+            if (!value(&cl.role)) return Invalid(QStringLiteral("--role: не указана роль"));
+            if (RoleOfAccountName(cl.role) == Role::None)
+                return Invalid(QStringLiteral("--role: неизвестная роль «%1», возможно: %2").arg(cl.role, AccountRoleNames().join(QStringLiteral(", "))));
+        } else if (a == QLatin1String("--user")) {
+            if (!value(&cl.user) || cl.user.isEmpty()) return Invalid(QStringLiteral("--user: не указано имя пользователя"));
         } else if (a == QLatin1String("--from") || a == QLatin1String("--to")) {
             if (!value(&v)) return Invalid(a + QStringLiteral(": не указана дата"));
             const QDate d = QDate::fromString(v, QStringLiteral("dd.MM.yyyy"));
@@ -192,12 +289,22 @@ CommandLine ParseCommandLine(const QStringList& args) {
         if (monthSeen || yearSeen || !cl.out.isEmpty() || cl.from.isValid() || cl.to.isValid())
             return Invalid(QStringLiteral("--month, --year, --from, --to и --out нужны вместе с режимом (--export, --rebuild, "
                                           "--report, --print-timesheet)"));
+        if (!cl.user.isEmpty() || !cl.role.isEmpty())
+            return Invalid(QStringLiteral("--user и --role нужны вместе с режимом командной строки"));
         return cl;
     }
+    if (!cl.role.isEmpty() && cl.mode != CommandLine::Mode::AddUser) return Invalid(QStringLiteral("--role нужен только при --add-user"));
     if (cl.positional.size() > 2) return Invalid(QStringLiteral("лишние аргументы: ") + cl.positional.mid(2).join(QLatin1Char(' ')));
     if (cl.mode == CommandLine::Mode::UpgradeDb) {
         if (monthSeen || yearSeen || !cl.out.isEmpty() || cl.from.isValid() || cl.to.isValid())
             return Invalid(QStringLiteral("--upgrade-db принимает только базу и сервер"));
+        return cl;
+    }
+    if (IsAccountMode(cl.mode)) {
+        if (monthSeen || yearSeen || !cl.out.isEmpty() || cl.from.isValid() || cl.to.isValid() || cl.worker != 0)
+            return Invalid(QStringLiteral("учётные записи: нужны только имя пользователя, --role, --user, база и сервер"));
+        if (cl.mode == CommandLine::Mode::AddUser && cl.role.isEmpty())
+            return Invalid(QStringLiteral("--add-user: укажите --role %1").arg(AccountRoleNames().join(QLatin1Char('|'))));
         return cl;
     }
     const auto monthOk = [&]() -> QString {
@@ -268,13 +375,26 @@ QString HelpText() {
         "  tabel --upgrade-db <база> <сервер>\n"
         "      подготовить существующую базу предприятия: настройки, индексы, ключ табеля, служебные строки,\n"
         "      закрытие месяцев и история изменений; показывает, что добавлено, повторный запуск безопасен\n"
+        "  tabel --add-user ЛОГИН --role administrators|foremen|planners|warehouse [<база> <сервер>]\n"
+        "      создать личную учётную запись на сервере в группе роли программы (выполняет владелец базы)\n"
+        "  tabel --set-password ЛОГИН [<база> <сервер>]\n"
+        "      сменить пароль пользователя программы\n"
+        "      пароль: на терминале спрашивается дважды, скрыто; иначе одна строка стандартного ввода\n"
+        "  tabel --drop-user ЛОГИН [<база> <сервер>]\n"
+        "      удалить учётную запись (его записи в истории изменений остаются; последнего администратора нельзя)\n"
+        "  tabel --list-users [<база> <сервер>]\n"
+        "      пользователи программы: логин, роль, разрешён ли вход, срок пароля (через табуляцию)\n"
+        "  --user ЛОГИН (в любом режиме командной строки)\n"
+        "      подключиться под личной учётной записью: без пароля, если сервер его не требует или он есть\n"
+        "      в ~/.pgpass (PGPASSFILE); иначе пароль спрашивается на терминале, скрыто, или читается одной\n"
+        "      строкой стандартного ввода (при --add-user и --set-password: до нового пароля)\n"
         "  tabel --version\n"
         "      версия программы и дата сборки\n"
         "  tabel --help\n"
         "\n"
-        "Exit code 0 on success; 1 when the export, rebuild, report or upgrade failed (for --check: when\n"
-        "something was found), 2 for wrong arguments, 3 when the database cannot be reached or the program's\n"
-        "version does not match it. Errors go to stderr.\n");
+        "Exit code 0 on success; 1 when the export, rebuild, report, upgrade or account change failed or was\n"
+        "refused (for --check: when something was found), 2 for wrong arguments, 3 when the database cannot be\n"
+        "reached (a wrong password too) or the program's version does not match it. Errors go to stderr.\n");
 }
 
 int RunCommandLine(const CommandLine& cl) {
@@ -302,13 +422,18 @@ int RunCommandLine(const CommandLine& cl) {
         Err(text);
         return (flags & 0x0F) == MB_YESNO ? int(IDNO) : int(IDOK);
     });
-    const ConnectionTarget target = TargetOf(cl.positional);
+    // a login that can never be a person's is refused before any password is asked
+    if (IsAccountMode(cl.mode) && cl.mode != CommandLine::Mode::ListUsers) {
+        if (const QString bad = LoginError(cl.login); !bad.isEmpty()) {
+            Err(bad);
+            return ExitFailed;
+        }
+    }
     db::Connection conn;
-    try {
-        conn.open(BuildConnectionString(cl.positional));
-    } catch (const db::DbError& e) {
-        Err(QStringLiteral("нет подключения к базе «%1» на сервере «%2»: %3").arg(target.database, target.server, e.serverText()));
-        return ExitNoDatabase;
+    if (const int code = Connect(conn, cl); code != ExitOk) return code;
+    if (IsAccountMode(cl.mode)) {
+        conn.setApplicationName(QStringLiteral("tabel (command line)"));
+        return RunAccounts(conn, cl);
     }
     if (cl.mode == CommandLine::Mode::UpgradeDb) {
         conn.setApplicationName(QStringLiteral("tabel (upgrade)"));

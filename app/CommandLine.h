@@ -1,7 +1,7 @@
 #pragma once
 // The program's command-line modes for month-end scripts: a sheet exported to a workbook, a month's
-// time-sheet rows rebuilt, a period report or the month sheet printed to PDF, without any window or
-// message box, through the code the windows use.
+// time-sheet rows rebuilt, a period report or the month sheet printed to PDF, the persons' accounts
+// managed, without any window or message box, through the code the windows use.
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -9,7 +9,10 @@
 namespace app {
 
 struct CommandLine {
-    enum class Mode { Window, Help, Version, UpgradeDb, Check, Explain, Export, Rebuild, Report, PrintTimesheet, Invalid };
+    enum class Mode {
+        Window, Help, Version, UpgradeDb, Check, Explain, Export, Rebuild, Report, PrintTimesheet,
+        AddUser, SetPassword, DropUser, ListUsers, Invalid
+    };
     Mode mode = Mode::Window;
     QString what;            // the sheet to export, what to rebuild, or the report
     int month = 0, year = 0;
@@ -17,6 +20,9 @@ struct CommandLine {
     QDate from, to;          // a report's period: the first day, and the day after the last
     QString kind = QStringLiteral("all");  // a report's product kind: all, finished, blanks
     QString out;             // the workbook to write
+    QString login;           // whose account --add-user, --set-password, --drop-user change
+    QString role;            // --add-user: administrators, foremen, planners or warehouse
+    QString user;            // --user: the person the mode connects as (empty: the shared account)
     QStringList positional;  // database and server, as the window mode takes them
     QString error;           // why the arguments were refused (Mode::Invalid)
 };

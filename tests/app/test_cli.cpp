@@ -44,7 +44,8 @@ private slots:
         const Run r = Program({QStringLiteral("--help")});
         QCOMPARE(r.code, 0);
         for (const char* mode : {"--export", "--rebuild", "--report", "--print-timesheet", "--upgrade-db", "--version", "--check", "--explain", "--worker", "--from", "--kind",
-                                 "--month", "--year", "--out", "groups-average", "products-detail"})
+                                 "--month", "--year", "--out", "groups-average", "products-detail", "--add-user", "--role", "--set-password",
+                                 "--drop-user", "--list-users", "--user", "PGPASSFILE"})
             QVERIFY2(r.out.contains(QLatin1String(mode)), mode);
     }
 
@@ -165,6 +166,10 @@ private slots:
         QTest::newRow("unknown kind") << QStringList{"--report", "products", "--kind", "paint", "--from", "01.04.2026", "--to", "01.05.2026",
                                                     "--out", "/tmp/x.pdf"}
                                       << 2 << "paint";
+        QTest::newRow("a person without a mode") << QStringList{"--user", "ivanov"} << 2 << "--user";
+        QTest::newRow("a person with an empty name") << QStringList{"--list-users", "--user", ""} << 2 << "--user";
+        QTest::newRow("an account with a month") << QStringList{"--list-users", "--month", "4"} << 2 << "учётные записи";
+        QTest::newRow("two modes") << QStringList{"--list-users", "--drop-user", "x"} << 2 << "один режим";
         QTest::newRow("folder not writable") << (QStringList{"--export", "piecework"} + month + QStringList{out, "/proc/tabel.xlsx"}) << 1
                                              << "/proc";
         QTest::newRow("no database") << (QStringList{"--export", "piecework"} + month +

@@ -37,7 +37,10 @@ if command -v man >/dev/null; then man -l "$work/root/usr/share/man/man1/tabel.1
 
 prog=$work/root/usr/bin/tabel
 "$prog" --version | grep -q '^tabel [0-9]' || fail "--version"
-"$prog" --help | grep -q -- '--upgrade-db' || fail "--help"
+# whole to a file first: grep -q stops reading at the first match, and under pipefail the program's
+# next write (the text is longer than one stdio buffer) would end it with SIGPIPE
+"$prog" --help > "$work/help.txt" || fail "--help"
+grep -q -- '--upgrade-db' "$work/help.txt" || fail "--help"
 "$root/scripts/pgcluster.sh" psql "$TABEL_PG_DIR" -d postgres -q -c "create database $db template $TABEL_PG_TEMPLATE owner sys" >/dev/null
 "$prog" --upgrade-db "$db" "$TABEL_PG_SOCKET" >/dev/null || fail "the packaged program cannot upgrade a database"
 "$prog" --export salary --month 1 --year 2026 --out "$work/salary.xlsx" "$db" "$TABEL_PG_SOCKET" || fail "the packaged program cannot export"
