@@ -19,7 +19,11 @@ Statements::Statements()
                                       "where s.nspname='accounts_dep' and c.relname='month_lock'"))),
       groupRoles(add("setup.group_roles",
                      QStringLiteral("select count(*) as n from pg_roles where rolname in "
-                                    "('tabel_administrators', 'tabel_foremen', 'tabel_planners', 'tabel_warehouse')"))) {}
+                                    "('tabel_administrators', 'tabel_foremen', 'tabel_planners', 'tabel_warehouse')"))),
+      sessionGroups(add("setup.session_groups",
+                        QStringLiteral("select g.rolname as grp from pg_roles g where g.rolname in "
+                                       "('tabel_administrators', 'tabel_foremen', 'tabel_planners', 'tabel_warehouse') "
+                                       "and pg_has_role(session_user, g.oid, 'MEMBER')"))) {}
 
 const Statements& Sql() {
     static const Statements statements;

@@ -19,6 +19,8 @@ struct Statements : db::StatementList {
     const db::Statement& hasMonthLock;
     // How many of the four group roles of personal accounts the server has.
     const db::Statement& groupRoles;
+    // The group roles of personal accounts that the session's user is a member of.
+    const db::Statement& sessionGroups;
 };
 
 const Statements& Sql();
