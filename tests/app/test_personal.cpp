@@ -31,6 +31,13 @@ QString SessionValue(const QString& expr) {
     return d.field(QStringLiteral("v")).asString();
 }
 
+// The widget Tab moves to from w.
+QWidget* NextOnTab(QWidget* w) {
+    QWidget* next = w->nextInFocusChain();
+    while (next != w && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+    return next;
+}
+
 // Whether each button, box and menu item of the journal can be used, in the window's own order.
 QList<bool> ControlStates(const TForm1& f) {
     QList<bool> states;
@@ -60,6 +67,7 @@ class TestPersonal : public QObject {
             QVERIFY(f->connected());
             QVERIFY(Form23 && Form23->LoginEdit);
             QCOMPARE(Form23->Edit1->echoMode(), QLineEdit::Password);
+            QCOMPARE(NextOnTab(Form23->LoginEdit), Form23->Edit1);  // Tab goes from the login to the password
             QVERIFY(!DataModule6->ADO_DB.isOpen());  // nothing opened before a person signs in
         }();
         return f;

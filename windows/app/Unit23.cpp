@@ -34,12 +34,12 @@ TForm23::TForm23(TForm1* journal, const app::WindowStart& start)
     Form23 = this;
     setWindowTitle(QStringLiteral("Авторизация"));
     auto* root = new QVBoxLayout(this);
+    // created in the order Tab moves through them: the login, then the password
+    LoginEdit = m_start.personal ? new QLineEdit(this) : nullptr;
     Edit1 = new QLineEdit(this);
     Edit1->setEchoMode(QLineEdit::Password);
-    LoginEdit = nullptr;
-    if (m_start.personal) {
+    if (LoginEdit) {
         auto* form = new QFormLayout;
-        LoginEdit = new QLineEdit(this);
         form->addRow(QStringLiteral("Пользователь"), LoginEdit);
         form->addRow(QStringLiteral("Пароль"), Edit1);
         root->addLayout(form);
