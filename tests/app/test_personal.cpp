@@ -190,6 +190,24 @@ private slots:
                      QStringLiteral("0"));
     }
 
+    // The version check runs on the person's own connection, once he has signed in: a database that has
+    // seen a newer program ends it before the journal opens.
+    void versionCheckedAfterSignIn() {
+        const QString kept = m_db->scalar(QStringLiteral("select d || ',' || t from accounts_dep.ver"));
+        m_db->exec(QStringLiteral("update accounts_dep.ver set d = 99991231, t = 0"));
+        auto f = OpenPersonal(QStringList{app::kPersonalFlag} + m_db->args());
+        Modals modal;
+        MessageScript msgs;
+        Form23->FormActivate();
+        QVERIFY(msgs.shown().empty());  // nothing to check before a person signs in
+        SignIn(Person("administrators"), kPassword);
+        m_db->exec(QStringLiteral("update accounts_dep.ver set d = %1, t = %2").arg(kept.section(',', 0, 0), kept.section(',', 1, 1)));
+        QVERIFY(Form23->Terminated);
+        QCOMPARE(int(modal.shown.size()), 0);
+        QCOMPARE(msgs.shown().size(), size_t(1));
+        QCOMPARE(msgs.shown()[0].text, app::kNewerProgramText);
+    }
+
     // A server that cannot be reached: the program's connection message, and the window stays.
     void unreachableServer() {
         auto f = OpenPersonal({app::kPersonalFlag, QStringLiteral("vemra_erp"), QStringLiteral("/nonexistent-socket-dir")});
