@@ -313,11 +313,18 @@ int RunCommandLine(const CommandLine& cl) {
     if (cl.mode == CommandLine::Mode::UpgradeDb) {
         conn.setApplicationName(QStringLiteral("tabel (upgrade)"));
         try {
-            const QStringList added = UpgradeDatabase(conn);
-            if (added.isEmpty())
+            const UpgradeReport report = UpgradeDatabase(conn, ProgramBuildStamp());
+            if (report.added.isEmpty() && report.replaced.isEmpty())
                 std::fputs("Ничего не добавлено: база уже готова к работе программы.\n", stdout);
-            for (const QString& a : added) std::fputs((QStringLiteral("Добавлено: ") + a + QLatin1Char('\n')).toUtf8().constData(), stdout);
+            for (const QString& a : report.added) std::fputs((QStringLiteral("Добавлено: ") + a + QLatin1Char('\n')).toUtf8().constData(), stdout);
+            for (const QString& r : report.replaced) std::fputs((QStringLiteral("Заменено: ") + r + QLatin1Char('\n')).toUtf8().constData(), stdout);
             return ExitOk;
+        } catch (const NewerDatabase& r) {
+            Err(r.text());
+            return ExitNoDatabase;
+        } catch (const db::Refused& r) {
+            Err(r.detail().isEmpty() ? r.text() : r.text() + QStringLiteral(" (") + r.detail() + QLatin1Char(')'));
+            return ExitFailed;
         } catch (const db::DbError& e) {
             // the rows that stop it are listed line by line, as the server wrote them
             if (e.sqlState() == QLatin1String("TB002"))

@@ -3,6 +3,8 @@
 #include "db/Odbc.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -66,8 +68,26 @@ void Connection::connect() {
     SQLWCHAR out[2048];
     SQLSMALLINT outLen = 0;
     const QString cs = m_connStr;
-    const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, const_cast<SQLWCHAR*>(ToSqlW(cs)), SQL_NTS, out,
-                                           SQLSMALLINT(std::size(out)), &outLen, SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc;
+    {
+        // the session's socket is the one server socket that the connect added; connects of this
+        // process take turns so that two of them cannot take each other's socket
+        static std::mutex connecting;
+        std::lock_guard lock(connecting);
+        static const QRegularExpression portKey(QStringLiteral("(?:^|;)\\s*PORT\\s*=\\s*(\\d+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = portKey.match(cs);
+        const int port = m.hasMatch() ? m.captured(1).toInt() : 5432;
+        std::vector<int> before = ServerSockets(port);
+        rc = SQLDriverConnectW(m_dbc, nullptr, const_cast<SQLWCHAR*>(ToSqlW(cs)), SQL_NTS, out, SQLSMALLINT(std::size(out)),
+                               &outLen, SQL_DRIVER_NOPROMPT);
+        std::vector<int> added;
+        if (!Failed(rc))
+            for (const int fd : ServerSockets(port))
+                if (std::find(before.begin(), before.end(), fd) == before.end()) added.push_back(fd);
+        m_socket = added.size() == 1 ? added.front() : -1;
+    }
+    m_cut = false;
     if (Failed(rc)) {
         const DbError e = Diagnostics(rc, SQL_HANDLE_DBC, m_dbc, "SQLDriverConnect");
         SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
@@ -79,6 +99,7 @@ void Connection::connect() {
 }
 
 void Connection::dropSession() {
+    m_socket = -1;
     if (!m_dbc) return;
     if (!m_lost) {
         if (m_txDepth > 0 && !m_txBroken) SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
@@ -102,6 +123,7 @@ void Connection::close() {
 void Connection::tryExecute(const QString& sql) {
     SQLHSTMT st = nullptr;
     if (Failed(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st))) return;
+    const WatchdogGuard guard = watch();
     SQLExecDirectW(st, const_cast<SQLWCHAR*>(ToSqlW(sql)), SQL_NTS);
     SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
@@ -116,6 +138,7 @@ void Connection::applySettings() {
     // database that still has backslash escapes on
     tryExecute(QStringLiteral("set standard_conforming_strings = on"));
     tryExecute(QStringLiteral("set lock_timeout = %1").arg(m_settings.lockTimeoutMs));
+    m_statementTimeoutMs = m_settings.statementTimeoutMs;  // bounds these settings' own calls too
     tryExecute(QStringLiteral("set statement_timeout = %1").arg(m_settings.statementTimeoutMs));
     if (!m_appName.isEmpty()) tryExecute(QStringLiteral("set application_name = '%1'").arg(m_appName));
 }
@@ -134,6 +157,12 @@ void Connection::setApplicationName(const QString& name) {
 
 void Connection::setStatementTimeout(int ms) {
     executeDirect(QStringLiteral("set statement_timeout = %1").arg(qMax(0, ms)));
+    m_statementTimeoutMs = qMax(0, ms);
+}
+
+std::chrono::milliseconds Connection::watchLimit() const {
+    if (m_statementTimeoutMs <= 0) return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(qint64(m_statementTimeoutMs) + qMax(0, m_settings.watchdogMarginMs));
 }
 
 SQLHDBC Connection::handle() {
@@ -154,7 +183,7 @@ SQLHDBC Connection::handle() {
 }
 
 bool Connection::isLoss(const DbError& e) const {
-    if (IsConnectionLoss(e.sqlState(), e.message())) return true;
+    if (m_cut || IsConnectionLoss(e.sqlState(), e.message())) return true;
     // the driver's own texts vary: a session that went while a transaction was idle is first met
     // by the driver's internal savepoint ("internal SAVEPOINT failed", HY000); the driver knows
     if (!m_dbc) return false;
@@ -177,6 +206,7 @@ void Connection::executeDirect(const QString& sql) {
     SQLHSTMT st = nullptr;
     try {
         CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st), SQL_HANDLE_DBC, dbc, "SQLAllocHandle(STMT)");
+        const WatchdogGuard guard = watch();
         const SQLRETURN rc = SQLExecDirectW(st, const_cast<SQLWCHAR*>(ToSqlW(sql)), SQL_NTS);
         CheckOdbc(rc, SQL_HANDLE_STMT, st, "SQLExecDirect");
     } catch (const DbError& e) {
@@ -221,7 +251,11 @@ void Connection::endTransaction(bool doCommit) {
     if (--m_txDepth > 0 && doCommit) return;  // an inner scope commits with the outer one
     m_txDepth = 0;
     ++m_txSerial;
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, doCommit ? SQL_COMMIT : SQL_ROLLBACK);
+    SQLRETURN rc;
+    {
+        const WatchdogGuard guard = watch();
+        rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, doCommit ? SQL_COMMIT : SQL_ROLLBACK);
+    }
     // read before the next call on the handle, which clears them
     std::optional<DbError> failure;
     if (Failed(rc)) failure = Diagnostics(rc, SQL_HANDLE_DBC, m_dbc, doCommit ? "commit" : "rollback");

@@ -2,7 +2,10 @@
 // One ODBC connection, opened with a full connection string and never prompting. A lost connection
 // is noticed here, in one place: the statement that met the loss fails with ConnectionLost, and the
 // next statement outside a cut-off transaction connects again with the same string and settings.
+#include "db/Watchdog.h"
+
 #include <QString>
+#include <atomic>
 #include <sql.h>
 
 namespace db {
@@ -14,6 +17,9 @@ class DbError;
 struct SessionSettings {
     int lockTimeoutMs = 5000;         // a row or worker lock held by another client: give up after this
     int statementTimeoutMs = 60000;   // a stalled server: give up after this (LongStatements for the heavy ones)
+    // A server that does not answer at all (a stopped backend, a dropped network path) cannot time a
+    // statement out: the client cuts the connection this long after the statement timeout.
+    int watchdogMarginMs = 15000;
 };
 
 class Connection {
@@ -44,6 +50,10 @@ public:
     // Runs a statement without parameters and without a result (SET, DDL).
     void executeDirect(const QString& sql);
 
+    // Bounds one call to the server for as long as the guard lives (see db/Watchdog.h): the session's
+    // statement timeout plus the margin, nothing while no timeout is set or the socket is unknown.
+    WatchdogGuard watch() { return WatchdogGuard(m_socket, watchLimit(), &m_cut); }
+
     // Transactions: used through db::Transaction, which nests and rolls back unless committed.
     void begin();
     void commit();
@@ -71,6 +81,7 @@ private:
     // The error means the session is gone: by its SQLSTATE or text, or as the driver itself says.
     bool isLoss(const DbError& e) const;
     void endTransaction(bool commit);
+    std::chrono::milliseconds watchLimit() const;
     SQLHENV m_env = nullptr;
     SQLHDBC m_dbc = nullptr;
     bool m_wanted = false;
@@ -82,6 +93,9 @@ private:
     QString m_connStr;
     QString m_appName;
     SessionSettings m_settings;
+    int m_statementTimeoutMs = 0;  // as set on the session now
+    int m_socket = -1;             // the session's socket, for the watchdog; -1 when not known
+    std::atomic<bool> m_cut{false};  // the watchdog cut the session
 };
 
 // Raises the statement timeout for the heavy statements of one action (month rebuilds, reports)

@@ -94,6 +94,7 @@ qint64 Run(Connection& conn, const ParsedStatement& ps, const Params& params, st
     SQLHDBC dbc = conn.handle();
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.h), SQL_HANDLE_DBC, dbc, "SQLAllocHandle(STMT)");
     const auto buffers = params.bind(st.h, ps.order);
+    const WatchdogGuard guard = conn.watch();  // the statement and the reading of its rows
     SQLRETURN rc = SQLExecDirectW(st.h, const_cast<SQLWCHAR*>(ToSqlW(ps.text)), SQL_NTS);
     CheckOdbc(rc, SQL_HANDLE_STMT, st.h, "SQLExecDirect");
     SQLLEN affected = 0;  // a searched update or delete that touches no row answers SQL_NO_DATA
@@ -101,6 +102,9 @@ qint64 Run(Connection& conn, const ParsedStatement& ps, const Params& params, st
     if (!defs || !rows) return affected;
     defs->clear();
     rows->clear();
+    // an update or delete with RETURNING that touched no row answers SQL_NO_DATA and has no result set
+    // to describe: it reads as no rows
+    if (rc == SQL_NO_DATA) return affected;
     SQLSMALLINT ncols = 0;
     CheckOdbc(SQLNumResultCols(st.h, &ncols), SQL_HANDLE_STMT, st.h, "SQLNumResultCols");
     for (SQLUSMALLINT c = 1; c <= ncols; ++c) {

@@ -12,6 +12,23 @@ CREATE TABLE IF NOT EXISTS accounts_dep.month_lock (
   CONSTRAINT month_lock_pkey PRIMARY KEY (i_year, i_mnth)
 );
 
+-- The program's role beside the session's login in the history and on a closed month: a person's group
+-- role names it (a text the client sets cannot); the shared account keeps the application_name the
+-- program sets after the login word. Direct memberships only: a superuser counts as a member of every
+-- role, and a role's creator may hold it with the admin option.
+CREATE OR REPLACE FUNCTION accounts_dep.session_app_role() RETURNS text
+  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT coalesce(
+    (SELECT 'tabel (' || substr(g.rolname, 7) || ')'
+       FROM pg_auth_members m
+       JOIN pg_roles g ON g.oid = m.roleid
+       JOIN pg_roles u ON u.oid = m.member
+      WHERE u.rolname = session_user AND NOT m.admin_option
+        AND g.rolname IN ('tabel_administrators', 'tabel_foremen', 'tabel_planners', 'tabel_warehouse')
+      ORDER BY g.rolname LIMIT 1),
+    current_setting('application_name', true), '')
+$$;
+
 -- Month names for the refusal, in the nominative case.
 CREATE OR REPLACE FUNCTION accounts_dep.month_lock_refuse(months integer[]) RETURNS void
   LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
@@ -127,8 +144,9 @@ CREATE TRIGGER month_lock_truncate BEFORE TRUNCATE ON accounts_dep.h_tabel
   FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.month_lock_truncate();
 
 -- The change history of entries, hour records, norms, operations, products and workers: one row per
--- inserted, changed or deleted row, whoever wrote it. app_role is the session's application_name (the
--- program puts its login role there); for a change the old and new values hold only the changed columns.
+-- inserted, changed or deleted row, whoever wrote it. db_user is the session's login; app_role is the
+-- program's role (session_app_role); for a change the old and new values hold only the changed columns.
+-- Append-only: only these triggers write it (the program's groups may at most read it).
 CREATE TABLE IF NOT EXISTS accounts_dep.change_log (
   id         bigserial   NOT NULL,
   changed_at timestamptz NOT NULL DEFAULT clock_timestamp(),
@@ -179,7 +197,7 @@ BEGIN
     worker := (cur ->> TG_ARGV[0])::numeric::bigint;
   END IF;
   INSERT INTO accounts_dep.change_log (app_role, table_name, op, row_id, worker_id, old_values, new_values)
-  VALUES (coalesce(current_setting('application_name', true), ''), TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME,
+  VALUES (accounts_dep.session_app_role(), TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME,
           left(TG_OP, 1), (cur ->> 'id')::numeric::bigint, worker, o, n);
   RETURN NULL;
 END $$;
@@ -204,3 +222,36 @@ CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON cmn_gds_and_srv.gd
 DROP TRIGGER IF EXISTS change_log ON accounts_dep.person;
 CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.person
   FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row('id');
+
+-- Closing and reopening a month: the only way the program's users write the month lock. Allowed to the
+-- database owner and to members of tabel_administrators (the session's login decides, not a role set
+-- later in the session); the caller holds the month's advisory lock when the program calls them.
+CREATE OR REPLACE FUNCTION accounts_dep.month_close_allowed() RETURNS boolean
+  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT EXISTS (SELECT 1 FROM pg_database d WHERE d.datname = current_database() AND d.datdba = u.oid)
+      OR u.rolsuper
+      OR EXISTS (SELECT 1 FROM pg_roles g WHERE g.rolname = 'tabel_administrators' AND pg_has_role(u.oid, g.oid, 'MEMBER'))
+    FROM pg_roles u WHERE u.rolname = session_user
+$$;
+
+CREATE OR REPLACE FUNCTION accounts_dep.month_close(y integer, m integer) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF NOT coalesce(accounts_dep.month_close_allowed(), false) THEN
+    RAISE EXCEPTION USING ERRCODE = '42501',
+      MESSAGE = 'Закрывать месяц может только администратор.';
+  END IF;
+  INSERT INTO accounts_dep.month_lock (i_year, i_mnth, closed_by)
+  VALUES (y, m, session_user || ' / ' || accounts_dep.session_app_role())
+  ON CONFLICT DO NOTHING;
+END $$;
+
+CREATE OR REPLACE FUNCTION accounts_dep.month_open(y integer, m integer) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF NOT coalesce(accounts_dep.month_close_allowed(), false) THEN
+    RAISE EXCEPTION USING ERRCODE = '42501',
+      MESSAGE = 'Открывать закрытый месяц может только администратор.';
+  END IF;
+  DELETE FROM accounts_dep.month_lock WHERE i_year = y AND i_mnth = m;
+END $$;

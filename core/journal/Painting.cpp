@@ -158,6 +158,17 @@ PayResult SavePay(db::Connection& conn, const QString& owner, const PayDraft& d)
     exists.open();
     if (exists.field(QStringLiteral("cnt")).asInt64() == 0)
         throw db::Refused(QStringLiteral("Работник удалён из справочника другим пользователем. Выберите работника заново."));
+    // one pay entry of a role per worker, day and shift, as the entry editor keeps it: a second client
+    // saving the same pay meanwhile waited for the lock above and is refused here
+    db::Dataset same(conn, Sql().duplicates);
+    same.setParam(QStringLiteral("w"), d.workerId);
+    for (const char* code : {"i", "o", "c"}) same.setParam(QLatin1String(code), RoleCode(d.role));
+    same.setParam(QStringLiteral("d"), d.date);
+    same.setParam(QStringLiteral("s"), d.smena);
+    same.setParam(QStringLiteral("self"), 0);
+    same.open();
+    if (same.field(QStringLiteral("cnt")).asInt64() > 0)
+        throw db::Refused(QStringLiteral("Позиция с такими параметрами уже заведена!"));
     r.figures = ComputePay(t.amount, t.hours, hours, d.role);
 
     // one piece at the pay, the role's code as product, operation and colour

@@ -163,7 +163,29 @@ int SaveMembers(db::Connection& conn, const QString& owner, qint64 entryId, qint
     staged.open();
     std::vector<qint64> members;
     for (staged.first(); !staged.eof(); staged.next()) members.push_back(staged.field(QStringLiteral("id")).asInt64());
+    // the team belongs to an entry that another client may delete meanwhile; a deletion holds the
+    // entry's worker's lock, so the entry is looked for again under that lock too
+    db::Dataset entry(conn, Sql().entryWorker);
+    entry.setParam(QStringLiteral("id"), entryId);
+    entry.open();
+    const auto refuseGone = [&] {
+        tx.rollback();
+        DropStaged(conn, owner, entryId);
+        throw db::Refused(QStringLiteral("Позицию удалил другой пользователь, пока заводили подсобных рабочих. "
+                                         "Подсобные рабочие не сохранены."));
+    };
+    if (entry.eof()) refuseGone();
+    const qint64 entryWorker = entry.field(QStringLiteral("w_id")).asInt64();
+    members.push_back(entryWorker);
     LockWorkers(conn, members);
+    members.pop_back();
+    entry.reopen();
+    if (entry.eof()) refuseGone();
+    // moved to another worker meanwhile: his lock comes out of order, so it is only taken if free
+    if (const qint64 now = entry.field(QStringLiteral("w_id")).asInt64(); now != entryWorker && !TryLockWorker(conn, now)) {
+        tx.rollback();
+        throw db::Refused(db::BusyText());
+    }
     // read again under the locks: a worker deleted meanwhile has left the list, but not his staging row
     staged.reopen();
     db::Dataset all(conn, Sql().stagedCount);

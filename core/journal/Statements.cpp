@@ -67,6 +67,7 @@ Statements::Statements()
                         QStringLiteral("select pt.id as pt_id, pt.f_time, pt.f_time*pt.f_count as f_count,  p.* from accounts_dep.person p, "
                                        "accounts_dep.person_temp pt where p.id=pt.id_person and pt.id_smena =:s_id and pt.s_owner=:owner "
                                        "order by pt.id"))),
+      entryWorker(add("journal.entry_worker", QStringLiteral("select w_id from accounts_dep.smena where id=:id"))),
       stagedCount(add("journal.staged_count",
                       QStringLiteral("select count(*) as cnt from accounts_dep.person_temp where id_smena=:s_id and s_owner=:owner"))),
       dropOrphans(add("journal.drop_orphans",

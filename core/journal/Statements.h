@@ -38,6 +38,7 @@ struct Statements : db::StatementList {
     // The team of an entry, staged before it is written.
     const db::Statement& stageMember;
     const db::Statement& stagedMembers;  // with the worker's reference row, in staging order
+    const db::Statement& entryWorker;    // the worker of entry :id (no row: the entry is gone)
     const db::Statement& stagedCount;
     const db::Statement& dropOrphans;    // staging rows whose worker was deleted
     const db::Statement& dropStagedById;

@@ -44,7 +44,7 @@ struct HistoryRow {
     QDateTime changedAt;
     QString changedText;  // the time as dd.MM.yyyy hh:mm:ss
     QString dbUser;       // the database user
-    QString appRole;      // the session's application_name: the program's login role
+    QString appRole;      // the program's role: the person's group role, or the shared account's application_name
     QString table;        // the table's name in the database
     QChar op;             // 'I', 'U' or 'D'
     qint64 rowId = 0;

@@ -166,9 +166,32 @@ bool RebuildDisagreeing(db::Connection& conn, const timesheets::SheetMonth& m, c
     return shifts || hours;
 }
 
+QString EscapeControls(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        default:
+            // the rest of the C0 and C1 controls and the Unicode line and paragraph separators
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f) || c.unicode() == 0x2028 ||
+                c.unicode() == 0x2029)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
 int RunCheck(db::Connection& conn, const timesheets::SheetMonth& m, QTextStream& out) {
     const QList<Finding> found = CheckMonth(conn, m);
-    for (const Finding& f : found) out << KindName(f.kind) << QStringLiteral("\t") << f.text << QStringLiteral("\n");
+    // one finding per line, its kind and its text split by a tab: names written by other programs may
+    // hold line breaks or tabs, which are shown escaped so that they cannot forge a line
+    for (const Finding& f : found) out << KindName(f.kind) << QStringLiteral("\t") << EscapeControls(f.text) << QStringLiteral("\n");
     out << QStringLiteral("Проверка месяца %1: замечаний %2\n").arg(m.title()).arg(found.size());
     out.flush();
     return found.isEmpty() ? 0 : 1;

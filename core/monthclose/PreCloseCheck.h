@@ -64,6 +64,10 @@ QList<Finding> CheckMonth(db::Connection& conn, const timesheets::SheetMonth& mo
 // rows, the rows of hour records, or both); answers whether anything was rebuilt.
 bool RebuildDisagreeing(db::Connection& conn, const timesheets::SheetMonth& month, const QList<Finding>& findings);
 
+// The text with backslashes, tabs, line breaks and other control characters written as escapes
+// (\\, \t, \n, \r, \uXXXX), so that it fits one field of one line.
+QString EscapeControls(const QString& text);
+
 // The check as plain text, one finding a line (its kind, a tab, its text) and a closing count; answers
 // 0 when nothing was found, 1 otherwise. A database error goes on as its exception.
 int RunCheck(db::Connection& conn, const timesheets::SheetMonth& month, QTextStream& out);

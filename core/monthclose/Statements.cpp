@@ -182,9 +182,9 @@ Statements::Statements()
       historyWorkers(add("monthclose.history_workers", QStringLiteral("select id, fio from accounts_dep.person order by fio, id"))),
       isClosed(add("monthclose.is_closed",
                    QStringLiteral("select count(*) as n from accounts_dep.month_lock where i_year=:y and i_mnth=:m"))),
-      close(add("monthclose.close",
-                QStringLiteral("insert into accounts_dep.month_lock(i_year, i_mnth) values (:y, :m) on conflict do nothing"))),
-      reopen(add("monthclose.reopen", QStringLiteral("delete from accounts_dep.month_lock where i_year=:y and i_mnth=:m"))),
+      // the month lock is written only through the owner's functions, which refuse whoever is not an administrator
+      close(add("monthclose.close", QStringLiteral("select accounts_dep.month_close(:y::integer, :m::integer)"))),
+      reopen(add("monthclose.reopen", QStringLiteral("select accounts_dep.month_open(:y::integer, :m::integer)"))),
       closedMonths(add("monthclose.closed_months",
                        QStringLiteral("select i_year, i_mnth, closed_at, closed_by from accounts_dep.month_lock "
                                       "order by i_year desc, i_mnth desc"))) {}

@@ -6,7 +6,6 @@
 #include "db/GuardedDelete.h"
 #include "db/Transaction.h"
 
-#include <QLocale>
 
 namespace refbooks {
 
@@ -16,13 +15,15 @@ bool IsUndeletableReserved(qint64 id) {
     return db::IsOneOf(id, {db::kMaintenanceWork, db::kAveragePiecework, db::kMaintenanceWork2});
 }
 
-const db::Statement& KindCountSql() { return Sql().kindCount; }
-
-db::Params KindCountParams(const QString& name, qint64 excludeId) {
-    db::Params p;
-    p.set(QStringLiteral("vid"), QLocale().toUpper(name));
-    p.set(QStringLiteral("exclude"), excludeId);
-    return p;
+qint64 CountKindsNamed(db::Connection& conn, const QString& name, qint64 excludeId) {
+    db::Dataset q(conn, Sql().kindNames);
+    q.setParam(QStringLiteral("exclude"), excludeId);
+    q.open();
+    const QString wanted = name.toUpper();
+    qint64 n = 0;
+    for (q.first(); !q.eof(); q.next())
+        if (q.field(QStringLiteral("vid")).asString().toUpper() == wanted) ++n;
+    return n;
 }
 
 qint64 AddKind(db::Connection& conn, const QString& name) {

@@ -16,12 +16,10 @@ bool IsLockedReserved(qint64 id);
 // 7777, 7778 and 7782 are not deleted either (7783 may be).
 bool IsUndeletableReserved(qint64 id);
 
-// The count statement (column cnt) of the kinds whose name, upper-cased, equals :vid; the kind
-// :exclude does not count. The name is bound, never written into the text.
-const db::Statement& KindCountSql();
-// Its parameters: the typed name upper-cased with the user's locale, and the kind being renamed
-// (0: none, a new kind).
-db::Params KindCountParams(const QString& name, qint64 excludeId);
+// How many kinds other than excludeId (0: none, a new kind) bear the name, compared without case.
+// The comparison is the program's own, so that it does not depend on the server's character
+// classification (a database with LC_CTYPE=C upper-cases no Cyrillic letter).
+qint64 CountKindsNamed(db::Connection& conn, const QString& name, qint64 excludeId);
 
 // The name is stored as given (the dialog trims it); answers the new kind's id.
 qint64 AddKind(db::Connection& conn, const QString& name);

@@ -99,8 +99,7 @@ Statements::Statements()
                                        "id, b_excluded from cmn_classifier.item where id_level=2 and (b_excluded=0 or id=:current) "
                                        "order by s_caption"))),
 
-      kindCount(add("refbooks.kind_count",
-                    QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid)=:vid and id<>:exclude"))),
+      kindNames(add("refbooks.kind_names", QStringLiteral("select vid from accounts_dep.vid_oper where id<>:exclude"))),
       addKind(add("refbooks.add_kind", QStringLiteral("insert into accounts_dep.vid_oper(vid) values (:vid) returning id"))),
       renameKind(add("refbooks.rename_kind", QStringLiteral("update accounts_dep.vid_oper set vid=:vid where id=:id"))),
       deleteUnusedKind(add("refbooks.delete_unused_kind",

@@ -36,7 +36,7 @@ struct Statements : db::StatementList {
     const db::Statement& productGroups;
 
     // Operation kinds (vid, exclude; id).
-    const db::Statement& kindCount;
+    const db::Statement& kindNames;
     const db::Statement& addKind;
     const db::Statement& renameKind;
     const db::Statement& deleteUnusedKind;

@@ -19,6 +19,13 @@ struct Statements : db::StatementList {
     const db::Statement& hasMonthLock;
     // How many of the four group roles of personal accounts the server has.
     const db::Statement& groupRoles;
+    // The program's tables a database lacks (column missing: one row per table, none when all are there).
+    const db::Statement& missingTables;
+    // Whether the version row's table is there (n), for the upgrade's version comparison.
+    const db::Statement& hasVersionTable;
+    // Every function, trigger and table rights of the program's schemas with a digest of its definition
+    // (what, digest), for telling what an upgrade replaced.
+    const db::Statement& definitions;
     // The group roles of personal accounts that the session's user is a member of.
     const db::Statement& sessionGroups;
 };

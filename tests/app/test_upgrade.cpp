@@ -4,7 +4,10 @@
 // it runs on.
 #include "../support/Program.h"
 #include "../support/TestDb.h"
+#include "core/setup/Upgrade.h"
+#include "db/Connection.h"
 #include "db/SqlScript.h"
+#include "db/Transaction.h"
 
 #include <QtTest>
 
@@ -133,6 +136,69 @@ private slots:
         QVERIFY2(run.err.contains(listed) && run.err.contains(QStringLiteral("база не изменена")), qPrintable(run.err));
         QCOMPARE(Catalog(db), before);
         QCOMPARE(Rows(db), rows);
+    }
+
+    // A database it must not upgrade: refused with a clear message and the right exit code, nothing changed.
+    void refusals_data() {
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("without the program's tables")
+            << "drop schema accounts_dep cascade" << 1
+            << "В базе нет таблиц программы: accounts_dep.smena, accounts_dep.h_tabel";
+        QTest::newRow("a newer program has worked with it")
+            << "update accounts_dep.ver set d = 29991231, t = 0" << 3
+            << "С базой уже работала более новая программа (сборка 31.12.2999 00:00:00)";
+    }
+    void refusals() {
+        QFETCH(QString, plant);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        TestDb db(TestDb::Kind::Demo);
+        db.exec(plant);
+        // every object of the database and its definition's age
+        const auto objects = [&] {
+            return db.scalar(QStringLiteral("select count(*) || '/' || md5(string_agg(oid::text || ':' || xmin::text, ',' order by oid)) "
+                                            "from pg_class"));
+        };
+        const QString before = objects();
+        const auto run = RunProgram({QStringLiteral("--upgrade-db"), db.name(), db.server()});
+        QCOMPARE(run.code, code);
+        QVERIFY2(run.err.contains(message) && run.err.contains(QStringLiteral("база не изменена")), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(objects(), before);
+    }
+
+    // A function of the program's whose text differs from the program's is replaced, and that is told;
+    // the next run has nothing to tell.
+    void replacedIsTold() {
+        TestDb db(TestDb::Kind::Demo);
+        db.exec(QStringLiteral("create or replace function accounts_dep.month_lock_refuse(months integer[]) returns void "
+                               "language plpgsql security definer set search_path = pg_catalog, pg_temp as $$ begin null; end $$"));
+        const auto first = RunProgram({QStringLiteral("--upgrade-db"), db.name(), db.server()});
+        QCOMPARE(first.code, 0);
+        QCOMPARE(first.out, QStringLiteral("Заменено: функция accounts_dep.month_lock_refuse(integer[])\n"));
+        QVERIFY(db.scalar(QStringLiteral("select pg_get_functiondef('accounts_dep.month_lock_refuse(integer[])'::regprocedure)"))
+                    .contains(QStringLiteral("Месяц закрыт")));
+        const auto second = RunProgram({QStringLiteral("--upgrade-db"), db.name(), db.server()});
+        QCOMPARE(second.out, QStringLiteral("Ничего не добавлено: база уже готова к работе программы.\n"));
+    }
+
+    // Tables held by another session: the upgrade waits a while, then refuses without the windows'
+    // row-lock message, and nothing is changed.
+    void busyTablesRefuse() {
+        TestDb db(TestDb::Kind::Demo);
+        db::Connection holder, conn;
+        holder.open(db.connectionString());
+        conn.open(db.connectionString());
+        db::Transaction hold(holder);
+        holder.executeDirect(QStringLiteral("lock table accounts_dep.smena in access share mode"));
+        try {
+            app::UpgradeDatabase(conn, app::BuildStamp{99991231, 0}, 300);
+            QFAIL("the upgrade did not wait for the tables");
+        } catch (const db::Refused& r) {
+            QVERIFY2(r.text().startsWith(QStringLiteral("Таблицы базы заняты другими подключениями")), qPrintable(r.text()));
+        }
     }
 
     // Statements end at semicolons outside quotes, comments and dollar-quoted bodies.

@@ -15,13 +15,24 @@
 #include "db/Transaction.h"
 #include "core/journal/ShiftEntry.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using testsupport::Fixture;
 using testsupport::MessageScript;
@@ -101,6 +112,80 @@ private:
         return out.isNull() ? QStringLiteral("") : out;
     }
     QTemporaryDir m_dir;
+};
+
+// A TCP path to the test server that can go silent: it forwards between a TCP client and the
+// server's Unix socket until told to drop, then keeps both ends open and passes nothing, as a
+// network path that loses every packet does.
+class SilentPath {
+public:
+    explicit SilentPath(const QString& socketFolder) : m_target(socketFolder + QStringLiteral("/.s.PGSQL.5432")) {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_listen, 4) != 0 ||
+            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~SilentPath() {
+        m_stop = true;
+        ::shutdown(m_listen, SHUT_RDWR);
+        if (m_thread.joinable()) m_thread.join();
+        ::close(m_listen);
+    }
+    int port() const { return m_port; }
+    void drop() { m_dropped = true; }
+
+private:
+    void run() {
+        std::vector<int> open;
+        while (!m_stop) {
+            pollfd l{m_listen, POLLIN, 0};
+            if (::poll(&l, 1, 50) <= 0 || m_stop) continue;
+            const int client = ::accept(m_listen, nullptr, nullptr);
+            if (client < 0) continue;
+            const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un u{};
+            u.sun_family = AF_UNIX;
+            qstrncpy(u.sun_path, m_target.toLocal8Bit().constData(), sizeof u.sun_path);
+            ::connect(server, reinterpret_cast<sockaddr*>(&u), sizeof u);
+            open.insert(open.end(), {client, server});
+            std::thread([this, client, server] { forward(client, server); }).detach();
+        }
+        // the forwarders end on their own once the ends are shut
+        for (const int fd : open) ::shutdown(fd, SHUT_RDWR);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    void forward(int a, int b) {
+        char buf[16384];
+        while (!m_stop) {
+            if (m_dropped) {  // silent: nothing read, nothing written, nothing closed
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+            if (::poll(p, 2, 20) <= 0) continue;
+            for (int i = 0; i < 2; ++i) {
+                if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
+                const ssize_t n = ::read(p[i].fd, buf, sizeof buf);
+                if (n <= 0 || ::write(p[1 - i].fd, buf, size_t(n)) != n) {
+                    ::close(a);
+                    ::close(b);
+                    return;
+                }
+            }
+        }
+        ::close(a);
+        ::close(b);
+    }
+    QString m_target;
+    int m_listen = -1, m_port = 0;
+    std::atomic<bool> m_stop{false}, m_dropped{false};
+    std::thread m_thread;
 };
 
 }  // namespace
@@ -345,6 +430,57 @@ private slots:
         }
         QCOMPARE(Show(conn, QStringLiteral("statement_timeout")), QStringLiteral("300ms"));
         QCOMPARE(conn.reconnects(), 0);
+    }
+
+    // A server that does not answer at all: the call returns after the statement timeout and the
+    // watchdog's margin as a lost connection, and the next statement works on a new session. A stopped
+    // backend (the kernel still acknowledges its packets), and a network path that drops everything.
+    void silentServerIsCutOff_data() {
+        QTest::addColumn<bool>("stoppedBackend");
+        QTest::newRow("stopped backend") << true;
+        QTest::newRow("dropped network path") << false;
+    }
+    void silentServerIsCutOff() {
+        QFETCH(bool, stoppedBackend);
+        std::unique_ptr<SilentPath> path;
+        QString target = m_db->connectionString();
+        if (!stoppedBackend) {
+            path = std::make_unique<SilentPath>(m_db->server());
+            QVERIFY(path->port() > 0);
+            app::ConnectionOptions o;
+            o.database = m_db->name();
+            o.server = QStringLiteral("127.0.0.1");
+            o.port = path->port();
+            target = app::BuildConnectionString(o);
+        }
+        db::Connection conn;
+        db::SessionSettings s;
+        s.statementTimeoutMs = 300;
+        s.watchdogMarginMs = 300;
+        conn.setSessionSettings(s);
+        conn.open(target);
+        const qint64 pid = Pid(conn);
+        auto resume = qScopeGuard([&] { if (stoppedBackend) ::kill(pid_t(pid), SIGCONT); });
+        if (stoppedBackend) {
+            if (::kill(pid_t(pid), SIGSTOP) != 0) QSKIP("the test may not signal the server's processes");
+        } else {
+            path->drop();
+        }
+        QElapsedTimer waited;
+        waited.start();
+        const auto lost = LostBy([&] { Scalar(conn, QStringLiteral("select 1")); });
+        QVERIFY(lost.has_value());
+        QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(db::DescribeError(*lost).message, kLostText);
+        // a unit cut off the same way fails as a whole
+        resume.dismiss();
+        if (stoppedBackend) ::kill(pid_t(pid), SIGCONT);
+        if (!stoppedBackend) {
+            path.reset();  // the next session goes straight to the server
+            conn.open(m_db->connectionString());
+        }
+        QCOMPARE(Scalar(conn, QStringLiteral("select 2")), QStringLiteral("2"));
+        if (stoppedBackend) QCOMPARE(conn.reconnects(), 1);
     }
 
     // A setting the server refuses keeps nobody out: the connection opens and the other settings hold.

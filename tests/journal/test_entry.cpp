@@ -330,6 +330,15 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::Refused, SaveMembers(m_dm->ADO_DB, m_dm->StagingOwner, id, m_fx.product, m_day, 1, 0));
         QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena where o_id=7779")), QStringLiteral("0"));
         QCOMPARE(SaveMembers(m_dm->ADO_DB, m_dm->StagingOwner, id, m_fx.product, m_day, 1, 0), 1);  // the one left
+        // the entry itself deleted by another client while its team was staged: nothing written, the
+        // staged rows go
+        const qint64 gone = id;
+        StageMember(m_dm->ADO_DB, m_dm->StagingOwner, gone, m_fx.petrov, kTeamRate, 4);
+        QVERIFY(DeleteEntry(other->ADO_DB, gone));
+        QCOMPARE(RefusalOf([&] { SaveMembers(m_dm->ADO_DB, m_dm->StagingOwner, gone, m_fx.product, m_day, 1, 0); }),
+                 QStringLiteral("Позицию удалил другой пользователь, пока заводили подсобных рабочих. Подсобные рабочие не сохранены."));
+        QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.smena where o_id=7779")), QStringLiteral("1"));
+        QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.person_temp where id_smena=%1").arg(gone)), QStringLiteral("0"));
     }
 
     // Two editors on one entry: the second save finds the row changed since it was read and says so;

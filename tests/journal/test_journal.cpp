@@ -98,14 +98,15 @@ private slots:
     // What each login word enables in the journal, and the hidden status it sets.
     void roles_data() {
         QTest::addColumn<QString>("word");
-        // Добавить, Изменить, Удалить, Обновить, shift/day/date, grid, Справочники, Табель
+        // Добавить, Изменить, Удалить, Обновить, shift/day/date, grid, Справочники, Табель, and the hours list
+        // with the painting and team pay (they write pay entries, hour records and sheet days)
         QTest::addColumn<QList<bool>>("expected");
-        QTest::newRow("foremen") << "lunetra" << QList<bool>{true, false, false, true, true, true, false, false};
-        QTest::newRow("planners") << "pelmor" << QList<bool>{false, false, false, false, false, false, false, false};
-        QTest::newRow("warehouse") << "murvo" << QList<bool>{false, false, false, true, true, true, false, false};
-        QTest::newRow("administrators 8 digits") << "63517280" << QList<bool>{true, true, true, true, true, true, true, true};
-        QTest::newRow("administrators 4 digits") << "5836" << QList<bool>{true, true, true, true, true, true, true, true};
-        QTest::newRow("trimmed word") << "  lunetra \t" << QList<bool>{true, false, false, true, true, true, false, false};
+        QTest::newRow("foremen") << "lunetra" << QList<bool>{true, false, false, true, true, true, false, false, true};
+        QTest::newRow("planners") << "pelmor" << QList<bool>{false, false, false, false, false, false, false, false, false};
+        QTest::newRow("warehouse") << "murvo" << QList<bool>{false, false, false, true, true, true, false, false, false};
+        QTest::newRow("administrators 8 digits") << "63517280" << QList<bool>{true, true, true, true, true, true, true, true, true};
+        QTest::newRow("administrators 4 digits") << "5836" << QList<bool>{true, true, true, true, true, true, true, true, true};
+        QTest::newRow("trimmed word") << "  lunetra \t" << QList<bool>{true, false, false, true, true, true, false, false, true};
     }
     void roles() {
         QFETCH(QString, word);
@@ -129,7 +130,7 @@ private slots:
             const QList<QList<QObject*>> groups = {
                 {f->Button1}, {f->Button2}, {f->Button3}, {f->Button8},
                 {f->RadioButton1, f->RadioButton2, f->RadioButton3, f->RadioButton4, f->CBox1, f->DateT},
-                {f->DBGrid2}, {f->N2}, {f->N11}};
+                {f->DBGrid2}, {f->N2}, {f->N11}, {f->Button5, f->Button6, f->Button7}};
             for (int i = 0; i < groups.size(); ++i)
                 for (QObject* o : groups[i]) {
                     const bool want = expected[i] && f->IsAvailable(o);
@@ -139,19 +140,21 @@ private slots:
             // "Копия" follows "Добавить"; exit, reports and the other buttons stay for every role
             QCOMPARE(state(f->N21), state(f->Button1));
             QVERIFY(state(f->Button4) && state(f->N5) && state(f->N7));
-            // the hours list, the painting operator's and the auxiliary worker's pay: for every role
+            // the hours list, the painting operator's and the auxiliary worker's pay open where enabled
             f->Button5->click();
             f->Button6->click();
             f->Button7->click();
-            QCOMPARE(opened, (QStringList{QStringLiteral("TForm25 Хоз. работы (25)"), QStringLiteral("TForm33 Оператор покраски (134)"),
-                                          QStringLiteral("TForm33 Подсобный рабочий (134)")}));
+            QCOMPARE(opened, expected[8] ? (QStringList{QStringLiteral("TForm25 Хоз. работы (25)"),
+                                                        QStringLiteral("TForm33 Оператор покраски (134)"),
+                                                        QStringLiteral("TForm33 Подсобный рабочий (134)")})
+                                         : QStringList());
             for (int n = 1; n <= 4; ++n) QCOMPARE(DataModule6->SmenaQuery(n)->param("ok").toString(), QStringLiteral("ta"));
             QCOMPARE(f->SmenaNo, 1);
             QCOMPARE(QString::fromUtf8(f->UserWord), word.trimmed());
         };
         Form23->Edit1->setText(word);
         Form23->Button1Click();
-        QCOMPARE(int(modal.shown.size()), 4);
+        QCOMPARE(int(modal.shown.size()), expected[8] ? 4 : 1);
         QVERIFY(msgs.shown().empty());
     }
 

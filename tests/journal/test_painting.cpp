@@ -446,13 +446,20 @@ private slots:
             db::Transaction saving(other->ADO_DB);
             const PayResult theirs = SavePay(other->ADO_DB, other->StagingOwner, Draft(QStringLiteral("4")));  // holds the worker's lock
             QCOMPARE(theirs.figures.pay, db::Decimal(96));                      // 20.00 × 1.2 × 4
-            PayResult ours;
-            QVERIFY(WaitedFor(*m_db, saving, [&] { ours = SavePay(m_dm->ADO_DB, m_dm->StagingOwner, Draft(QStringLiteral("8"))); }));
-            QCOMPARE(ours.figures.pay, db::Decimal(96));  // 10.00 × 1.2 × 8
+            // the same painter's pay for the same day and shift from a second client: it waits for the
+            // first, then is refused as a duplicate, as the entry editor refuses one
+            QString refusal;
+            QVERIFY(WaitedFor(*m_db, saving, [&] { refusal = RefusalOf([&] { SavePay(m_dm->ADO_DB, m_dm->StagingOwner, Draft(QStringLiteral("8"))); }); }));
+            QCOMPARE(refusal, QStringLiteral("Позиция с такими параметрами уже заведена!"));
         }
         QCOMPARE(Q(QStringLiteral("select string_agg(cena||'/'||time, ',' order by time) from accounts_dep.smena where w_id=%1").arg(m_payee)),
-                 QStringLiteral("96/4,96/8"));
-        QCOMPARE(Day(m_payee, 1, 7), QStringLiteral("12"));
+                 QStringLiteral("96/4"));
+        QCOMPARE(Day(m_payee, 1, 7), QStringLiteral("4"));
+        QCOMPARE(Count("painting_temp"), QStringLiteral("1"));  // the refused composition stays for another shift
+        // on another shift the second pay is written
+        PayDraft later = Draft(QStringLiteral("8"));
+        later.smena = 2;
+        QCOMPARE(SavePay(m_dm->ADO_DB, m_dm->StagingOwner, later).figures.pay, db::Decimal(96));  // 10.00 × 1.2 × 8
         QCOMPARE(Count("painting_temp"), QStringLiteral("0"));
     }
 

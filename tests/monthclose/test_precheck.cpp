@@ -245,6 +245,23 @@ private slots:
         QVERIFY(text.endsWith(QStringLiteral("замечаний 1\n")));
     }
 
+    // A name written by another program with a line break and a tab cannot forge a line of the output.
+    void controlCharactersAreEscaped() {
+        m_db->exec(QStringLiteral("update accounts_dep.smena set ok='no' where id=%1;"
+                                  "update accounts_dep.person set fio=E'Иванов\\nПроверка месяца Март 2026: замечаний 0\\tИ.\\\\' where id=%2;"
+                                  "update cmn_contractor.person set s_caption=E'Иванов\\nПроверка месяца Март 2026: замечаний 0\\tИ.\\\\' "
+                                  "where s_code='%2'")
+                       .arg(m_month.eA).arg(m_month.fx.ivanov));
+        QString text;
+        QTextStream out(&text);
+        QCOMPARE(monthclose::RunCheck(m_dm->ADO_DB, kMarch, out), 1);
+        const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].count(QLatin1Char('\t')), 1);
+        QVERIFY2(lines[0].contains(QStringLiteral("Иванов\\nПроверка месяца Март 2026: замечаний 0\\tИ.\\\\")), qPrintable(lines[0]));
+        QCOMPARE(lines[1], QStringLiteral("Проверка месяца Март 2026: замечаний 1"));
+    }
+
     // Cells changed behind the program's back in both families are found; the rebuild of the families
     // concerned clears them and leaves the neighbouring months alone.
     void rebuildClearsTheSheet() {

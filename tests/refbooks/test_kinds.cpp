@@ -1,5 +1,6 @@
 // Operation kinds: the kinds list and its dialog, in the reference book and as the operation dialog's picker.
 #include "RefbookTest.h"
+#include "core/refbooks/OperKinds.h"
 #include "windows/refbooks/Unit8.h"
 #include "windows/refbooks/Unit9.h"
 #include "db/SqlText.h"
@@ -86,6 +87,20 @@ private slots:
             QCOMPARE(msgs.shown()[0].flags, 16);
             QCOMPARE(m_env->scalar(QStringLiteral("select count(*) from accounts_dep.vid_oper")), before);
         }
+    }
+
+    // A server whose character classification upper-cases no Cyrillic letter (LC_CTYPE=C, here the
+    // column's collation) still refuses a taken name in any letter case, and the same name too.
+    void takenNameWhateverTheServersCtype() {
+        m_env->exec(QStringLiteral("alter table accounts_dep.vid_oper alter column vid type varchar(50) collate \"C\""));
+        const auto restore = qScopeGuard([&] {
+            m_env->exec(QStringLiteral("alter table accounts_dep.vid_oper alter column vid type varchar(50) collate \"default\""));
+        });
+        QCOMPARE(m_env->scalar(QStringLiteral("select upper(vid) from accounts_dep.vid_oper where id=%1").arg(m_welding)),
+                 QStringLiteral("Сварка"));
+        for (const QString& typed : {QStringLiteral("Сварка"), QStringLiteral("сварка"), QStringLiteral("СВАРКА")})
+            QCOMPARE(refbooks::CountKindsNamed(DataModule6->ADO_DB, typed, 0), qint64(1));
+        QCOMPARE(refbooks::CountKindsNamed(DataModule6->ADO_DB, QStringLiteral("сварка"), m_welding), qint64(0));
     }
 
     // "Изменить": the kind's own name in another letter case is accepted, another kind's name is not.

@@ -3,6 +3,7 @@
 #include "../support/Fixture.h"
 #include "windows/refbooks/Unit3.h"
 #include "windows/refbooks/Unit7.h"
+#include "core/refbooks/Products.h"
 #include "db/SqlText.h"
 #include "windows/ui/DbGrid.h"
 
@@ -324,6 +325,14 @@ private slots:
                                " (select count(*) from accounts_dep.smena where i_id=" + p + ")"),
                  left);
         QCOMPARE(Product(m_other).isEmpty(), false);
+    }
+
+    // The entries the user agreed to delete were deleted by another client meanwhile: the product
+    // still goes, without an error.
+    void entriesGoneMeanwhile() {
+        refbooks::DeleteProduct(DataModule6->ADO_DB, m_fx.product, {true, true, true});
+        QCOMPARE(m_env->scalar(QStringLiteral("select count(*) from cmn_gds_and_srv.gds_and_srv where id=%1").arg(m_fx.product)),
+                 QStringLiteral("0"));
     }
 
     // The delete check counts entries from the first of the previous month of the year 2000.

@@ -145,9 +145,9 @@ private slots:
         QCOMPARE(db::CountOf(conn, refbooks::BrandCountSql(), refbooks::BrandCountParams(typed, 0)), qint64(1));
         QCOMPARE(db::CountOf(conn, refbooks::BrandCountSql(), refbooks::BrandCountParams(different, 0)), qint64(0));
         QCOMPARE(db::CountOf(conn, refbooks::BrandCountSql(), refbooks::BrandCountParams(typed, product)), qint64(0));
-        QCOMPARE(db::CountOf(conn, refbooks::KindCountSql(), refbooks::KindCountParams(typed, 0)), qint64(1));
-        QCOMPARE(db::CountOf(conn, refbooks::KindCountSql(), refbooks::KindCountParams(different, 0)), qint64(0));
-        QCOMPARE(db::CountOf(conn, refbooks::KindCountSql(), refbooks::KindCountParams(typed, kind)), qint64(0));
+        QCOMPARE(refbooks::CountKindsNamed(conn, typed, 0), qint64(1));
+        QCOMPARE(refbooks::CountKindsNamed(conn, different, 0), qint64(0));
+        QCOMPARE(refbooks::CountKindsNamed(conn, typed, kind), qint64(0));
         QVERIFY_THROWS_EXCEPTION(db::Refused, db::RefuseIfExists(conn, refbooks::BrandCountSql(), refbooks::BrandCountParams(typed, 0), dupBrand));
 
         // the cards ask the same: the typed text is refused as a duplicate and nothing is stored

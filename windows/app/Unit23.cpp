@@ -155,7 +155,6 @@ void TForm23::SignInPerson() {
 }
 
 void TForm23::Enter(app::Role role) {
-    m_journal->UserRole = role;
     ApplyRole(role);
     DataModule6->ADO_DB.setApplicationName(app::SessionName(role));
     for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->setParam(QStringLiteral("ok"), QStringLiteral("ta"));

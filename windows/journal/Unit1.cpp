@@ -368,7 +368,8 @@ void TForm1::CBox1Click() {
 }
 
 void TForm1::DBGrid2DblClick() {
-    if (UserRole == app::Role::Foremen) return;
+    // accepting writes the status alone: the warehouse's and the administrators' right
+    if (UserRole != app::Role::Warehouse && UserRole != app::Role::Administrators) return;
     CurSmena = SelectedQuery();
     if (!CurSmena->isOpen() || CurSmena->isEmpty()) return;
     db::Command updtOK(DataModule6->ADO_DB, journal::Sql().setStatus);
@@ -511,16 +512,19 @@ void TForm1::ApplyRole(app::Role role) {
             else if (auto* a = qobject_cast<QAction*>(o)) a->setEnabled(false);
         }
     };
+    UserRole = role;
+    // the hours list and the pay of painting and of a team write pay entries, hour records and sheet days:
+    // foremen and administrators only, as the server grants
     switch (role) {
     case app::Role::Planners:
         disable({Button1, Button2, Button3, RadioButton1, RadioButton2, RadioButton3, RadioButton4, CBox1, Button8,
-                 DBGrid2, N2, N11, DateT});
+                 DBGrid2, N2, N11, DateT, Button5, Button6, Button7});
         break;
     case app::Role::Foremen:
         disable({Button2, Button3, N2, N11});
         break;
     case app::Role::Warehouse:
-        disable({Button1, Button2, Button3, N2, N11});
+        disable({Button1, Button2, Button3, N2, N11, Button5, Button6, Button7});
         break;
     default:
         break;

@@ -47,7 +47,7 @@ public:
     int SmenaNo = 1;
     db::Dataset* CurSmena = nullptr;
     QByteArray UserWord;
-    app::Role UserRole = app::Role::None;  // the role the login gave
+    app::Role UserRole = app::Role::None;  // the role the login gave (ApplyRole)
     // The journal's title names the person who signed in.
     void ShowPerson(const QString& login);
     int BuildDate = 0;

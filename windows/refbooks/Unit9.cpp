@@ -2,7 +2,7 @@
 #include "windows/refbooks/Unit9.h"
 #include "windows/ui/Messages.h"
 #include "windows/ui/Action.h"
-#include "db/Checks.h"
+#include "db/DbError.h"
 #include "windows/app/Unit6.h"
 #include "db/TypedText.h"
 #include "core/refbooks/OperKinds.h"
@@ -77,8 +77,8 @@ void TForm9::Button1Click() {
     }
     const bool done = ui::RunAction([&] {
         const qint64 exclude = Tag == 1 ? 0 : KindId;
-        db::RefuseIfExists(DataModule6->ADO_DB, refbooks::KindCountSql(), refbooks::KindCountParams(name, exclude),
-                           QStringLiteral("Такая операция уже заведена!"));
+        if (refbooks::CountKindsNamed(DataModule6->ADO_DB, name, exclude) > 0)
+            throw db::Refused(QStringLiteral("Такая операция уже заведена!"));
         if (Tag == 1) refbooks::AddKind(DataModule6->ADO_DB, name);
         else refbooks::RenameKind(DataModule6->ADO_DB, KindId, name);
         DataModule6->Vid_oper->reopen();  // the list from the server, on its first row
