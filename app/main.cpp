@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "windows/app/Unit23.h"
+#include "windows/app/Unit6.h"
 #include "windows/journal/Unit1.h"
 #include "windows/ui/MessageBox.h"
 
@@ -12,7 +13,15 @@
 int main(int argc, char** argv) {
     QStringList raw;
     for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
-    const app::CommandLine cl = app::ParseCommandLine(raw);
+    // "--personal" belongs to the window mode, which the window reads from its arguments
+    QStringList modeArgs = raw;
+    const bool personal = modeArgs.removeAll(app::kPersonalFlag) > 0;
+    app::CommandLine cl = app::ParseCommandLine(modeArgs);
+    if (personal && cl.mode != app::CommandLine::Mode::Window && cl.mode != app::CommandLine::Mode::Invalid &&
+        cl.mode != app::CommandLine::Mode::Help && cl.mode != app::CommandLine::Mode::Version) {
+        cl.mode = app::CommandLine::Mode::Invalid;
+        cl.error = QStringLiteral("--personal только для окна программы");
+    }
     if (cl.mode != app::CommandLine::Mode::Window) {
         // month-end scripts: no window, no message box, no display needed; the fonts of the printed
         // reports come from the offscreen platform

@@ -4,13 +4,21 @@ namespace app {
 
 namespace {
 // A value inside braces when it holds what the driver would read as a separator; a brace inside is doubled.
-QString Value(const QString& v) {
+// Blanks around the value count as separators too, unless keepBlanks (a database or server as typed).
+QString Value(const QString& v, bool keepBlanks = false) {
     if (!v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('{')) && !v.contains(QLatin1Char('}')) &&
-        v.trimmed() == v)
+        (keepBlanks || v.trimmed() == v))
         return v;
     QString q = v;
     q.replace(QLatin1Char('}'), QStringLiteral("}}"));
     return QLatin1Char('{') + q + QLatin1Char('}');
+}
+
+// A value of libpq's own option list (pqopt): single-quoted, with quotes and backslashes escaped.
+QString LibpqValue(QString v) {
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    v.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 }  // namespace
 
@@ -28,8 +36,9 @@ QString BuildConnectionString(const ConnectionOptions& o) {
                                                      : QStringLiteral("allow");
     QString extra;
     if (o.tls == Tls::VerifyFull && !o.rootCert.isEmpty())
-        extra = QStringLiteral("pqopt=") + Value(QStringLiteral("sslrootcert=") + o.rootCert) + QLatin1Char(';');
-    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + o.database + QStringLiteral(";SERVER=") + o.server +
+        extra = QStringLiteral("pqopt=") + Value(QStringLiteral("sslrootcert=") + LibpqValue(o.rootCert)) + QLatin1Char(';');
+    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + Value(o.database, true) +
+           QStringLiteral(";SERVER=") + Value(o.server, true) +
            QStringLiteral(";PORT=") + QString::number(o.port) + QStringLiteral(";UID=") +
            (shared ? QStringLiteral("sys") : Value(o.user)) + QStringLiteral(";PWD=") +
            (shared ? QStringLiteral("wumbexo") : Value(o.password)) + QStringLiteral(";SSLmode=") + sslMode +

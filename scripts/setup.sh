@@ -5,7 +5,7 @@ set -euo pipefail
 PKGS=(qt6-base-dev qt6-translations-l10n unixodbc-dev odbc-postgresql libxlsxwriter-dev
       cmake ninja-build g++ pkg-config postgresql-15 postgresql-client-15
       xvfb xauth xdotool poppler-utils python3-openpyxl imagemagick fonts-dejavu-core
-      dpkg-dev desktop-file-utils)
+      dpkg-dev desktop-file-utils openssl)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -45,7 +45,11 @@ Statements::Statements()
                           "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
                           "where n.nspname in ('accounts_dep', 'cmn_contractor', 'cmn_classifier', 'cmn_gds_and_srv', "
                           "'cmn_department', 'hrms_staffpos', 'adm_role') and c.relkind in ('r', 'v', 'S', 'm', 'p') "
-                          "order by 1"))) {}
+                          "order by 1"))),
+      sessionGroups(add("setup.session_groups",
+                        QStringLiteral("select g.rolname as grp from pg_roles g where g.rolname in "
+                                       "('tabel_administrators', 'tabel_foremen', 'tabel_planners', 'tabel_warehouse') "
+                                       "and pg_has_role(session_user, g.oid, 'MEMBER')"))) {}
 
 const Statements& Sql() {
     static const Statements statements;

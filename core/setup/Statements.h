@@ -26,6 +26,8 @@ struct Statements : db::StatementList {
     // Every function, trigger and table rights of the program's schemas with a digest of its definition
     // (what, digest), for telling what an upgrade replaced.
     const db::Statement& definitions;
+    // The group roles of personal accounts that the session's user is a member of.
+    const db::Statement& sessionGroups;
 };
 
 const Statements& Sql();

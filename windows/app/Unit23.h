@@ -1,6 +1,8 @@
 #pragma once
-// The login window: the version check, the login word and the role it selects.
+// The login window: the version check, the login word and the role it selects; with personal accounts,
+// the person's login and password, his connection and the role of his group role.
 #include "core/setup/Version.h"
+#include "windows/app/Unit6.h"
 
 #include <QDialog>
 
@@ -12,10 +14,12 @@ class TForm1;
 class TForm23 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm23(TForm1* journal);
+    // start.personal: the window asks for the person's login and password and connects as him.
+    explicit TForm23(TForm1* journal, const app::WindowStart& start = {});
     ~TForm23() override;
 
-    QLineEdit* Edit1;
+    QLineEdit* Edit1;      // the login word; with personal accounts, the password
+    QLineEdit* LoginEdit;  // the person's login (personal accounts only, else null)
     QPushButton* Button1;
     QPushButton* Button2;
     QTimer* Timer1;
@@ -34,8 +38,14 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // Checks the program's version on the open connection; ends the program when refused.
+    bool CheckProgramVersion();
+    void SignInPerson();
     void Terminate();
     void ApplyRole(app::Role role);
+    // The role's controls, the session's name, then the journal, modally; the login window closes after it.
+    void Enter(app::Role role);
+    app::WindowStart m_start;
     TForm1* m_journal;
     bool m_activated = false;
 };

@@ -56,13 +56,35 @@ QString TDataModule6::NormalizeDecimal(const QString& text) { return db::Normali
 
 namespace app {
 
+WindowStart WindowStartOf(const QStringList& args) {
+    WindowStart start;
+    start.settings = ReadSettings();
+    start.positional = args;
+    start.personal = start.positional.removeAll(kPersonalFlag) > 0 || start.settings.personal;
+    return start;
+}
+
+void ShowNoConnection(const ConnectionOptions& options, const QString& reason) {
+    ShowMessage(QStringLiteral("Подключение к БД отсутсвует!!!\nБаза данных «%1» на сервере «%2»: %3")
+                    .arg(options.database, options.server, reason),
+                QStringLiteral("Ошибка!"), MB_OK | MB_ICONERROR);
+}
+
+bool SettingsUsable(const Settings& settings) {
+    if (settings.error.isEmpty()) return true;
+    ShowMessage(settings.error, QStringLiteral("Ошибка!"), MB_OK | MB_ICONERROR);
+    return false;
+}
+
 bool ConnectDataModule(TDataModule6& dm, const QStringList& args) {
-    const ConnectionTarget target = TargetOf(args);
-    QString reason = ConnectionArgumentsError(args);
+    const WindowStart start = WindowStartOf(args);
+    if (!SettingsUsable(start.settings)) return false;
+    const ConnectionOptions options = start.options();
+    QString reason = ConnectionArgumentsError(start.positional);
     if (reason.isEmpty()) {
         try {
             dm.ADO_DB.close();
-            dm.ADO_DB.open(BuildConnectionString(args));
+            dm.ADO_DB.open(BuildConnectionString(options));
             return true;
         } catch (const db::DbError& e) {
             reason = e.serverText().simplified();
@@ -70,9 +92,7 @@ bool ConnectDataModule(TDataModule6& dm, const QStringList& args) {
             reason = QString::fromUtf8(e.what()).simplified();
         }
     }
-    ShowMessage(QStringLiteral("Подключение к БД отсутсвует!!!\nБаза данных «%1» на сервере «%2»: %3")
-                    .arg(target.database, target.server, reason),
-                QStringLiteral("Ошибка!"), MB_OK | MB_ICONERROR);
+    ShowNoConnection(options, reason);
     return false;
 }
 

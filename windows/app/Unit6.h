@@ -3,6 +3,7 @@
 #include "db/Command.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
+#include "core/setup/Settings.h"
 
 #include <QObject>
 #include <QString>
@@ -47,7 +48,27 @@ public:
 extern TDataModule6* DataModule6;
 
 namespace app {
-// Closes, configures and opens the data module's connection from the positional arguments.
-// On failure shows "Подключение к БД отсутсвует!!!" and answers false.
+inline const QString kPersonalFlag = QStringLiteral("--personal");
+
+// How the window mode connects: with "--personal" among the arguments, or personal=true in the
+// settings, a person signs in with his own login; the other arguments are the database and the server.
+struct WindowStart {
+    bool personal = false;
+    QStringList positional;
+    Settings settings;
+    // The options of the shared account, or of the person when a user is given.
+    ConnectionOptions options(const QString& user = QString(), const QString& password = QString()) const {
+        return ConnectionOptionsOf(positional, settings, user, password);
+    }
+};
+WindowStart WindowStartOf(const QStringList& args);
+
+// Shows "Подключение к БД отсутсвует!!!" with the database, the server and why.
+void ShowNoConnection(const ConnectionOptions& options, const QString& reason);
+// Shows the settings file's error when it has one; answers whether the settings can be used.
+bool SettingsUsable(const Settings& settings);
+
+// Closes, configures and opens the data module's connection as the shared account, from the positional
+// arguments and the settings. On failure shows "Подключение к БД отсутсвует!!!" and answers false.
 bool ConnectDataModule(TDataModule6& dm, const QStringList& args);
 }  // namespace app

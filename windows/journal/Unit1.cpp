@@ -68,9 +68,10 @@ TForm1::TForm1(const QStringList& args, QWidget* parent) : QDialog(parent) {
     BuildWindow();
     // FormCreate: the data module, the connection, then the login window, which becomes the main window
     new TDataModule6(this);
-    m_connected = app::ConnectDataModule(*DataModule6, args);
+    const app::WindowStart start = app::WindowStartOf(args);
+    m_connected = start.personal ? app::SettingsUsable(start.settings) : app::ConnectDataModule(*DataModule6, args);
     if (m_connected) {
-        new TForm23(this);
+        new TForm23(this, start);
         CreateWindows();
     }
     CurSmena = DataModule6->Smena1;
@@ -499,6 +500,8 @@ bool TForm1::EditEntry(qint64 entryId) {
 }
 
 bool TForm1::DayOff() const { return CBox1->isChecked(); }
+
+void TForm1::ShowPerson(const QString& login) { setWindowTitle(QStringLiteral("Табель — ") + login); }
 
 void TForm1::AllowAdministration(bool on) { N11->setEnabled(on); }
 

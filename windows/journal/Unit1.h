@@ -25,7 +25,8 @@ namespace ui { class DbGrid; }
 class TForm1 : public QDialog {
     Q_OBJECT
 public:
-    // Creates the data module, connects with the positional arguments and creates the login window.
+    // Creates the data module, connects with the positional arguments and creates the login window;
+    // with personal accounts ("--personal" or the settings) the login window connects when a person signs in.
     explicit TForm1(const QStringList& args, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -47,6 +48,8 @@ public:
     db::Dataset* CurSmena = nullptr;
     QByteArray UserWord;
     app::Role UserRole = app::Role::None;  // the role the login gave (ApplyRole)
+    // The journal's title names the person who signed in.
+    void ShowPerson(const QString& login);
     int BuildDate = 0;
     int BuildTime = 0;
 
