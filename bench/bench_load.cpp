@@ -273,11 +273,16 @@ private:
         if (row.isEmpty()) throw std::runtime_error("an entry of this client is gone");
         return journal::SnapshotOf(row);
     }
-    qint64 ownEntry() {
+    // One of this client's entries; with ordinaryOnly not a pay entry (a foreman changes the pieces of an
+    // entry of an operation, not of a pay, whose price is the pay itself).
+    qint64 ownEntry(bool ordinaryOnly = false) {
         if (m_log.entries.empty()) return 0;
-        auto it = m_log.entries.begin();
-        std::advance(it, pick(0, int(m_log.entries.size()) - 1));
-        return it->first;
+        for (int tries = 0; tries < 5; ++tries) {
+            auto it = m_log.entries.begin();
+            std::advance(it, pick(0, int(m_log.entries.size()) - 1));
+            if (!ordinaryOnly || !db::IsOneOf(it->second.oper, db::kReservedCodes)) return it->first;
+        }
+        return 0;
     }
 
     void addEntry() {
@@ -286,7 +291,7 @@ private:
         m_log.entries[id] = FactsOf(d);
     }
     void changeEntry() {
-        const qint64 id = ownEntry();
+        const qint64 id = ownEntry(true);
         if (id == 0) return addEntry();
         journal::EntryDraft d;
         const EntryFacts& was = m_log.entries[id];
