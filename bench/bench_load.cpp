@@ -6,7 +6,7 @@
 // opened again in the middle of the run. Afterwards every time-sheet cell of the months worked on is
 // compared with its recomputation from the entries and hour records, and every entry and hour record
 // the clients wrote, changed or deleted is looked for. Exit 0 only when nothing failed.
-//   bench_load <database> <server> <clients> <seconds> [--workers N] [--think MS] [--admin-think MS]
+//   bench_load <database> <server> <clients> <seconds> [--workers N] [--think MS] [--admin-think MS] [--seed N]
 #include "Timing.h"
 #include "core/journal/Hours.h"
 #include "core/journal/Painting.h"
@@ -25,6 +25,7 @@
 #include "db/ReservedCodes.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <array>
@@ -143,12 +144,13 @@ struct ClientLog {
 struct RunSettings {
     QString connectionString;
     int thinkMs = 0, adminThinkMs = 1000;
+    quint32 seed = 0;  // of the clients' random choices; client n draws from seed + n
 };
 
 class Client {
 public:
     Client(int number, bool admin, const Pools& pools, const RunSettings& s, std::chrono::steady_clock::time_point end)
-        : m_number(number), m_admin(admin), m_pools(pools), m_settings(s), m_end(end), m_random(4242 + number),
+        : m_number(number), m_admin(admin), m_pools(pools), m_settings(s), m_end(end), m_random(s.seed + quint32(number)),
           m_owner(QStringLiteral("load-%1-%2").arg(QCoreApplication::applicationPid()).arg(number)) {}
 
     void run() {
@@ -690,21 +692,29 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 5) {
-        std::fprintf(stderr, "usage: bench_load <database> <server> <clients> <seconds> [--workers N] [--think MS] [--admin-think MS]\n");
+        std::fprintf(stderr, "usage: bench_load <database> <server> <clients> <seconds> [--workers N] [--think MS] [--admin-think MS] [--seed N]\n");
         return 2;
     }
     const int clients = args[3].toInt(), seconds = args[4].toInt();
     int workers = 40;
     RunSettings settings;
+    if ((args.size() - 5) % 2 != 0) {
+        std::fprintf(stderr, "option %s without a value\n", qPrintable(args.last()));
+        return 2;
+    }
     for (int i = 5; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--workers")) workers = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--think")) settings.thinkMs = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--admin-think")) settings.adminThinkMs = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--seed")) settings.seed = args[i + 1].toUInt();
         else {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
             return 2;
         }
     }
+    // a run of its own choices unless asked to repeat one: the same choices again would meet the
+    // entries of the last run as duplicates
+    if (settings.seed == 0) settings.seed = quint32(QDateTime::currentMSecsSinceEpoch() % 1000000);
     if (clients < 2 || seconds < 1) {
         std::fprintf(stderr, "at least 2 clients and 1 second\n");
         return 2;
@@ -724,9 +734,9 @@ int main(int argc, char** argv) {
 
     const int admins = std::max(2, clients / 10);
     std::printf("load: %d clients (%d foremen, %d administrators) for %d s on %zu workers of two shops, %s and %s; "
-                "foremen think %d ms, administrators %d ms (mean)\n",
+                "foremen think %d ms, administrators %d ms (mean); seed %u\n",
                 clients, clients - admins, admins, seconds, pools.workers.size(), qPrintable(kOpenMonth.title()),
-                qPrintable(kClosedMonth.title()), settings.thinkMs, settings.adminThinkMs);
+                qPrintable(kClosedMonth.title()), settings.thinkMs, settings.adminThinkMs, settings.seed);
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::seconds(seconds);

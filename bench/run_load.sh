@@ -5,7 +5,7 @@
 # every 100 ms and what the blocking sessions were doing; then checks every time-sheet cell of the
 # months worked on against a recomputation from the entries and hour records, and every entry and hour
 # record the clients wrote or deleted. Exit 0 only when no error, no deadlock and no mismatch.
-#   run_load.sh DIR CLIENTS SECONDS [--reuse] [bench_load options: --workers N --think MS --admin-think MS]
+#   run_load.sh DIR CLIENTS SECONDS [--reuse] [bench_load options: --workers N --think MS --admin-think MS --seed N]
 # DIR is a private cluster folder (scripts/pgcluster.sh; started here if it is not running, and stopped
 # again afterwards). Creates the database vemra_load with bench/load_factory.sh unless --reuse keeps
 # the one of an earlier run (a run leaves more entries behind; the checks only look at its own).
@@ -13,7 +13,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-usage="usage: run_load.sh CLUSTER_DIR CLIENTS SECONDS [--reuse] [--workers N] [--think MS] [--admin-think MS]"
+usage="usage: run_load.sh CLUSTER_DIR CLIENTS SECONDS [--reuse] [--workers N] [--think MS] [--admin-think MS] [--seed N]"
 dir=$(realpath -m "${1:?$usage}")
 clients=${2:?$usage}
 seconds=${3:?$usage}
@@ -23,7 +23,7 @@ declare -a extra=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --reuse) reuse=1 ;;
-    --workers|--think|--admin-think) extra+=("$1" "${2:?$1 needs a value}"); shift ;;
+    --workers|--think|--admin-think|--seed) extra+=("$1" "${2:?$1 needs a value}"); shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
   shift
