@@ -9,7 +9,7 @@
 # DIR is a private cluster folder (scripts/pgcluster.sh; started here if it is not running, and stopped
 # again afterwards). Creates the database vemra_load with bench/load_factory.sh unless --reuse keeps
 # the one of an earlier run (a run leaves more entries behind; the checks only look at its own).
-# See bench/README.md for the mix of actions and the figures measured.
+# See bench/README.md for the mix of actions, the checks and the figures measured at 12 and 50 clients.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
