@@ -732,7 +732,7 @@ int main(int argc, char** argv) {
     const QString deadlocksSql = QStringLiteral("select deadlocks as n from pg_stat_database where datname = current_database()");
     const qint64 deadlocksBefore = ScalarOf(conn, deadlocksSql);
 
-    const int admins = std::max(2, clients / 10);
+    const int admins = std::min(clients - 1, std::max(2, clients / 10));  // at least one foreman
     std::printf("load: %d clients (%d foremen, %d administrators) for %d s on %zu workers of two shops, %s and %s; "
                 "foremen think %d ms, administrators %d ms (mean); seed %u\n",
                 clients, clients - admins, admins, seconds, pools.workers.size(), qPrintable(kOpenMonth.title()),
