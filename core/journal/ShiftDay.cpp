@@ -50,42 +50,49 @@ const DayRowFamily& ShiftRows() {
     return family;
 }
 
-// Per month row, the touched days get their total (null when the day has nothing left), the other days
-// stay; rows that do not exist yet are inserted when a day has something.
+// One statement, so that the locks of the workers and the month are held one round trip shorter:
+// per month row, the touched days get their total (null when the day has nothing left) and the other
+// days stay; a row left with no day at all is deleted; rows that do not exist yet are inserted when a
+// day has something. The writes that go with the insert are WITH parts of it, all run to completion.
 QString RewriteDaysSql(const DayRowFamily& family) {
-    QStringList flags, sets, values, any, days;
+    QStringList flags, news, sets, values, any, days, newDays;
     for (int n = 1; n <= 31; ++n) {
         flags << QStringLiteral("bool_or(extract(day from d) = %1) as t%1, "
                                 "max(case when extract(day from d) = %1 then tim end)::smallint as v%1").arg(n);
-        sets << QStringLiteral("d%1 = case when r.t%1 then r.v%1 else h.d%1 end").arg(n);
+        news << QStringLiteral("case when r.t%1 then r.v%1 else h.d%1 end as n%1").arg(n);
+        sets << QStringLiteral("d%1 = cur.n%1").arg(n);
         values << QStringLiteral("r.v%1").arg(n);
         any << QStringLiteral("r.v%1 is not null").arg(n);
         days << QStringLiteral("d%1").arg(n);
+        newDays << QStringLiteral("cur.n%1").arg(n);
     }
-    QStringList aliases, groupBy{QStringLiteral("1")}, matchH, matchUpd, returning, columns, fromR;
+    QStringList aliases, groupBy{QStringLiteral("1")}, matchH, matchCur, fromR, columns;
     for (const DayRowFamily::Key& k : family.keys) {
         aliases << k.alias;
         matchH << QStringLiteral(" and h.%1 = r.%2").arg(k.column, k.alias);
-        matchUpd << QStringLiteral(" and upd.%1 = r.%2").arg(k.column, k.alias);
-        returning << QStringLiteral("h.") + k.column;
+        matchCur << QStringLiteral(" and cur.%1 = r.%1").arg(k.alias);
         columns << k.column;
         fromR << QStringLiteral("r.") + k.alias;
     }
     for (int n = 2; n <= int(family.keys.size()) + 3; ++n) groupBy << QString::number(n);
     const QString rowCondition = family.rowCondition.isEmpty() ? QString() : QStringLiteral(" and ") + family.rowCondition;
     const QString sep = QStringLiteral(", ");
+    const QString a = aliases.join(sep);
+    const QString left = QStringLiteral("coalesce(") + newDays.join(sep) + QLatin1Char(')');
     return DayTotalsSql(family) +
-           QStringLiteral(", r as (select w, %1, extract(year from d)::integer as y, extract(month from d)::integer as m, ")
-               .arg(aliases.join(sep)) +
+           QStringLiteral(", r as (select w, %1, extract(year from d)::integer as y, extract(month from d)::integer as m, ").arg(a) +
            flags.join(sep) + QStringLiteral(" from tot group by ") + groupBy.join(sep) + QStringLiteral("), ") +
+           QStringLiteral("cur as (select h.id, r.w, %1, r.m, r.y, ").arg(fromR.join(sep)) + news.join(sep) +
+           QStringLiteral(" from accounts_dep.h_tabel h join r on h.w_id = r.w") + matchH.join(QString()) + rowCondition +
+           QStringLiteral(" and h.month = r.m and h.year = r.y), ") +
            QStringLiteral("upd as (update accounts_dep.h_tabel h set ") + sets.join(sep) +
-           QStringLiteral(" from r where h.w_id = r.w") + matchH.join(QString()) + rowCondition +
-           QStringLiteral(" and h.month = r.m and h.year = r.y returning h.w_id, %1, h.month, h.year) ").arg(returning.join(sep)) +
+           QStringLiteral(" from cur where h.id = cur.id and %1 is not null), ").arg(left) +
+           QStringLiteral("del as (delete from accounts_dep.h_tabel h using cur where h.id = cur.id and %1 is null) ").arg(left) +
            QStringLiteral("insert into accounts_dep.h_tabel(%1, w_id, month, year, ").arg(columns.join(sep)) + days.join(sep) +
            QStringLiteral(") select %1, r.w, r.m, r.y, ").arg(fromR.join(sep)) + values.join(sep) +
            QStringLiteral(" from r where (") + any.join(QStringLiteral(" or ")) +
-           QStringLiteral(") and not exists (select 1 from upd where upd.w_id = r.w") + matchUpd.join(QString()) +
-           QStringLiteral(" and upd.month = r.m and upd.year = r.y)");
+           QStringLiteral(") and not exists (select 1 from cur where cur.w = r.w") + matchCur.join(QString()) +
+           QStringLiteral(" and cur.m = r.m and cur.y = r.y)");
 }
 
 QString DayOverSql(const DayRowFamily& family) {
@@ -93,24 +100,6 @@ QString DayOverSql(const DayRowFamily& family) {
     for (const DayRowFamily::Key& k : family.keys) aliases << k.alias;
     return DayTotalsSql(family) + QStringLiteral(" select w, %1, d, tim from tot where tim > ").arg(aliases.join(QStringLiteral(", "))) +
            QString::number(kMaxDayCell) + QStringLiteral(" or tim < 0 order by d, w limit 1");
-}
-
-// Removes the touched month rows that hold nothing on any day any more, as a month's rebuild would
-// not write them.
-QString DeleteEmptyRowsSql(const DayRowFamily& family) {
-    QStringList aliases, matchH, days;
-    for (const DayRowFamily::Key& k : family.keys) {
-        aliases << k.alias;
-        matchH << QStringLiteral(" and h.%1 = r.%2").arg(k.column, k.alias);
-    }
-    for (int n = 1; n <= 31; ++n) days << QStringLiteral("h.d%1").arg(n);
-    const QString rowCondition = family.rowCondition.isEmpty() ? QString() : QStringLiteral(" and ") + family.rowCondition;
-    return DayTotalsSql(family) +
-           QStringLiteral(" delete from accounts_dep.h_tabel h using (select distinct w, %1, extract(year from d)::integer as y, "
-                          "extract(month from d)::integer as m from days) r where h.w_id = r.w")
-               .arg(aliases.join(QStringLiteral(", "))) +
-           matchH.join(QString()) + rowCondition + QStringLiteral(" and h.month = r.m and h.year = r.y and coalesce(") +
-           days.join(QStringLiteral(", ")) + QStringLiteral(") is null");
 }
 
 void LockMonthsShared(db::Connection& conn, const std::vector<QDate>& daysInMonths) {
@@ -160,12 +149,9 @@ void RewriteDays(db::Connection& conn, const DayRowFamily& family, const std::ve
     over.params() = arrays;
     over.open();
     if (!over.isEmpty()) throw db::Refused(family.tooLarge(over));
-    db::Command upsert(conn, sql.rewrite);
-    upsert.params() = arrays;
-    upsert.execute();
-    db::Command empty(conn, sql.empty);
-    empty.params() = arrays;
-    empty.execute();
+    db::Command rewrite(conn, sql.rewrite);
+    rewrite.params() = arrays;
+    rewrite.execute();
     tx.commit();
 }
 

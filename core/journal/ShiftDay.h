@@ -68,17 +68,16 @@ struct DayKey {
 
 // The piecework rows: keyed by the shift, the hours of the worker's entries of that shift and day.
 const DayRowFamily& ShiftRows();
-// The statement that writes the totals of the days (arrays :w, one per key, :d) into the family's rows.
+// The statement that writes the totals of the days (arrays :w, one per key, :d) into the family's rows
+// and removes the touched rows left without hours on every day.
 QString RewriteDaysSql(const DayRowFamily& family);
-// The statement that removes the touched rows left without hours on every day.
-QString DeleteEmptyRowsSql(const DayRowFamily& family);
 // The first touched day whose total does not fit a cell (w, the aliases, d, tim), if any.
 QString DayOverSql(const DayRowFamily& family);
 
 // Writes each day's total into its month row of the family: a day without entries left is cleared
 // (null), a day whose entries have 0 hours holds 0, the row's other days stay; a missing row is created
 // when a day has entries, and a row left with no day at all is removed, as a month's rebuild leaves it.
-// Set-based: a check and two statements however many days. Runs under the workers' locks; a total that
+// Set-based: a check and one statement however many days. Runs under the workers' locks; a total that
 // does not fit the cell is refused (db::Refused) and nothing is written.
 void RewriteDays(db::Connection& conn, const DayRowFamily& family, const std::vector<DayKey>& days);
 

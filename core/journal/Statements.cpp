@@ -150,10 +150,8 @@ Statements::Statements()
       lockMonthShared(add("journal.lock_month_shared", QStringLiteral("select pg_advisory_xact_lock_shared(:space::integer, :month::integer)"))),
       lockMonth(add("journal.lock_month", QStringLiteral("select pg_advisory_xact_lock(:space::integer, :month::integer)"))),
 
-      shiftDays{add("journal.shift_day_over", DayOverSql(ShiftRows())), add("journal.shift_day_rewrite", RewriteDaysSql(ShiftRows())),
-                add("journal.shift_day_empty", DeleteEmptyRowsSql(ShiftRows()))},
-      hourDays{add("journal.hour_day_over", DayOverSql(HourRows())), add("journal.hour_day_rewrite", RewriteDaysSql(HourRows())),
-               add("journal.hour_day_empty", DeleteEmptyRowsSql(HourRows()))} {}
+      shiftDays{add("journal.shift_day_over", DayOverSql(ShiftRows())), add("journal.shift_day_rewrite", RewriteDaysSql(ShiftRows()))},
+      hourDays{add("journal.hour_day_over", DayOverSql(HourRows())), add("journal.hour_day_rewrite", RewriteDaysSql(HourRows()))} {}
 
 const DayStatements& Statements::daysOf(const DayRowFamily& family) const {
     if (&family == &ShiftRows()) return shiftDays;

@@ -7,12 +7,11 @@ namespace journal {
 
 struct DayRowFamily;
 
-// The three statements that rewrite the touched days of one family of time-sheet rows (arrays bound as
+// The two statements that rewrite the touched days of one family of time-sheet rows (arrays bound as
 // texts: :w, one per key, :d).
 struct DayStatements {
     const db::Statement& over;     // the first day whose total does not fit a cell
-    const db::Statement& rewrite;  // the touched days updated or inserted
-    const db::Statement& empty;    // the touched month rows left empty deleted
+    const db::Statement& rewrite;  // the touched days updated or inserted, the rows left empty deleted
 };
 
 struct Statements : db::StatementList {

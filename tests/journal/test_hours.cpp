@@ -107,7 +107,7 @@ class TestHours : public QObject {
     void FailTimeSheetWrites() const {
         m_db->exec(QStringLiteral(
             "create function pg_temp_fail() returns trigger language plpgsql as $$ begin raise exception 'табель недоступен'; end $$;"
-            "create trigger fail_h before insert or update on accounts_dep.h_tabel for each row execute function pg_temp_fail();"));
+            "create trigger fail_h before insert or update or delete on accounts_dep.h_tabel for each row execute function pg_temp_fail();"));
     }
     void HealTimeSheetWrites() const {
         m_db->exec(QStringLiteral("drop trigger fail_h on accounts_dep.h_tabel; drop function pg_temp_fail();"));
