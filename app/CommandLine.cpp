@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 #include "db/ConnectionString.h"
+#include "core/setup/Settings.h"
+#include "core/monthclose/MonthLock.h"
 #include "core/setup/Version.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -132,13 +134,15 @@ bool DemandsPassword(const db::DbError& e) {
 // then it is asked on the terminal, hidden, or read as one line of standard input, never waiting for
 // a terminal that is not there.
 int Connect(db::Connection& conn, const CommandLine& cl) {
-    const ConnectionTarget target = TargetOf(cl.positional);
-    ConnectionOptions o;
-    o.database = target.database;
-    o.server = target.server;
-    o.user = cl.user;
+    // the desktop's settings give the database, the server and the transport, as in the window
+    const Settings settings = ReadSettings();
+    if (!settings.error.isEmpty()) {
+        Err(settings.error);
+        return ExitUsage;
+    }
+    ConnectionOptions o = ConnectionOptionsOf(cl.positional, settings, cl.user);
     const auto fail = [&](const QString& why) {
-        Err(QStringLiteral("нет подключения к базе «%1» на сервере «%2»: %3").arg(target.database, target.server, why));
+        Err(QStringLiteral("нет подключения к базе «%1» на сервере «%2»: %3").arg(o.database, o.server, why));
         return int(ExitNoDatabase);
     };
     QString refusal;
@@ -248,6 +252,11 @@ CommandLine ParseCommandLine(const QStringList& args) {
                       : a == QLatin1String("--set-password") ? CommandLine::Mode::SetPassword
                                                              : CommandLine::Mode::DropUser;
             if (!value(&cl.login)) return Invalid(a + QStringLiteral(": не указано имя пользователя"));
+        } else if (a == QLatin1String("--close") || a == QLatin1String("--open")) {
+            if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
+            cl.mode = a == QLatin1String("--close") ? CommandLine::Mode::Close : CommandLine::Mode::Open;
+        } else if (a == QLatin1String("--force")) {
+            cl.force = true;
         } else if (a == QLatin1String("--list-users")) {
             if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
             cl.mode = CommandLine::Mode::ListUsers;
@@ -294,7 +303,12 @@ CommandLine ParseCommandLine(const QStringList& args) {
         return cl;
     }
     if (!cl.role.isEmpty() && cl.mode != CommandLine::Mode::AddUser) return Invalid(QStringLiteral("--role нужен только при --add-user"));
+    if (cl.force && cl.mode != CommandLine::Mode::Close) return Invalid(QStringLiteral("--force нужен только при --close"));
     if (cl.positional.size() > 2) return Invalid(QStringLiteral("лишние аргументы: ") + cl.positional.mid(2).join(QLatin1Char(' ')));
+    // a script's lone database name would silently give way to the default database on the default server
+    if (cl.positional.size() == 1)
+        return Invalid(QStringLiteral("укажите и базу, и сервер (или ни того, ни другого): «%1» без сервера не используется")
+                           .arg(cl.positional.front()));
     if (cl.mode == CommandLine::Mode::UpgradeDb) {
         if (monthSeen || yearSeen || !cl.out.isEmpty() || cl.from.isValid() || cl.to.isValid())
             return Invalid(QStringLiteral("--upgrade-db принимает только базу и сервер"));
@@ -314,6 +328,12 @@ CommandLine ParseCommandLine(const QStringList& args) {
         return QString();
     };
     if (cl.worker != 0 && cl.mode != CommandLine::Mode::Explain) return Invalid(QStringLiteral("--worker нужен только при --explain"));
+    if (cl.mode == CommandLine::Mode::Close || cl.mode == CommandLine::Mode::Open) {
+        if (const QString bad = monthOk(); !bad.isEmpty()) return Invalid(bad);
+        if (cl.from.isValid() || cl.to.isValid() || !cl.out.isEmpty() || !cl.what.isEmpty())
+            return Invalid(QStringLiteral("--close и --open: нужны только --month, --year (и --force при --close)"));
+        return cl;
+    }
     if (cl.mode == CommandLine::Mode::Check || cl.mode == CommandLine::Mode::Explain) {
         if (const QString bad = monthOk(); !bad.isEmpty()) return Invalid(bad);
         if (cl.from.isValid() || cl.to.isValid()) return Invalid(QStringLiteral("--from и --to нужны только отчётам"));
@@ -325,6 +345,10 @@ CommandLine ParseCommandLine(const QStringList& args) {
         if (!kReports.contains(cl.what))
             return Invalid(QStringLiteral("неизвестный отчёт «%1», возможно: %2").arg(cl.what, kReports.join(QStringLiteral(", "))));
         if (!cl.from.isValid() || !cl.to.isValid()) return Invalid(QStringLiteral("укажите --from и --to (ДД.ММ.ГГГГ)"));
+        // the period runs from its first day up to the day after its last: it must hold a day
+        if (cl.from >= cl.to)
+            return Invalid(QStringLiteral("--from %1 не раньше --to %2: период пуст (--to — день после последнего дня периода)")
+                               .arg(cl.from.toString(QStringLiteral("dd.MM.yyyy")), cl.to.toString(QStringLiteral("dd.MM.yyyy"))));
         if (cl.out.isEmpty()) return Invalid(QStringLiteral("укажите --out ФАЙЛ.pdf"));
         return cl;
     }
@@ -370,11 +394,16 @@ QString HelpText() {
         "      печатный табель за месяц в PDF\n"
         "  tabel --check --month M --year Y [<база> <сервер>]\n"
         "      проверка месяца перед расчётом: список находок в stdout; код 0, только если ничего не найдено\n"
+        "  tabel --close --month M --year Y [--force] [<база> <сервер>]\n"
+        "      закрыть месяц: проверка идёт в той же транзакции; с находками они выводятся в stdout, код 1 и\n"
+        "      месяц не закрыт, если не указан --force (только администраторы)\n"
+        "  tabel --open --month M --year Y [<база> <сервер>]\n"
+        "      открыть закрытый месяц для изменений (только администраторы)\n"
         "  tabel --explain --worker ID --month M --year Y [--out ФАЙЛ.xlsx] [<база> <сервер>]\n"
         "      из чего сложились суммы и часы работника за месяц (все табели), текстом или в книгу Excel\n"
         "  tabel --upgrade-db <база> <сервер>\n"
         "      подготовить существующую базу предприятия: настройки, индексы, ключ табеля, служебные строки,\n"
-        "      закрытие месяцев и история изменений; показывает, что добавлено, повторный запуск безопасен\n"
+        "      закрытие месяцев и история изменений; показывает, что добавлено и что заменено, повторный запуск безопасен\n"
         "  tabel --add-user ЛОГИН --role administrators|foremen|planners|warehouse [<база> <сервер>]\n"
         "      создать личную учётную запись на сервере в группе роли программы (выполняет владелец базы)\n"
         "  tabel --set-password ЛОГИН [<база> <сервер>]\n"
@@ -470,6 +499,28 @@ int RunCommandLine(const CommandLine& cl) {
     conn.setApplicationName(QStringLiteral("tabel (command line)"));
     const timesheets::SheetMonth month{cl.month, cl.year};
     try {
+        if (cl.mode == CommandLine::Mode::Close || cl.mode == CommandLine::Mode::Open) {
+            if (cl.mode == CommandLine::Mode::Open) {
+                monthclose::ReopenMonth(conn, month);
+                return ExitOk;
+            }
+            // the check runs in the close's own transaction: without --force any finding keeps the month
+            // open, and what was found goes to standard output as --check writes it
+            static const QList<monthclose::Finding> none;
+            try {
+                const QList<monthclose::Finding> found = monthclose::CloseMonth(conn, month, cl.force ? nullptr : &none);
+                QTextStream out(stdout);
+                monthclose::WriteFindings(out, found);
+                return ExitOk;
+            } catch (const monthclose::FindingsChanged& e) {
+                QTextStream out(stdout);
+                monthclose::WriteFindings(out, e.found());
+                out << QStringLiteral("Проверка месяца %1: замечаний %2; месяц не закрыт (--force закроет его всё равно)\n")
+                           .arg(month.title())
+                           .arg(e.found().size());
+                return ExitFailed;
+            }
+        }
         if (cl.mode == CommandLine::Mode::Rebuild) {
             db::LongStatements longer(conn);
             if (cl.what == QLatin1String("shifts")) timesheets::RebuildShiftRows(conn, month);

@@ -11,7 +11,7 @@ namespace app {
 struct CommandLine {
     enum class Mode {
         Window, Help, Version, UpgradeDb, Check, Explain, Export, Rebuild, Report, PrintTimesheet,
-        AddUser, SetPassword, DropUser, ListUsers, Invalid
+        AddUser, SetPassword, DropUser, ListUsers, Close, Open, Invalid
     };
     Mode mode = Mode::Window;
     QString what;            // the sheet to export, what to rebuild, or the report
@@ -23,6 +23,7 @@ struct CommandLine {
     QString login;           // whose account --add-user, --set-password, --drop-user change
     QString role;            // --add-user: administrators, foremen, planners or warehouse
     QString user;            // --user: the person the mode connects as (empty: the shared account)
+    bool force = false;      // --close --force: close also when the check finds something
     QStringList positional;  // database and server, as the window mode takes them
     QString error;           // why the arguments were refused (Mode::Invalid)
 };

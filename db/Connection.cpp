@@ -207,6 +207,7 @@ void Connection::executeDirect(const QString& sql) {
     try {
         CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st), SQL_HANDLE_DBC, dbc, "SQLAllocHandle(STMT)");
         const WatchdogGuard guard = watch();
+        const RunningStatement running(*this, st);
         const SQLRETURN rc = SQLExecDirectW(st, const_cast<SQLWCHAR*>(ToSqlW(sql)), SQL_NTS);
         CheckOdbc(rc, SQL_HANDLE_STMT, st, "SQLExecDirect");
     } catch (const DbError& e) {
@@ -274,6 +275,26 @@ void Connection::endTransaction(bool doCommit) {
 
 void Connection::commit() { endTransaction(true); }
 void Connection::rollback() { endTransaction(false); }
+
+void Connection::setRunning(SQLHSTMT st) {
+    std::lock_guard lock(m_runningMutex);
+    m_running = st;
+}
+
+void Connection::cancel() {
+    m_cancelled = true;
+    std::lock_guard lock(m_runningMutex);
+    if (m_running) SQLCancel(m_running);  // the driver sends the server's cancel request
+}
+
+void Connection::allowCalls() { m_cancelled = false; }
+
+RunningStatement::RunningStatement(Connection& conn, SQLHSTMT st) : m_conn(conn) {
+    if (conn.cancelled()) throw DbError(QStringLiteral("57014"), QStringLiteral("ERROR: canceling statement due to user request"));
+    conn.setRunning(st);
+}
+
+RunningStatement::~RunningStatement() { m_conn.setRunning(nullptr); }
 
 LongStatements::LongStatements(Connection& conn, int ms) : m_conn(conn) { m_conn.setStatementTimeout(ms); }
 

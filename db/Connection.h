@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <atomic>
+#include <mutex>
 #include <sql.h>
 
 namespace db {
@@ -42,8 +43,20 @@ public:
     const SessionSettings& sessionSettings() const { return m_settings; }
     // The name the server shows for this session (pg_stat_activity); kept across reconnects.
     void setApplicationName(const QString& name);
+    const QString& applicationName() const { return m_appName; }
     // Sets the statement timeout of this session now (0 = none); kept until set again or reconnected.
     void setStatementTimeout(int ms);
+    // Cancels the action running on this connection, from any thread: the server is asked to cancel
+    // the statement under way, and every statement after it fails at once as cancelled (SQLSTATE
+    // 57014), until allowCalls(). For a connection of its own that runs one long action.
+    void cancel();
+    void allowCalls();
+    bool cancelled() const { return m_cancelled; }
+    // The statement under way, for cancel(); set and cleared around each call (RunningStatement).
+    void setRunning(SQLHSTMT st);
+
+    // The session's socket as the watchdog knows it (-1 when not known).
+    int sessionSocket() const { return m_socket; }
     // How many times the connection was made again after a loss.
     int reconnects() const { return m_reconnects; }
 
@@ -96,6 +109,21 @@ private:
     int m_statementTimeoutMs = 0;  // as set on the session now
     int m_socket = -1;             // the session's socket, for the watchdog; -1 when not known
     std::atomic<bool> m_cut{false};  // the watchdog cut the session
+    std::atomic<bool> m_cancelled{false};
+    std::mutex m_runningMutex;
+    SQLHSTMT m_running = nullptr;
+};
+
+// Marks a statement as the one under way on its connection while the guard lives, so that cancel()
+// can reach it; throws the cancellation when the connection's action was cancelled already.
+class RunningStatement {
+public:
+    RunningStatement(Connection& conn, SQLHSTMT st);
+    ~RunningStatement();
+    RunningStatement(const RunningStatement&) = delete;
+    RunningStatement& operator=(const RunningStatement&) = delete;
+private:
+    Connection& m_conn;
 };
 
 // Raises the statement timeout for the heavy statements of one action (month rebuilds, reports)

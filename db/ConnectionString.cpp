@@ -34,9 +34,11 @@ QString BuildConnectionString(const ConnectionOptions& o) {
     const QString sslMode = o.tls == Tls::VerifyFull ? QStringLiteral("verify-full")
                             : o.tls == Tls::Require  ? QStringLiteral("require")
                                                      : QStringLiteral("allow");
-    QString extra;
-    if (o.tls == Tls::VerifyFull && !o.rootCert.isEmpty())
-        extra = QStringLiteral("pqopt=") + Value(QStringLiteral("sslrootcert=") + LibpqValue(o.rootCert)) + QLatin1Char(';');
+    // TCP keepalives: a silent network path is noticed on an idle connection within about a minute
+    // (a Unix socket ignores them); the watchdog bounds the calls themselves
+    QString libpq = QStringLiteral("keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3");
+    if (o.tls == Tls::VerifyFull && !o.rootCert.isEmpty()) libpq += QStringLiteral(" sslrootcert=") + LibpqValue(o.rootCert);
+    const QString extra = QStringLiteral("pqopt=") + Value(libpq) + QLatin1Char(';');
     return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + Value(o.database, true) +
            QStringLiteral(";SERVER=") + Value(o.server, true) +
            QStringLiteral(";PORT=") + QString::number(o.port) + QStringLiteral(";UID=") +

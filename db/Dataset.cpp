@@ -95,6 +95,7 @@ qint64 Run(Connection& conn, const ParsedStatement& ps, const Params& params, st
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.h), SQL_HANDLE_DBC, dbc, "SQLAllocHandle(STMT)");
     const auto buffers = params.bind(st.h, ps.order);
     const WatchdogGuard guard = conn.watch();  // the statement and the reading of its rows
+    const RunningStatement running(conn, st.h);
     SQLRETURN rc = SQLExecDirectW(st.h, const_cast<SQLWCHAR*>(ToSqlW(ps.text)), SQL_NTS);
     CheckOdbc(rc, SQL_HANDLE_STMT, st.h, "SQLExecDirect");
     SQLLEN affected = 0;  // a searched update or delete that touches no row answers SQL_NO_DATA

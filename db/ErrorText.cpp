@@ -9,6 +9,8 @@ QString ForState(const DbError& e) {
     const QString text = e.serverText();
     if (st == QLatin1String("55P03") || st == QLatin1String("55006"))
         return QStringLiteral("Запись занята другим пользователем, повторите. Ничего не изменено.");
+    if (st == QLatin1String("57014") && e.message().contains(QLatin1String("user request")))
+        return QStringLiteral("Действие отменено, ничего не изменено.");
     if (st == QLatin1String("57014"))
         return QStringLiteral("Сервер базы данных не ответил вовремя, действие отменено и ничего не изменено. "
                               "Повторите его позже.");

@@ -498,27 +498,22 @@ int RunExplain(db::Connection& conn, qint64 worker, const timesheets::SheetMonth
     r.month = m;
     r.sheet = Sheet::Month;
     const Explanation e = Explain(conn, r);
-    if (e.worker.isEmpty() && e.lines.empty()) {
+    // one line on standard error under the program's name, as every other mode writes its errors
+    const auto fail = [](const QString& text) {
         QTextStream err(stderr);
-        err << QStringLiteral("нет работника %1").arg(worker) << '\n';
+        err << QStringLiteral("tabel: ") << text << '\n';
         return 1;
-    }
+    };
+    if (e.worker.isEmpty() && e.lines.empty()) return fail(QStringLiteral("нет работника %1").arg(worker));
     if (outXlsx.isEmpty()) {
         WriteText(e, out);
         return 0;
     }
     // written in a folder of its own beside the target and moved onto it when whole
     const QFileInfo target(outXlsx);
-    QTextStream err(stderr);
-    if (!QFileInfo(target.absolutePath()).isDir()) {
-        err << QStringLiteral("нет папки %1").arg(target.absolutePath()) << '\n';
-        return 1;
-    }
+    if (!QFileInfo(target.absolutePath()).isDir()) return fail(QStringLiteral("нет папки %1").arg(target.absolutePath()));
     QTemporaryDir work(target.absolutePath() + QStringLiteral("/.tabel-explain-XXXXXX"));
-    if (!work.isValid()) {
-        err << QStringLiteral("в папку %1 нельзя записать").arg(target.absolutePath()) << '\n';
-        return 1;
-    }
+    if (!work.isValid()) return fail(QStringLiteral("в папку %1 нельзя записать").arg(target.absolutePath()));
     excel::ExcelRef xl;
     QString refused;
     {
@@ -532,14 +527,10 @@ int RunExplain(db::Connection& conn, qint64 worker, const timesheets::SheetMonth
         excel::SetOpenFileHook(prevHook);
         excel::SetExportDir(QString());
     }
-    if (!refused.isEmpty() || !xl.saved()) {
-        err << QStringLiteral("книга не записана") << (refused.isEmpty() ? QString() : QStringLiteral(": ") + refused) << '\n';
-        return 1;
-    }
-    if ((target.exists() && !QFile::remove(outXlsx)) || !QFile::rename(xl.filePath(), outXlsx)) {
-        err << QStringLiteral("не удалось записать файл %1").arg(outXlsx) << '\n';
-        return 1;
-    }
+    if (!refused.isEmpty() || !xl.saved())
+        return fail(QStringLiteral("книга не записана") + (refused.isEmpty() ? QString() : QStringLiteral(": ") + refused));
+    if ((target.exists() && !QFile::remove(outXlsx)) || !QFile::rename(xl.filePath(), outXlsx))
+        return fail(QStringLiteral("не удалось записать файл %1").arg(outXlsx));
     return 0;
 }
 

@@ -187,11 +187,15 @@ QString EscapeControls(const QString& text) {
     return out;
 }
 
+void WriteFindings(QTextStream& out, const QList<Finding>& found) {
+    for (const Finding& f : found) out << KindName(f.kind) << QStringLiteral("\t") << EscapeControls(f.text) << QStringLiteral("\n");
+}
+
 int RunCheck(db::Connection& conn, const timesheets::SheetMonth& m, QTextStream& out) {
     const QList<Finding> found = CheckMonth(conn, m);
     // one finding per line, its kind and its text split by a tab: names written by other programs may
     // hold line breaks or tabs, which are shown escaped so that they cannot forge a line
-    for (const Finding& f : found) out << KindName(f.kind) << QStringLiteral("\t") << EscapeControls(f.text) << QStringLiteral("\n");
+    WriteFindings(out, found);
     out << QStringLiteral("Проверка месяца %1: замечаний %2\n").arg(m.title()).arg(found.size());
     out.flush();
     return found.isEmpty() ? 0 : 1;

@@ -68,6 +68,9 @@ bool RebuildDisagreeing(db::Connection& conn, const timesheets::SheetMonth& mont
 // (\\, \t, \n, \r, \uXXXX), so that it fits one field of one line.
 QString EscapeControls(const QString& text);
 
+// The findings as plain text, one a line: the kind, a tab, the text with its controls escaped.
+void WriteFindings(QTextStream& out, const QList<Finding>& found);
+
 // The check as plain text, one finding a line (its kind, a tab, its text) and a closing count; answers
 // 0 when nothing was found, 1 otherwise. A database error goes on as its exception.
 int RunCheck(db::Connection& conn, const timesheets::SheetMonth& month, QTextStream& out);

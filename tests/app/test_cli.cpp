@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 using testsupport::Fixture;
@@ -170,6 +171,15 @@ private slots:
         QTest::newRow("a person with an empty name") << QStringList{"--list-users", "--user", ""} << 2 << "--user";
         QTest::newRow("an account with a month") << QStringList{"--list-users", "--month", "4"} << 2 << "учётные записи";
         QTest::newRow("two modes") << QStringList{"--list-users", "--drop-user", "x"} << 2 << "один режим";
+        QTest::newRow("an empty period") << QStringList{"--report", "workers", "--from", "01.05.2026", "--to", "01.05.2026", "--out", "/tmp/never.pdf"}
+                                         << 2 << "период пуст";
+        QTest::newRow("a period backwards") << QStringList{"--report", "workers", "--from", "02.05.2026", "--to", "01.05.2026", "--out", "/tmp/never.pdf"}
+                                            << 2 << "--from 02.05.2026";
+        QTest::newRow("a database without its server") << (QStringList{"--check"} + month + QStringList{"vemra_erp"}) << 2 << "и базу, и сервер";
+        QTest::newRow("force without a close") << (QStringList{"--check", "--force"} + month) << 2 << "--force";
+        QTest::newRow("close without a year") << QStringList{"--close", "--month", "4"} << 2 << "--year";
+        QTest::newRow("explain of nobody") << QStringList{"--explain", "--worker", "999999", "--month", "4", "--year", "2026"} << 1
+                                           << "tabel: нет работника 999999";
         QTest::newRow("folder not writable") << (QStringList{"--export", "piecework"} + month + QStringList{out, "/proc/tabel.xlsx"}) << 1
                                              << "/proc";
         QTest::newRow("no database") << (QStringList{"--export", "piecework"} + month +
@@ -186,7 +196,38 @@ private slots:
         QVERIFY2(r.err.contains(says), qPrintable(r.err));
         QCOMPARE(r.err.trimmed().count(QLatin1Char('\n')), 0);  // one line
         QVERIFY(r.out.isEmpty());
-        QVERIFY(!QFile::exists(QStringLiteral("/tmp/never.xlsx")));
+        QVERIFY(!QFile::exists(QStringLiteral("/tmp/never.xlsx")) && !QFile::exists(QStringLiteral("/tmp/never.pdf")));
+    }
+
+    // The window of a program older than the one the database has seen ends at its start (the message's
+    // timer ends it when nobody answers) with the code of a version that does not fit, not 0.
+    void windowOfAnOlderProgram() {
+        m_db->exec(QStringLiteral("update accounts_dep.ver set d = 29991231, t = 0"));
+        const auto restore = qScopeGuard([&] { m_db->exec(QStringLiteral("update accounts_dep.ver set d = 0, t = 0")); });
+        testsupport::ProgramInput in;
+        in.env << QStringLiteral("QT_QPA_PLATFORM=offscreen");
+        QCOMPARE(testsupport::RunProgram(Db(), in).code, 3);
+    }
+
+    // Closing from a script: findings keep the month open (listed on standard output, exit 1) unless
+    // --force; the month then refuses writes; --open opens it again.
+    void closeAndOpen() {
+        const QStringList april{"--month", "4", "--year", "2026"};
+        const auto closed = [&] { return m_db->scalar(QStringLiteral("select count(*) from accounts_dep.month_lock where i_year = 2026 and i_mnth = 4")); };
+        const Run refused = Program(QStringList{"--close"} + april + Db());
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.out.contains(QStringLiteral("Иванов")) && refused.out.contains(QStringLiteral("месяц не закрыт")), qPrintable(refused.out));
+        QCOMPARE(closed(), QStringLiteral("0"));
+        const Run forced = Program(QStringList{"--close", "--force"} + april + Db());
+        QVERIFY2(forced.code == 0, qPrintable(forced.err));
+        QVERIFY(forced.out.contains(QStringLiteral("Иванов")));
+        QCOMPARE(closed(), QStringLiteral("1"));
+        const Run opened = Program(QStringList{"--open"} + april + Db());
+        QVERIFY2(opened.code == 0, qPrintable(opened.err));
+        QCOMPARE(closed(), QStringLiteral("0"));
+        const Run empty = Program(QStringList{"--close", "--month", "1", "--year", "2026"} + Db());
+        QVERIFY2(empty.code == 0 && empty.out.isEmpty(), qPrintable(empty.out + empty.err));
+        QVERIFY(Program(QStringList{"--open", "--month", "1", "--year", "2026"} + Db()).code == 0);
     }
 };
 

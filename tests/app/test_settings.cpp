@@ -12,6 +12,9 @@ Q_DECLARE_METATYPE(app::Tls)
 
 namespace {
 // The key=value pair of the connection string, or "(none)".
+// The TCP keepalives every connection asks libpq for.
+const QString kKeepalives = QStringLiteral("keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3");
+
 QString KeyOf(const QString& cs, const QString& key) {
     const QRegularExpression re(QStringLiteral("(?:^|;)") + key + QStringLiteral("=(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"));
     const QRegularExpressionMatch m = re.match(cs);
@@ -114,26 +117,26 @@ private slots:
         const QByteArray tcp("database=plant\nserver=db.plant\nport=6432\n");
         const QByteArray withRoot("server=db.plant\nrootcert=/etc/tabel/root.crt\n");
         QTest::newRow("nothing: the built-in defaults, shared, allow")
-            << QStringList{} << none << "" << QStringList{"vemra_erp", "localhost", "5432", "sys", "allow", "(none)"};
+            << QStringList{} << none << "" << QStringList{"vemra_erp", "localhost", "5432", "sys", "allow", kKeepalives};
         QTest::newRow("settings give database, server, port")
-            << QStringList{} << tcp << "" << QStringList{"plant", "db.plant", "6432", "sys", "allow", "(none)"};
+            << QStringList{} << tcp << "" << QStringList{"plant", "db.plant", "6432", "sys", "allow", kKeepalives};
         QTest::newRow("arguments win over the settings")
-            << QStringList{"other", "/run/pg"} << tcp << "" << QStringList{"other", "/run/pg", "6432", "sys", "allow", "(none)"};
+            << QStringList{"other", "/run/pg"} << tcp << "" << QStringList{"other", "/run/pg", "6432", "sys", "allow", kKeepalives};
         QTest::newRow("a lone argument is ignored as always")
-            << QStringList{"other"} << tcp << "" << QStringList{"plant", "db.plant", "6432", "sys", "allow", "(none)"};
+            << QStringList{"other"} << tcp << "" << QStringList{"plant", "db.plant", "6432", "sys", "allow", kKeepalives};
         QTest::newRow("shared account takes the settings' tls")
             << QStringList{} << QByteArray("server=db.plant\ntls=require\n") << ""
-            << QStringList{"vemra_erp", "db.plant", "5432", "sys", "require", "(none)"};
+            << QStringList{"vemra_erp", "db.plant", "5432", "sys", "require", kKeepalives};
         QTest::newRow("person over TCP: require at least")
-            << QStringList{} << tcp << "ivanov" << QStringList{"plant", "db.plant", "6432", "ivanov", "require", "(none)"};
+            << QStringList{} << tcp << "ivanov" << QStringList{"plant", "db.plant", "6432", "ivanov", "require", kKeepalives};
         QTest::newRow("person with the root certificate: verify-full")
             << QStringList{} << withRoot << "ivanov"
-            << QStringList{"vemra_erp", "db.plant", "5432", "ivanov", "verify-full", "sslrootcert='/etc/tabel/root.crt'"};
+            << QStringList{"vemra_erp", "db.plant", "5432", "ivanov", "verify-full", kKeepalives + " sslrootcert='/etc/tabel/root.crt'"};
         QTest::newRow("shared with a root certificate but no tls key: unchanged")
-            << QStringList{} << withRoot << "" << QStringList{"vemra_erp", "db.plant", "5432", "sys", "allow", "(none)"};
+            << QStringList{} << withRoot << "" << QStringList{"vemra_erp", "db.plant", "5432", "sys", "allow", kKeepalives};
         QTest::newRow("person through a Unix socket: no TLS")
             << QStringList{"plant", "/var/run/postgresql"} << withRoot << "ivanov"
-            << QStringList{"plant", "/var/run/postgresql", "5432", "ivanov", "allow", "(none)"};
+            << QStringList{"plant", "/var/run/postgresql", "5432", "ivanov", "allow", kKeepalives};
     }
     void options() {
         QFETCH(QStringList, positional);
@@ -154,11 +157,11 @@ private slots:
         QTest::addColumn<QString>("rootCert");
         QTest::addColumn<QString>("pwd");
         QTest::addColumn<QString>("pqopt");
-        QTest::newRow("plain") << "secret" << "/etc/my ca.crt" << "secret" << "sslrootcert='/etc/my ca.crt'";
+        QTest::newRow("plain") << "secret" << "/etc/my ca.crt" << "secret" << kKeepalives + " sslrootcert='/etc/my ca.crt'";
         QTest::newRow("separators and blanks") << " a;b{c}d " << "/etc/my ca;1.crt" << "{ a;b{c}}d }"
-                                               << "{sslrootcert='/etc/my ca;1.crt'}";
+                                               << "{" + kKeepalives + " sslrootcert='/etc/my ca;1.crt'}";
         QTest::newRow("a key smuggled in the password") << "x;UID=sys" << "/c}'\\.crt" << "{x;UID=sys}"
-                                                        << "{sslrootcert='/c}}\\'\\\\.crt'}";
+                                                        << "{" + kKeepalives + " sslrootcert='/c}}\\'\\\\.crt'}";
     }
     void quoting() {
         QFETCH(QString, password);

@@ -13,9 +13,13 @@
 #include "db/DbError.h"
 #include "db/ErrorText.h"
 #include "db/Transaction.h"
+#include "windows/ui/Cancellable.h"
 #include "core/journal/ShiftEntry.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QRegularExpression>
@@ -29,6 +33,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -460,6 +465,16 @@ private slots:
         conn.setSessionSettings(s);
         conn.open(target);
         const qint64 pid = Pid(conn);
+        if (!stoppedBackend) {  // over TCP the session's socket sends keepalives, the first after 30 s idle
+            int on = 0, idle = 0;
+            socklen_t len = sizeof on;
+            QVERIFY(conn.sessionSocket() >= 0);
+            QCOMPARE(::getsockopt(conn.sessionSocket(), SOL_SOCKET, SO_KEEPALIVE, &on, &len), 0);
+            len = sizeof idle;
+            QCOMPARE(::getsockopt(conn.sessionSocket(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, &len), 0);
+            QVERIFY(on != 0);
+            QCOMPARE(idle, 30);
+        }
         auto resume = qScopeGuard([&] { if (stoppedBackend) ::kill(pid_t(pid), SIGCONT); });
         if (stoppedBackend) {
             if (::kill(pid_t(pid), SIGSTOP) != 0) QSKIP("the test may not signal the server's processes");
@@ -484,6 +499,48 @@ private slots:
     }
 
     // A setting the server refuses keeps nobody out: the connection opens and the other settings hold.
+    // A long action is cancelled from another thread at once, with its own message; nothing runs on the
+    // connection after it until calls are allowed again. In a window: "Отмена" of the wait box.
+    void cancelStopsTheActionUnderWay() {
+        db::Connection conn;
+        conn.open(m_db->connectionString());
+        QElapsedTimer waited;
+        waited.start();
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            conn.cancel();
+        });
+        QString told;
+        try {
+            Scalar(conn, QStringLiteral("select pg_sleep(30)"));
+        } catch (const db::DbError& e) {
+            told = db::DescribeError(e).message;
+        }
+        canceller.join();
+        QCOMPARE(told, QStringLiteral("Действие отменено, ничего не изменено."));
+        QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, Scalar(conn, QStringLiteral("select 1")));
+        conn.allowCalls();
+        QCOMPARE(Scalar(conn, QStringLiteral("select 1")), QStringLiteral("1"));
+
+        MessageScript msgs;
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) box->cancel();
+        });
+        press.start(100);
+        waited.restart();
+        const bool completed = ui::RunCancellable(nullptr, QStringLiteral("Проверка"), m_conn, [](db::Connection& c) {
+            Scalar(c, QStringLiteral("select pg_sleep(30)"));
+        });
+        QVERIFY(!completed);
+        QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(msgs.shown().size(), size_t(1));
+        QVERIFY2(msgs.shown()[0].text.startsWith(QStringLiteral("Действие отменено")), qPrintable(msgs.shown()[0].text));
+        QVERIFY(ui::RunCancellable(nullptr, QStringLiteral("Проверка"), m_conn, [](db::Connection& c) { Scalar(c, QStringLiteral("select 1")); }));
+    }
+
     void refusedSettingKeepsNobodyOut() {
         db::Connection conn;
         db::SessionSettings s;

@@ -98,7 +98,9 @@ bool TForm23::CheckProgramVersion() {
 
 void TForm23::Terminate() {
     Terminated = true;
-    QCoreApplication::exit(0);  // leaves every running event loop, a message box's too
+    // leaves every running event loop, a message box's too; the exit code is the command line's for a
+    // version that does not fit the database (3), so that a desktop script can tell it from a normal end
+    QCoreApplication::exit(3);
 }
 
 void TForm23::Timer1Timer() { Terminate(); }

@@ -10,6 +10,7 @@
 #include "db/ReservedCodes.h"
 #include "windows/ui/Modal.h"
 #include "windows/ui/WaitCursor.h"
+#include "windows/ui/Cancellable.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -153,14 +154,15 @@ void TForm41::ShowFindings() {
 bool TForm41::Check() {
     const timesheets::SheetMonth m = Month();
     if (!m.isValid()) return false;
-    ui::WaitCursor wait;
-    const bool checked = ui::RunAction([&] { Findings = monthclose::CheckMonth(DataModule6->ADO_DB, m); }, [&] {
-        wait.restore();
-        Findings.clear();
+    QList<Finding> found;
+    const bool checked = ui::RunCancellable(this, QStringLiteral("Проверка месяца %1…").arg(m.title()), DataModule6->ADO_DB,
+                                            [&](db::Connection& conn) { found = monthclose::CheckMonth(conn, m); });
+    Findings = found;
+    if (!checked) {
         ShowFindings();
         LabelCount->setText(QStringLiteral("Проверка не выполнена"));
-    });
-    if (!checked) return false;
+        return false;
+    }
     ShowFindings();
     ShowState();
     return true;

@@ -2,6 +2,7 @@
 // and the period's product list in a workbook.
 #include "windows/reports/Unit18.h"
 #include "windows/ui/Action.h"
+#include "windows/ui/Cancellable.h"
 #include "windows/app/Unit6.h"
 #include "core/reports/PeriodReports.h"
 #include "core/excel/ExcelBridge.h"
@@ -113,13 +114,12 @@ void TForm18::ApplyRole(app::Role role) {
 namespace {
 void Start(TForm18* w, reports::PeriodReport which) {
     reports::PreparedReport pages;
-    {
-        ui::WaitCursor wait;
-        const bool completed = ui::RunAction([&] {
-            pages = reports::PreparePeriodReport(DataModule6->ADO_DB, which, w->DTPicker1->date(), w->DTPicker2->date(), w->Kind());
-        }, [&] { wait.restore(); });
-        if (!completed) return;
-    }
+    const QDate from = w->DTPicker1->date(), to = w->DTPicker2->date();
+    const reports::ProductKind kind = w->Kind();
+    if (!ui::RunCancellable(w, QStringLiteral("Подготовка отчёта…"), DataModule6->ADO_DB, [&](db::Connection& conn) {
+            pages = reports::PreparePeriodReport(conn, which, from, to, kind);
+        }))
+        return;
     ui::ShowReportPreview(pages, w);
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include "windows/ui/Modal.h"
 #include "windows/ui/ReportPreview.h"
 #include "windows/ui/WaitCursor.h"
+#include "windows/ui/Cancellable.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -142,12 +143,10 @@ void TForm19::Button5Click() {
 }
 
 void TForm19::Button1Click() {
-    ui::WaitCursor wait;
-    const bool completed = ui::RunAction([&] {
-        timesheets::RebuildShiftRows(DataModule6->ADO_DB, Month());
-    }, [&] { wait.restore(); });
-    if (!completed) return;
-    wait.restore();
+    const timesheets::SheetMonth m = Month();
+    if (!ui::RunCancellable(this, QStringLiteral("Перестройка табеля по сменам за %1…").arg(m.title()), DataModule6->ADO_DB,
+                            [&](db::Connection& conn) { timesheets::RebuildShiftRows(conn, m); }))
+        return;
     ComboBox1Change();
 }
 
@@ -162,13 +161,10 @@ void TForm19::Button2Click() {
 void TForm19::Button6Click() {
     // the month chosen in the boxes, summed over all shifts, as the printed sheet shows it
     reports::PreparedReport pages;
-    {
-        ui::WaitCursor wait;
-        const bool completed = ui::RunAction([&] {
-            pages = reports::PrepareTimesheet(DataModule6->ADO_DB, Month());
-        }, [&] { wait.restore(); });
-        if (!completed) return;
-    }
+    const timesheets::SheetMonth m = Month();
+    if (!ui::RunCancellable(this, QStringLiteral("Подготовка табеля к печати…"), DataModule6->ADO_DB,
+                            [&](db::Connection& conn) { pages = reports::PrepareTimesheet(conn, m); }))
+        return;
     ui::ShowReportPreview(pages, this);
 }
 

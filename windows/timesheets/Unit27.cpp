@@ -12,6 +12,7 @@
 #include "windows/ui/DbGrid.h"
 #include "windows/ui/Modal.h"
 #include "windows/ui/WaitCursor.h"
+#include "windows/ui/Cancellable.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -194,11 +195,11 @@ void TForm27::Button5Click() {
 }
 
 void TForm27::Button3Click() {
+    const timesheets::SheetMonth m = Month();
+    if (!ui::RunCancellable(this, QStringLiteral("Перестройка табеля за %1…").arg(m.title()), DataModule6->ADO_DB,
+                            [&](db::Connection& conn) { timesheets::RebuildHourRows(conn, m); }))
+        return;
     ui::WaitCursor wait;
-    const bool completed = ui::RunAction([&] {
-        timesheets::RebuildHourRows(DataModule6->ADO_DB, Month());
-    }, [&] { wait.restore(); });
-    if (!completed) return;
     ui::RunAction([&] { SheetQuery->reopen(); }, [&] { wait.restore(); });
 }
 
