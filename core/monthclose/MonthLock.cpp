@@ -17,12 +17,15 @@ void BindMonth(Query& q, const timesheets::SheetMonth& m) {
 
 // Closing and opening wait for the saves of the month that are under way (they hold the month's
 // lock shared), so that no save begun before the close lands after it.
-void Change(db::Connection& conn, const timesheets::SheetMonth& m, const db::Statement& sql) {
+// The copy of the reference rows (copy) is kept or dropped in the same transaction.
+void Change(db::Connection& conn, const timesheets::SheetMonth& m, const db::Statement& sql, const db::Statement& copy) {
     db::Transaction tx(conn);
     journal::LockMonthExclusive(conn, m.month, m.year);
-    db::Command c(conn, sql);
-    BindMonth(c, m);
-    c.execute();
+    for (const db::Statement* s : {&sql, &copy}) {
+        db::Command c(conn, *s);
+        BindMonth(c, m);
+        c.execute();
+    }
     tx.commit();
 }
 }  // namespace
@@ -35,11 +38,11 @@ bool IsMonthClosed(db::Connection& conn, const timesheets::SheetMonth& m) {
 }
 
 void CloseMonth(db::Connection& conn, const timesheets::SheetMonth& m) {
-    Change(conn, m, Sql().close);
+    Change(conn, m, Sql().close, Sql().freeze);
 }
 
 void ReopenMonth(db::Connection& conn, const timesheets::SheetMonth& m) {
-    Change(conn, m, Sql().reopen);
+    Change(conn, m, Sql().reopen, Sql().thaw);
 }
 
 QList<ClosedMonth> ClosedMonths(db::Connection& conn) {

@@ -185,6 +185,8 @@ Statements::Statements()
       close(add("monthclose.close",
                 QStringLiteral("insert into accounts_dep.month_lock(i_year, i_mnth) values (:y, :m) on conflict do nothing"))),
       reopen(add("monthclose.reopen", QStringLiteral("delete from accounts_dep.month_lock where i_year=:y and i_mnth=:m"))),
+      freeze(add("monthclose.freeze", QStringLiteral("select accounts_dep.month_freeze(:y::integer, :m::integer)"))),
+      thaw(add("monthclose.thaw", QStringLiteral("select accounts_dep.month_thaw(:y::integer, :m::integer)"))),
       closedMonths(add("monthclose.closed_months",
                        QStringLiteral("select i_year, i_mnth, closed_at, closed_by from accounts_dep.month_lock "
                                       "order by i_year desc, i_mnth desc"))) {}
