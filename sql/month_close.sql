@@ -229,11 +229,14 @@ CREATE TABLE IF NOT EXISTS accounts_dep.frozen_row (
 );
 CREATE INDEX IF NOT EXISTS frozen_row_ym_tbl ON accounts_dep.frozen_row (ym, tbl);
 
--- The relations copied; izdel is copied as the view shows it, so that its frozen rows need no join.
-CREATE OR REPLACE FUNCTION accounts_dep.frozen_relations() RETURNS text[]
+-- The relations copied, each with the function that reads its copy; izdel is copied as the view shows it,
+-- so that its frozen rows need no join.
+CREATE OR REPLACE FUNCTION accounts_dep.frozen_relations() RETURNS TABLE (rel text, fn text)
   LANGUAGE sql IMMUTABLE AS $$
-  SELECT ARRAY['accounts_dep.person', 'cmn_contractor.person', 'cmn_classifier.item', 'cmn_gds_and_srv.gds_and_srv',
-               'accounts_dep.izdel', 'accounts_dep.oper', 'accounts_dep.vid_oper', 'accounts_dep.norm']
+  VALUES ('accounts_dep.person', 'frozen_person'), ('cmn_contractor.person', 'frozen_erp_person'),
+         ('cmn_classifier.item', 'frozen_item'), ('cmn_gds_and_srv.gds_and_srv', 'frozen_gds_and_srv'),
+         ('accounts_dep.izdel', 'frozen_izdel'), ('accounts_dep.oper', 'frozen_oper'),
+         ('accounts_dep.vid_oper', 'frozen_vid_oper'), ('accounts_dep.norm', 'frozen_norm')
 $$;
 
 -- Writes the month's copy; a month that has one keeps it (closing a closed month changes nothing). Run
@@ -251,10 +254,13 @@ BEGIN
   IF NOT FOUND THEN
     RETURN;
   END IF;
-  FOREACH t IN ARRAY accounts_dep.frozen_relations() LOOP
+  FOR t IN SELECT r.rel FROM accounts_dep.frozen_relations() r LOOP
     EXECUTE format('INSERT INTO accounts_dep.frozen_row (ym, tbl, row) SELECT $1, $2, to_jsonb(r) FROM %s r', t)
       USING k, t;
   END LOOP;
+  -- the month's statements join the copy with the month's entries: without statistics that know its
+  -- rows the planner takes them for one row per relation and picks plans that run for minutes
+  ANALYZE accounts_dep.frozen_row;
 END $$;
 
 -- Drops the month's copy. Run by the opening in its transaction.
@@ -269,46 +275,19 @@ REVOKE EXECUTE ON FUNCTION accounts_dep.month_thaw(integer, integer) FROM PUBLIC
 
 -- The frozen relations, one function per relation with the relation's own row type. A statement of a
 -- closed month names accounts_dep.frozen_izdel(202403) where it named accounts_dep.izdel.
-CREATE OR REPLACE FUNCTION accounts_dep.frozen_person(ym integer) RETURNS SETOF accounts_dep.person
-  LANGUAGE sql STABLE AS $$
-  SELECT r.* FROM accounts_dep.frozen_row f CROSS JOIN LATERAL jsonb_populate_record(null::accounts_dep.person, f.row) r
-   WHERE f.ym = $1 AND f.tbl = 'accounts_dep.person'
-$$;
-CREATE OR REPLACE FUNCTION accounts_dep.frozen_erp_person(ym integer) RETURNS SETOF cmn_contractor.person
-  LANGUAGE sql STABLE AS $$
-  SELECT r.* FROM accounts_dep.frozen_row f CROSS JOIN LATERAL jsonb_populate_record(null::cmn_contractor.person, f.row) r
-   WHERE f.ym = $1 AND f.tbl = 'cmn_contractor.person'
-$$;
-CREATE OR REPLACE FUNCTION accounts_dep.frozen_item(ym integer) RETURNS SETOF cmn_classifier.item
-  LANGUAGE sql STABLE AS $$
-  SELECT r.* FROM accounts_dep.frozen_row f CROSS JOIN LATERAL jsonb_populate_record(null::cmn_classifier.item, f.row) r
-   WHERE f.ym = $1 AND f.tbl = 'cmn_classifier.item'
-$$;
-CREATE OR REPLACE FUNCTION accounts_dep.frozen_gds_and_srv(ym integer) RETURNS SETOF cmn_gds_and_srv.gds_and_srv
-  LANGUAGE sql STABLE AS $$
-  SELECT r.* FROM accounts_dep.frozen_row f CROSS JOIN LATERAL jsonb_populate_record(null::cmn_gds_and_srv.gds_and_srv, f.row) r
-   WHERE f.ym = $1 AND f.tbl = 'cmn_gds_and_srv.gds_and_srv'
-$$;
-CREATE OR REPLACE FUNCTION accounts_dep.frozen_izdel(ym integer) RETURNS SETOF accounts_dep.izdel
-  LANGUAGE sql STABLE AS $$
-  SELECT r.* FROM accounts_dep.frozen_row f CROSS JOIN LATERAL jsonb_populate_record(null::accounts_dep.izdel, f.row) r
-   WHERE f.ym = $1 AND f.tbl = 'accounts_dep.izdel'
-$$;
-CREATE OR REPLACE FUNCTION accounts_dep.frozen_oper(ym integer) RETURNS SETOF accounts_dep.oper
-  LANGUAGE sql STABLE AS $$
-  SELECT r.* FROM accounts_dep.frozen_row f CROSS JOIN LATERAL jsonb_populate_record(null::accounts_dep.oper, f.row) r
-   WHERE f.ym = $1 AND f.tbl = 'accounts_dep.oper'
-$$;
-CREATE OR REPLACE FUNCTION accounts_dep.frozen_vid_oper(ym integer) RETURNS SETOF accounts_dep.vid_oper
-  LANGUAGE sql STABLE AS $$
-  SELECT r.* FROM accounts_dep.frozen_row f CROSS JOIN LATERAL jsonb_populate_record(null::accounts_dep.vid_oper, f.row) r
-   WHERE f.ym = $1 AND f.tbl = 'accounts_dep.vid_oper'
-$$;
-CREATE OR REPLACE FUNCTION accounts_dep.frozen_norm(ym integer) RETURNS SETOF accounts_dep.norm
-  LANGUAGE sql STABLE AS $$
-  SELECT r.* FROM accounts_dep.frozen_row f CROSS JOIN LATERAL jsonb_populate_record(null::accounts_dep.norm, f.row) r
-   WHERE f.ym = $1 AND f.tbl = 'accounts_dep.norm'
-$$;
+DO $do$
+DECLARE
+  r record;
+BEGIN
+  FOR r IN SELECT * FROM accounts_dep.frozen_relations() LOOP
+    EXECUTE format($f$CREATE OR REPLACE FUNCTION accounts_dep.%I(ym integer) RETURNS SETOF %s
+  LANGUAGE sql STABLE AS $b$
+  SELECT r.* FROM accounts_dep.frozen_row f CROSS JOIN LATERAL jsonb_populate_record(null::%s, f.row) r
+   WHERE f.ym = $1 AND f.tbl = %L
+$b$$f$, r.fn, r.rel, r.rel, r.rel);
+  END LOOP;
+END $do$;
+
 -- accounts_dep.v_nom_s over the frozen products: the entries' money per worker, the group their product
 -- had at the close, and day.
 CREATE OR REPLACE FUNCTION accounts_dep.frozen_v_nom_s(ym integer) RETURNS SETOF accounts_dep.v_nom_s
@@ -330,11 +309,6 @@ BEGIN
       EXECUTE format('GRANT SELECT ON accounts_dep.frozen_month, accounts_dep.frozen_row TO %I', g);
     END IF;
   END LOOP;
-  -- the administrators close and open months
-  IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'tabel_administrators') THEN
-    GRANT EXECUTE ON FUNCTION accounts_dep.month_freeze(integer, integer), accounts_dep.month_thaw(integer, integer)
-      TO tabel_administrators;
-  END IF;
 END $$;
 
 -- A month closed before its copy was kept gets one now: the reference rows as they are today.

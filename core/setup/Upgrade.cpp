@@ -1,6 +1,7 @@
 #include "core/setup/Upgrade.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
+#include "db/MonthFreeze.h"
 #include "db/SqlScript.h"
 #include "db/Transaction.h"
 #include "core/setup/Statements.h"
@@ -34,8 +35,16 @@ QStringList UpgradeDatabase(db::Connection& conn) {
         q.open();
         return q.field(QStringLiteral("n")).asInt64() > 0;
     }();
+    const bool hadFreeze = [&] {
+        db::Dataset q(conn, db::FreezeSqlList().installed);
+        q.open();
+        return q.field(QStringLiteral("n")).asInt64() > 0;
+    }();
     db::RunSqlScript(conn, MonthCloseScript());
     if (!hadMonthLock) added << QStringLiteral("закрытие месяцев и история изменений (month_close.sql)");
+    else if (!hadFreeze)
+        added << QStringLiteral("копии справочников закрытых месяцев: закрытые месяцы показываются такими, какими были "
+                                "при закрытии (month_close.sql)");
     const auto groupRoles = [&] {
         db::Dataset q(conn, setup::Sql().groupRoles);
         q.open();

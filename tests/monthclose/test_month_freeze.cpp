@@ -178,6 +178,11 @@ private slots:
         monthclose::CloseMonth(Conn(), m_month);
         const int ym = m_month.year * 100 + m_month.month;
         QCOMPARE(Q(QStringLiteral("select count(distinct tbl) from accounts_dep.frozen_row where ym = %1").arg(ym)), QStringLiteral("8"));
+        // the planner knows the copy's rows at once (otherwise it takes each relation for one row and a
+        // closed month's sheets run for minutes on factory data)
+        QCOMPARE(Q(QStringLiteral("select count(*) from pg_stats where schemaname = 'accounts_dep' and tablename = 'frozen_row' "
+                                  "and attname = 'ym' and %1 = any(most_common_vals::text::integer[])").arg(ym)),
+                 QStringLiteral("1"));
         const QString closing = Moved(open, All());
         QVERIFY2(closing.isEmpty(), qPrintable(QStringLiteral("closing moved ") + closing));
 
@@ -210,37 +215,24 @@ private slots:
             timesheets::ExportMonthSheet(Conn(), timesheets::kGeneralMode, m_month, xl, {});
         });
         QVERIFY(!salary.contains(QStringLiteral("(ещё)")) && !general.contains(QStringLiteral("(ещё)")));
-        // the window's workbook is the only one in the folder
-        const auto clear = [this] {
-            for (const QFileInfo& f : QDir(m_tmp.path()).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files)) QFile::remove(f.absoluteFilePath());
-        };
-        const auto newest = [this] {
-            const QFileInfoList files = QDir(m_tmp.path()).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files);
-            return files.size() == 1 ? Workbook(files.front().absoluteFilePath()).dump() : QStringLiteral("%1 workbooks").arg(files.size());
-        };
-        QString shown;
-        {
+        // what a window's Excel button writes from its grid: the only workbook in the folder then
+        const auto written = [this](const std::function<void()>& open, const std::function<void()>& excel) {
+            QString shown;
             Modals modals;
-            TForm30 w;
             modals.onShow = [&](QDialog*) {
-                clear();
-                w.Button2Click();
-                shown = newest();
+                for (const QFileInfo& f : QDir(m_tmp.path()).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files))
+                    QFile::remove(f.absoluteFilePath());
+                excel();
+                const QFileInfoList files = QDir(m_tmp.path()).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files);
+                shown = files.size() == 1 ? Workbook(files.front().absoluteFilePath()).dump() : QStringLiteral("%1 workbooks").arg(files.size());
             };
-            w.OpenFor(m_month);
-        }
-        QCOMPARE(shown, salary);
-        {
-            Modals modals;
-            TForm27 w;
-            modals.onShow = [&](QDialog*) {
-                clear();
-                w.Button2Click();
-                shown = newest();
-            };
-            w.OpenMode(timesheets::kGeneralMode, m_month);
-        }
-        QCOMPARE(shown, general);
+            open();
+            return shown;
+        };
+        TForm30 salaryWindow;
+        QCOMPARE(written([&] { salaryWindow.OpenFor(m_month); }, [&] { salaryWindow.Button2Click(); }), salary);
+        TForm27 sheetWindow;
+        QCOMPARE(written([&] { sheetWindow.OpenMode(timesheets::kGeneralMode, m_month); }, [&] { sheetWindow.Button2Click(); }), general);
     }
 };
 
