@@ -206,6 +206,27 @@ private slots:
         QVERIFY2(movedAgain.isEmpty(), qPrintable(QStringLiteral("after closing again the edits moved ") + movedAgain));
     }
 
+    // A report of a period within the closed month reads its copy; a period reaching into the next month
+    // reads the reference rows of today (its rows sum both months under one name each and round once, which
+    // no copy of one month can give). Runs after the test above: the month is closed and edited.
+    void periodsBeyondTheMonthReadLive_data() {
+        QTest::addColumn<int>("lastDay");  // counted from the month's first day: the period's end
+        QTest::addColumn<bool>("frozen");
+        QTest::newRow("the whole month") << 0 << true;
+        QTest::newRow("its first half") << -15 << true;
+        QTest::newRow("a day into the next month") << 1 << false;
+    }
+    void periodsBeyondTheMonthReadLive() {
+        QFETCH(int, lastDay);
+        QFETCH(bool, frozen);
+        QVERIFY(monthclose::IsMonthClosed(Conn(), m_month));
+        const QDate next = m_month.next().addDays(lastDay);
+        const QString report = reports::Dump(
+            reports::PreparePeriodReport(Conn(), reports::PeriodReport::Workers, m_month.first(), next, reports::ProductKind::All));
+        QVERIFY(report.contains(QStringLiteral("(правка)")));  // both copies were taken after the first edits
+        QCOMPARE(!report.contains(QStringLiteral("(ещё)")), frozen);
+    }
+
     // The sheet windows of a closed month show its frozen rows: what their Excel button writes from the
     // grid's rows equals the frozen export. Runs after the test above: the month is closed and edited.
     void windowsShowTheFrozenRows() {
