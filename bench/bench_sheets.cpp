@@ -74,12 +74,12 @@ int main(int argc, char** argv) {
              [&](db::Dataset& q) { timesheets::BindSheet(q, mode, m); });
     for (const int shift : {1, 2, 3})
         open(qPrintable(QStringLiteral("opening: по сменам, смена %1").arg(shift)), timesheets::ShiftSheetSql(shift), [&](db::Dataset& q) {
-            timesheets::BindShiftSheet(q, m);
+            timesheets::BindShiftSheet(q, shift, m);
         });
     open("opening: общий табель ЗП", timesheets::SalarySheetSql(), [&](db::Dataset& q) { timesheets::BindSalarySheet(q, m); });
     for (const int kind : {timesheets::kGroupsMaintenance, timesheets::kGroupsAverage})
         open(qPrintable(QStringLiteral("opening: по ном. группам %1").arg(kind)), timesheets::GroupSheetSql(kind),
-             [&](db::Dataset& q) { timesheets::BindGroupSheet(q, m); });
+             [&](db::Dataset& q) { timesheets::BindGroupSheet(q, kind, m); });
     Line("opening: footer of the month", Ms([&] { timesheets::ReadFooter(conn, m); }, 3));
 
     QTemporaryDir dir;

@@ -8,6 +8,9 @@
 namespace core {
 
 std::vector<const db::Statement*> AllStatements();
+// The statements of a month's outputs that read reference rows (workers, groups, products, operations,
+// kinds, norms): a closed month runs them over its frozen copy (db/MonthFreeze).
+std::vector<const db::Statement*> MonthStatements();
 // The statement of that name, or nullptr.
 const db::Statement* FindStatement(const QString& name);
 

@@ -37,7 +37,11 @@ public:
     void setSqlLines(const QStringList& lines) { setSql(lines.join(QLatin1Char('\n'))); }
     void clearSql() { setSql(QString()); }
     void addSql(const QString& line);
+    // Another statement text that leaves the rows shown until the next reopen reads it, as a parameter
+    // change does (a window's month change keeps the month shown so far when the new one cannot be read).
+    void setSqlKeepingRows(const QString& sql) { m_sql = sql; }
     QString sql() const { return m_sql; }
+    Connection& connection() const { return m_conn; }
 
     Params& params() { return m_params; }
     void setParam(const QString& name, const QVariant& value) { m_params.set(name, value); }

@@ -307,6 +307,8 @@ BEGIN
   INSERT INTO accounts_dep.month_lock (i_year, i_mnth, closed_by)
   VALUES (y, m, session_user || ' / ' || accounts_dep.session_app_role())
   ON CONFLICT DO NOTHING;
+  -- what the month's outputs read of the reference books, as it is now (month_freeze below)
+  PERFORM accounts_dep.month_freeze(y, m);
 END $$;
 
 CREATE OR REPLACE FUNCTION accounts_dep.month_open(y integer, m integer) RETURNS void
@@ -317,4 +319,117 @@ BEGIN
       MESSAGE = 'Открывать закрытый месяц может только администратор.';
   END IF;
   DELETE FROM accounts_dep.month_lock WHERE i_year = y AND i_mnth = m;
+  PERFORM accounts_dep.month_thaw(y, m);
+END $$;
+
+-- ---------------------------------------------------------------------------------------------------
+-- What a closed month shows does not move: closing a month keeps a copy of the reference rows its
+-- sheets, exports, printed sheet, reports, check and drill-down read (workers, groups, products,
+-- operations, kinds, norms), whole tables, written in the transaction that closes it; opening the month
+-- drops the copy. The program reads a closed month through the frozen_* functions below in place of the
+-- live tables, so that a later rename, a product moved to another group, a changed "Коробки", kind or
+-- norm changes open months only.
+
+-- A month with its copy (ym = year * 100 + month).
+CREATE TABLE IF NOT EXISTS accounts_dep.frozen_month (
+  ym        integer     NOT NULL,
+  frozen_at timestamptz NOT NULL DEFAULT now(),
+  CONSTRAINT frozen_month_pkey PRIMARY KEY (ym)
+);
+
+-- The copied rows: tbl is the relation they were read from, row the row as jsonb.
+CREATE TABLE IF NOT EXISTS accounts_dep.frozen_row (
+  ym  integer NOT NULL,
+  tbl text    NOT NULL,
+  row jsonb   NOT NULL,
+  CONSTRAINT frozen_row_month_fk FOREIGN KEY (ym) REFERENCES accounts_dep.frozen_month (ym) ON DELETE CASCADE
+);
+CREATE INDEX IF NOT EXISTS frozen_row_ym_tbl ON accounts_dep.frozen_row (ym, tbl);
+
+-- The relations copied, each with the function that reads its copy; izdel is copied as the view shows it,
+-- so that its frozen rows need no join.
+CREATE OR REPLACE FUNCTION accounts_dep.frozen_relations() RETURNS TABLE (rel text, fn text)
+  LANGUAGE sql IMMUTABLE AS $$
+  VALUES ('accounts_dep.person', 'frozen_person'), ('cmn_contractor.person', 'frozen_erp_person'),
+         ('cmn_classifier.item', 'frozen_item'), ('cmn_gds_and_srv.gds_and_srv', 'frozen_gds_and_srv'),
+         ('accounts_dep.izdel', 'frozen_izdel'), ('accounts_dep.oper', 'frozen_oper'),
+         ('accounts_dep.vid_oper', 'frozen_vid_oper'), ('accounts_dep.norm', 'frozen_norm')
+$$;
+
+-- Writes the month's copy; a month that has one keeps it (closing a closed month changes nothing). Run
+-- by the close in its transaction.
+CREATE OR REPLACE FUNCTION accounts_dep.month_freeze(y integer, m integer) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  k integer := y * 100 + m;
+  t text;
+BEGIN
+  IF m NOT BETWEEN 1 AND 12 THEN
+    RAISE EXCEPTION 'month_freeze: no month %', m;
+  END IF;
+  INSERT INTO accounts_dep.frozen_month (ym) VALUES (k) ON CONFLICT DO NOTHING;
+  IF NOT FOUND THEN
+    RETURN;
+  END IF;
+  FOR t IN SELECT r.rel FROM accounts_dep.frozen_relations() r LOOP
+    EXECUTE format('INSERT INTO accounts_dep.frozen_row (ym, tbl, row) SELECT $1, $2, to_jsonb(r) FROM %s r', t)
+      USING k, t;
+  END LOOP;
+  -- the month's statements join the copy with the month's entries: without statistics that know its
+  -- rows the planner takes them for one row per relation and picks plans that run for minutes
+  ANALYZE accounts_dep.frozen_row;
+END $$;
+
+-- Drops the month's copy. Run by the opening in its transaction.
+CREATE OR REPLACE FUNCTION accounts_dep.month_thaw(y integer, m integer) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  DELETE FROM accounts_dep.frozen_month WHERE ym = y * 100 + m;
+END $$;
+
+REVOKE EXECUTE ON FUNCTION accounts_dep.month_freeze(integer, integer) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION accounts_dep.month_thaw(integer, integer) FROM PUBLIC;
+
+-- The frozen relations, one function per relation with the relation's own row type. A statement of a
+-- closed month names accounts_dep.frozen_izdel(202403) where it named accounts_dep.izdel.
+DO $do$
+DECLARE
+  r record;
+BEGIN
+  FOR r IN SELECT * FROM accounts_dep.frozen_relations() LOOP
+    EXECUTE format($f$CREATE OR REPLACE FUNCTION accounts_dep.%I(ym integer) RETURNS SETOF %s
+  LANGUAGE sql STABLE AS $b$
+  SELECT r.* FROM accounts_dep.frozen_row f CROSS JOIN LATERAL jsonb_populate_record(null::%s, f.row) r
+   WHERE f.ym = $1 AND f.tbl = %L
+$b$$f$, r.fn, r.rel, r.rel, r.rel);
+  END LOOP;
+END $do$;
+
+-- accounts_dep.v_nom_s over the frozen products: the entries' money per worker, the group their product
+-- had at the close, and day.
+CREATE OR REPLACE FUNCTION accounts_dep.frozen_v_nom_s(ym integer) RETURNS SETOF accounts_dep.v_nom_s
+  LANGUAGE sql STABLE AS $$
+  SELECT s.w_id::numeric(15,0), g.id_class_item, s.data, sum((s.kol_vo - s.brak) * s.cena::numeric)
+    FROM accounts_dep.smena s
+    JOIN accounts_dep.frozen_gds_and_srv($1) g ON g.id = s.i_id
+   GROUP BY s.w_id, g.id_class_item, s.data
+$$;
+
+-- The copy is read by whoever reads the sheets; it is written only through month_freeze.
+REVOKE ALL ON accounts_dep.frozen_month, accounts_dep.frozen_row FROM PUBLIC;
+DO $$
+DECLARE
+  g text;
+BEGIN
+  FOREACH g IN ARRAY ARRAY['tabel_administrators', 'tabel_foremen', 'tabel_planners', 'tabel_warehouse'] LOOP
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = g) THEN
+      EXECUTE format('GRANT SELECT ON accounts_dep.frozen_month, accounts_dep.frozen_row TO %I', g);
+    END IF;
+  END LOOP;
+END $$;
+
+-- A month closed before its copy was kept gets one now: the reference rows as they are today.
+DO $$
+BEGIN
+  PERFORM accounts_dep.month_freeze(l.i_year, l.i_mnth) FROM accounts_dep.month_lock l;
 END $$;

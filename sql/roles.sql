@@ -33,7 +33,8 @@ BEGIN
                    'hrms_staffpos, adm_role TO %I', g);
     FOREACH t IN ARRAY ARRAY['accounts_dep.smena', 'accounts_dep.fatigue', 'accounts_dep.h_tabel', 'accounts_dep.person',
                              'accounts_dep.vid_oper', 'accounts_dep.oper', 'accounts_dep.norm', 'accounts_dep.ver',
-                             'accounts_dep.month_lock', 'accounts_dep.izdel', 'accounts_dep.v_nom_f', 'accounts_dep.v_nom_s',
+                             'accounts_dep.month_lock', 'accounts_dep.frozen_month', 'accounts_dep.frozen_row',
+                             'accounts_dep.izdel', 'accounts_dep.v_nom_f', 'accounts_dep.v_nom_s',
                              'cmn_contractor.person', 'cmn_classifier.item', 'cmn_gds_and_srv.gds_and_srv',
                              'cmn_department.department', 'hrms_staffpos.staffpos', 'adm_role.roles'] LOOP
       EXECUTE format('GRANT SELECT ON %s TO %I', t, g);

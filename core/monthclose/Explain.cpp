@@ -77,9 +77,10 @@ QString Point(QString s) { return s.replace(QLatin1Char('.'), QLocale().decimalP
 
 // The operations' tiers, cheapest first (the price list hands on the smallest price), read by a tier
 // statement with its parameters bound.
-std::map<qint64, std::vector<NormTier>> ReadTiers(db::Connection& conn, const db::Statement& tiersSql,
+std::map<qint64, std::vector<NormTier>> ReadTiers(db::Connection& conn, const QString& tiersSql,
                                                   const std::function<void(db::Dataset&)>& bind) {
-    db::Dataset q(conn, tiersSql);
+    db::Dataset q(conn);
+    q.setSql(tiersSql);
     bind(q);
     q.open();
     std::map<qint64, std::vector<NormTier>> tiers;
@@ -157,8 +158,8 @@ Line EntryLine(const db::Dataset& q, int rec) {
     return l;
 }
 
-std::vector<Line> ReadEntries(db::Connection& conn, qint64 worker, const timesheets::SheetMonth& m, const Selection& s,
-                              QStringList& notes) {
+std::vector<Line> ReadEntries(db::Connection& conn, const db::MonthReading& rd, qint64 worker, const timesheets::SheetMonth& m,
+                              const Selection& s, QStringList& notes) {
     const auto bind = [&](db::Dataset& q) {
         q.setParam(QStringLiteral("w"), worker);
         q.setParam(QStringLiteral("first"), m.first());
@@ -167,10 +168,11 @@ std::vector<Line> ReadEntries(db::Connection& conn, qint64 worker, const timeshe
         q.setParam(QStringLiteral("day"), Optional(s.day));
         q.setParam(QStringLiteral("grp"), Optional(s.group));
     };
-    db::Dataset q(conn, Sql().entryLines);
+    db::Dataset q(conn);
+    q.setSql(rd.sql(Sql().entryLines));
     bind(q);
     q.open();
-    const auto tiers = ReadTiers(conn, Sql().entryTiers, bind);
+    const auto tiers = ReadTiers(conn, rd.sql(Sql().entryTiers), bind);
     std::vector<Line> lines;
     int offNorm = 0;
     for (int rec = 1; rec <= q.recordCount(); ++rec) {
@@ -186,10 +188,12 @@ std::vector<Line> ReadEntries(db::Connection& conn, qint64 worker, const timeshe
     return lines;
 }
 
-std::vector<Line> ReadHours(db::Connection& conn, qint64 worker, const timesheets::SheetMonth& m, const Selection& s) {
+std::vector<Line> ReadHours(db::Connection& conn, const db::MonthReading& rd, qint64 worker, const timesheets::SheetMonth& m,
+                            const Selection& s) {
     QStringList kinds;
     for (int k : s.kinds) kinds << QString::number(k);
-    db::Dataset q(conn, Sql().hourLines);
+    db::Dataset q(conn);
+    q.setSql(rd.sql(Sql().hourLines));
     q.setParam(QStringLiteral("w"), worker);
     q.setParam(QStringLiteral("first"), m.first());
     q.setParam(QStringLiteral("next"), m.next());
@@ -263,14 +267,15 @@ Decimal SalaryMoney(const std::vector<Line>& lines) {
 
 QString NightText(int night) { return night ? QStringLiteral("ноч.") : QStringLiteral("дн."); }
 
-QString Heading(db::Connection& conn, const Explanation& e) {
+QString Heading(db::Connection& conn, const db::MonthReading& rd, const Explanation& e) {
     const Request& r = e.request;
     QStringList parts{e.worker.isEmpty() ? QStringLiteral("работник %1").arg(r.worker) : e.worker, r.month.title(),
                       SheetName(r.sheet)};
     if (r.sheet == Sheet::Shifts && r.shift && (r.day || r.figure == Figure::Hours)) parts << ShiftName(*r.shift);
     if (r.night) parts << NightText(*r.night);
     if (r.group) {
-        db::Dataset q(conn, Sql().groupName);
+        db::Dataset q(conn);
+        q.setSql(rd.sql(Sql().groupName));
         q.setParam(QStringLiteral("id"), *r.group);
         q.open();
         if (q.recordCount() > 0) parts << q.field(QStringLiteral("s_caption")).asString().trimmed();
@@ -280,8 +285,9 @@ QString Heading(db::Connection& conn, const Explanation& e) {
     return parts.join(QStringLiteral(", "));
 }
 
-QString WorkerName(db::Connection& conn, qint64 worker) {
-    db::Dataset q(conn, Sql().workerName);
+QString WorkerName(db::Connection& conn, const db::MonthReading& rd, qint64 worker) {
+    db::Dataset q(conn);
+    q.setSql(rd.sql(Sql().workerName));
     q.setParam(QStringLiteral("id"), worker);
     q.open();
     return q.recordCount() > 0 ? q.field(QStringLiteral("fio")).asString().trimmed() : QString();
@@ -339,12 +345,14 @@ QString SheetName(Sheet s) {
 Explanation Explain(db::Connection& conn, const Request& r) {
     Explanation e;
     e.request = r;
-    e.worker = WorkerName(conn, r.worker);
+    // a closed month is explained from the reference rows its sheets read
+    const db::MonthReading rd = timesheets::ReadingOf(conn, r.month);
+    e.worker = WorkerName(conn, rd, r.worker);
     e.hoursFigure = r.day.has_value() || r.figure == Figure::Hours;
     const Selection s = SelectionOf(r);
-    if (s.entries) e.lines = ReadEntries(conn, r.worker, r.month, s, e.notes);
+    if (s.entries) e.lines = ReadEntries(conn, rd, r.worker, r.month, s, e.notes);
     if (s.hours) {
-        std::vector<Line> h = ReadHours(conn, r.worker, r.month, s);
+        std::vector<Line> h = ReadHours(conn, rd, r.worker, r.month, s);
         e.lines.insert(e.lines.end(), std::make_move_iterator(h.begin()), std::make_move_iterator(h.end()));
         // entries and records of one day together
         std::stable_sort(e.lines.begin(), e.lines.end(), [](const Line& a, const Line& b) { return a.date < b.date; });
@@ -361,7 +369,7 @@ Explanation Explain(db::Connection& conn, const Request& r) {
                        .arg(*r.shownHours).arg(e.hours);
     if (r.shownMoney && !e.hoursFigure && *r.shownMoney != e.money)
         e.notes << QStringLiteral("В табеле показано %1 р., по записям %2 р.").arg(DecimalText(*r.shownMoney), DecimalText(e.money));
-    e.heading = Heading(conn, e);
+    e.heading = Heading(conn, rd, e);
     return e;
 }
 
@@ -372,15 +380,23 @@ EntryExplanation ExplainEntry(db::Connection& conn, qint64 entryId) {
     q.setParam(QStringLiteral("id"), entryId);
     q.open();
     if (q.recordCount() == 0) return x;
+    // an entry of a closed month is read again as its month reads it
+    const db::MonthReading rd = timesheets::ReadingOf(conn, timesheets::SheetMonth::Of(q.field(QStringLiteral("data")).asDate()));
+    if (rd.frozen()) {
+        q.setSql(rd.sql(Sql().entry));
+        q.open();
+        if (q.recordCount() == 0) return x;
+    }
     x.found = true;
     x.line = EntryLine(q, 1);
     {
-        db::Dataset w(conn, Sql().entryWorker);
+        db::Dataset w(conn);
+        w.setSql(rd.sql(Sql().entryWorker));
         w.setParam(QStringLiteral("id"), entryId);
         w.open();
         if (w.recordCount() > 0) x.worker = w.field(QStringLiteral("fio")).asString().trimmed();
     }
-    const auto tiers = ReadTiers(conn, Sql().operationTiers,
+    const auto tiers = ReadTiers(conn, rd.sql(Sql().operationTiers),
                                  [&](db::Dataset& d) { d.setParam(QStringLiteral("o_id"), x.line.operOrKind); });
     const auto t = tiers.find(x.line.operOrKind);
     if (t != tiers.end()) x.tiers = t->second;
@@ -534,8 +550,9 @@ int RunExplain(db::Connection& conn, qint64 worker, const timesheets::SheetMonth
     return 0;
 }
 
-std::vector<qint64> WorkersNamed(db::Connection& conn, const QString& fio) {
-    db::Dataset q(conn, Sql().workersNamed);
+std::vector<qint64> WorkersNamed(db::Connection& conn, const QString& fio, const timesheets::SheetMonth& m) {
+    db::Dataset q(conn);
+    q.setSql(timesheets::ReadingOf(conn, m).sql(Sql().workersNamed));
     q.setParam(QStringLiteral("fio"), fio.trimmed());
     q.open();
     std::vector<qint64> ids;

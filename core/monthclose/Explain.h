@@ -149,7 +149,8 @@ void WriteWorkbook(const Explanation& e, excel::ExcelRef& xl);
 int RunExplain(db::Connection& conn, qint64 worker, const timesheets::SheetMonth& m, const QString& outXlsx,
                QTextStream& out);
 
-// Workers of this name (the salary sheet shows names, not ids), lowest id first.
-std::vector<qint64> WorkersNamed(db::Connection& conn, const QString& fio);
+// Workers of this name in the month's sheets (the salary sheet shows names, not ids; a closed month
+// the names it was closed with), lowest id first.
+std::vector<qint64> WorkersNamed(db::Connection& conn, const QString& fio, const timesheets::SheetMonth& m);
 
 }  // namespace monthclose

@@ -3,8 +3,10 @@
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/Transaction.h"
-#include "core/journal/ShiftDay.h"
 #include "core/monthclose/Statements.h"
+
+#include <QPair>
+#include <algorithm>
 
 namespace monthclose {
 
@@ -15,15 +17,13 @@ void BindMonth(Query& q, const timesheets::SheetMonth& m) {
     q.setParam(QStringLiteral("m"), m.month);
 }
 
-// Closing and opening wait for the saves of the month that are under way (they hold the month's
-// lock shared), so that no save begun before the close lands after it.
-void Change(db::Connection& conn, const timesheets::SheetMonth& m, const db::Statement& sql) {
-    db::Transaction tx(conn);
-    journal::LockMonthExclusive(conn, m.month, m.year);
-    db::Command c(conn, sql);
-    BindMonth(c, m);
-    c.execute();
-    tx.commit();
+// The findings as a sorted list of kinds and texts: two checks of the same data agree whatever order
+// rows of equal date and worker come in.
+QList<QPair<int, QString>> Comparable(const QList<Finding>& found) {
+    QList<QPair<int, QString>> out;
+    for (const Finding& f : found) out.append({int(f.kind), f.text});
+    std::sort(out.begin(), out.end());
+    return out;
 }
 }  // namespace
 
@@ -49,13 +49,7 @@ QList<Finding> CloseMonth(db::Connection& conn, const timesheets::SheetMonth& m,
         c.execute();
         found = CheckMonth(conn, m);
         if (shown) {
-            const auto same = [](const QList<Finding>& a, const QList<Finding>& b) {
-                if (a.size() != b.size()) return false;
-                for (qsizetype i = 0; i < a.size(); ++i)
-                    if (a[i].kind != b[i].kind || a[i].text != b[i].text) return false;
-                return true;
-            };
-            if (!same(found, *shown)) {
+            if (Comparable(found) != Comparable(*shown)) {
                 tx.rollback();
                 throw FindingsChanged(QStringLiteral("Пока месяц закрывался, данные месяца изменились: проверка нашла замечаний %1 "
                                                      "вместо %2. Месяц не закрыт; список обновлён, просмотрите его и закройте снова.")
@@ -76,7 +70,12 @@ QList<Finding> CloseMonth(db::Connection& conn, const timesheets::SheetMonth& m,
 }
 
 void ReopenMonth(db::Connection& conn, const timesheets::SheetMonth& m) {
-    Change(conn, m, Sql().reopen);
+    // the server's open drops the month's copy of the reference rows with the lock row
+    db::Transaction tx(conn);
+    db::Command c(conn, Sql().reopen);
+    BindMonth(c, m);
+    c.execute();
+    tx.commit();
 }
 
 QList<ClosedMonth> ClosedMonths(db::Connection& conn) {

@@ -34,7 +34,7 @@ private:
 // Closes an open month in one transaction: it waits for every writer of the entries, hour records and
 // time-sheet rows that is under way (the program's saves and any other program's open transaction) and
 // holds new ones off until it ends, then runs the month's check. When shown is given and the check
-// finds anything else than shown (kinds and texts, in order), nothing is closed: FindingsChanged
+// finds anything else than shown (kinds and texts, in any order), nothing is closed: FindingsChanged
 // lists what was found. Answers what the check found. Closing a closed month changes nothing.
 QList<Finding> CloseMonth(db::Connection& conn, const timesheets::SheetMonth& month, const QList<Finding>* shown = nullptr);
 // Opens a closed month again; opening an open month changes nothing.

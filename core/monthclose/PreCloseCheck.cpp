@@ -143,7 +143,8 @@ Finding Read(const db::Dataset& q, const timesheets::SheetMonth& m) {
 
 QList<Finding> CheckMonth(db::Connection& conn, const timesheets::SheetMonth& m) {
     db::Dataset q(conn);
-    q.setSql(Sql().check);
+    // a closed month is checked against the reference rows its sheets read
+    q.setSql(timesheets::ReadingOf(conn, m).sql(Sql().check));
     q.setParam(QStringLiteral("first"), m.first());
     q.setParam(QStringLiteral("next"), m.next());
     q.setParam(QStringLiteral("month"), m.month);

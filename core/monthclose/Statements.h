@@ -38,6 +38,7 @@ struct Statements : db::StatementList {
     const db::Statement& isClosed;
     const db::Statement& close;
     const db::Statement& reopen;
+    // The copy of the reference rows a closed month reads (y, m): kept by the close, dropped by the opening.
     const db::Statement& closedMonths;
 };
 

@@ -3,6 +3,7 @@
 #include "db/Dataset.h"
 #include "core/reports/ReportPainter.h"
 #include "core/reports/Statements.h"
+#include "core/timesheets/SheetMonth.h"
 #include "db/Entries.h"
 
 #include <QLocale>
@@ -427,7 +428,7 @@ ReportDefinition PeriodReportDefinition(PeriodReport which, const QString& title
 PreparedReport PreparePeriodReport(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to, ProductKind kind) {
     db::LongStatements longer(conn);
     db::Dataset q(conn);
-    q.setSql(PeriodReportSql(which));
+    q.setSql(timesheets::ReadingOfPeriod(conn, from, to).sql(PeriodReportSql(which)));
     BindPeriod(q, which, from, to);
     const QString filter = ProductKindFilter(kind);
     if (!filter.isEmpty()) {

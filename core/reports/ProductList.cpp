@@ -2,6 +2,7 @@
 #include "db/Dataset.h"
 #include "core/excel/ExcelBridge.h"
 #include "core/reports/Statements.h"
+#include "core/timesheets/SheetMonth.h"
 #include "db/Entries.h"
 
 namespace reports {
@@ -38,7 +39,7 @@ QString Plain(const db::FieldValue& v) {
 void ExportProductList(db::Connection& conn, const QDate& from, const QDate& to, ProductKind kind, excel::ExcelRef& xl,
                       const std::function<void(int done, int total)>& progress) {
     db::Dataset q(conn);
-    q.setSql(ProductListSql());
+    q.setSql(timesheets::ReadingOfPeriod(conn, from, to).sql(ProductListSql()));
     q.setParam(QStringLiteral("data1"), from);
     q.setParam(QStringLiteral("data2"), to);
     const QString filter = ProductKindFilter(kind);

@@ -53,7 +53,7 @@ ReportDefinition TimesheetDefinition(const timesheets::SheetMonth& m) {
 
 PreparedReport PrepareTimesheet(db::Connection& conn, const timesheets::SheetMonth& m) {
     db::Dataset q(conn);
-    q.setSql(timesheets::ShiftMonthSql());
+    q.setSql(timesheets::ReadingOf(conn, m).sql(timesheets::ShiftMonthSql()));
     q.setParam(QStringLiteral("mnth"), m.month);
     q.setParam(QStringLiteral("yea"), m.year);
     q.open();

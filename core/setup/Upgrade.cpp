@@ -1,6 +1,7 @@
 #include "core/setup/Upgrade.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
+#include "db/MonthFreeze.h"
 #include "db/SqlScript.h"
 #include "db/Transaction.h"
 #include "core/setup/Statements.h"
@@ -84,8 +85,12 @@ UpgradeReport UpgradeDatabase(db::Connection& conn, BuildStamp program, int lock
         added.open();
         for (added.first(); !added.eof(); added.next()) report.added << added.field(QStringLiteral("what")).asString();
         const bool hadMonthLock = CountOf(conn, setup::Sql().hasMonthLock) > 0;
+        const bool hadFreeze = CountOf(conn, db::FreezeSqlList().installed) > 0;
         db::RunSqlScript(conn, MonthCloseScript());
         if (!hadMonthLock) report.added << QStringLiteral("закрытие месяцев и история изменений (month_close.sql)");
+        else if (!hadFreeze)
+            report.added << QStringLiteral("копии справочников закрытых месяцев: закрытые месяцы показываются такими, какими были "
+                                           "при закрытии (month_close.sql)");
         const qint64 hadGroups = CountOf(conn, setup::Sql().groupRoles);
         db::RunSqlScript(conn, RolesScript());
         if (hadGroups < 4) report.added << QStringLiteral("группы ролей для личных учётных записей и их права (roles.sql)");
@@ -95,7 +100,7 @@ UpgradeReport UpgradeDatabase(db::Connection& conn, BuildStamp program, int lock
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
             const auto was = before.constFind(it.key());
             if (was == before.cend()) {
-                if (hadMonthLock && !it.key().startsWith(QStringLiteral("права на "))) report.added << it.key();
+                if (hadMonthLock && hadFreeze && !it.key().startsWith(QStringLiteral("права на "))) report.added << it.key();
             } else if (was.value() != it.value()) {
                 report.replaced << it.key();
             }

@@ -55,6 +55,7 @@ void WriteGroups(const Sheet& sheet, const db::Dataset& rows, const GroupedRows&
 const db::Statement& SalarySheetSql() { return Sql().salary; }
 
 void BindSalarySheet(db::Dataset& q, const SheetMonth& m) {
+    q.setSqlKeepingRows(ReadingOf(q.connection(), m).sql(SalarySheetSql()));
     q.setParam(QStringLiteral("data1"), m.first());
     q.setParam(QStringLiteral("data3"), m.first());
     q.setParam(QStringLiteral("data2"), m.next());
@@ -65,7 +66,8 @@ const db::Statement& GroupSheetSql(int kind) {
     return kind == kGroupsMaintenance ? Sql().groupsMaintenance : Sql().groupsAverage;
 }
 
-void BindGroupSheet(db::Dataset& q, const SheetMonth& m) {
+void BindGroupSheet(db::Dataset& q, int kind, const SheetMonth& m) {
+    q.setSqlKeepingRows(ReadingOf(q.connection(), m).sql(GroupSheetSql(kind)));
     q.setParam(QStringLiteral("i_month"), m.month);
     q.setParam(QStringLiteral("i_year"), m.year);
     for (int i = 1; i <= 8; ++i)
@@ -78,7 +80,6 @@ QString GroupSheetHeading(int kind) {
 
 void ExportSalarySheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
     db::Dataset q(conn);
-    q.setSql(SalarySheetSql());
     BindSalarySheet(q, m);
     q.open();
     return WriteSalarySheet(q, m, xl, progress);
@@ -112,8 +113,7 @@ void WriteSalarySheet(const db::Dataset& rows, const SheetMonth& m, excel::Excel
 
 void ExportGroupSheet(db::Connection& conn, int kind, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
     db::Dataset q(conn);
-    q.setSql(GroupSheetSql(kind));
-    BindGroupSheet(q, m);
+    BindGroupSheet(q, kind, m);
     q.open();
     return WriteGroupSheet(q, kind, m, xl, progress);
 }

@@ -27,16 +27,17 @@ using ExportProgress = std::function<void(int done, int total)>;
 // The salary sheet: per group and worker sum_all (hour-record money and piecework money of the
 // month) and sum_all_12 (the same without the regional coefficient, / 1.2), both to kopecks; fields
 // fio, s_nom, id_nom, sum_all, sum_all_12; ordered by group name, then worker. Parameters data1 …
-// data4 (BindSalarySheet).
+// data4 (BindSalarySheet, which also sets the statement as the month reads it).
 const db::Statement& SalarySheetSql();
 void BindSalarySheet(db::Dataset& q, const SheetMonth& m);
 
 // The sheet by groups of a kind (7777 maintenance, 7778 average piecework): per group, worker, kind and
 // day or night one row with the day hours (d1 … d31 from the time-sheet rows), i_time, f_price,
 // average_price and the group's month money f_price_nom. Parameters d_date1 … d_date8, i_year,
-// i_month (BindGroupSheet). Any kind but maintenance counts as average piecework.
+// i_month (BindGroupSheet, which also sets the kind's statement as the month reads it). Any kind but
+// maintenance counts as average piecework.
 const db::Statement& GroupSheetSql(int kind);
-void BindGroupSheet(db::Dataset& q, const SheetMonth& m);
+void BindGroupSheet(db::Dataset& q, int kind, const SheetMonth& m);
 // "ХОЗ. РАБОТЫ" or "СР. СДЕЛЬНАЯ"
 QString GroupSheetHeading(int kind);
 

@@ -45,7 +45,10 @@ QString SheetTitle(int mode) {
     }
 }
 
-void BindSheet(db::Dataset& q, int mode, const SheetMonth& m) {
+void BindSheet(db::Dataset& q, int mode, const SheetMonth& m) { BindSheet(q, mode, m, ReadingOf(q.connection(), m)); }
+
+void BindSheet(db::Dataset& q, int mode, const SheetMonth& m, const db::MonthReading& reading) {
+    q.setSqlKeepingRows(reading.sql(SheetSql(mode)));
     q.setParam(QStringLiteral("i_month"), m.month);
     q.setParam(QStringLiteral("i_year"), m.year);
     const int pairs = mode == kGeneralMode ? 4 : 3;
@@ -76,7 +79,8 @@ SheetFooter ReadFooter(db::Connection& conn, const SheetMonth& m) {
     return f;
 }
 
-void BindShiftSheet(db::Dataset& q, const SheetMonth& m) {
+void BindShiftSheet(db::Dataset& q, int smena, const SheetMonth& m) {
+    q.setSqlKeepingRows(ReadingOf(q.connection(), m).sql(ShiftSheetSql(smena)));
     q.setParam(QStringLiteral("mnth"), m.month);
     q.setParam(QStringLiteral("yea"), m.year);
     q.setParam(QStringLiteral("date1"), m.first());
@@ -95,7 +99,7 @@ const db::Statement& ShiftMonthSql() { return Sql().shiftMonth; }
 
 void ExportShiftSheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
     db::Dataset q(conn);
-    q.setSql(ShiftMonthSql());
+    q.setSql(ReadingOf(conn, m).sql(ShiftMonthSql()));
     q.setParam(QStringLiteral("mnth"), m.month);
     q.setParam(QStringLiteral("yea"), m.year);
     q.open();
@@ -124,7 +128,6 @@ void ExportShiftSheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef
 
 void ExportMonthSheet(db::Connection& conn, int mode, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
     db::Dataset q(conn);
-    q.setSql(SheetSql(mode));
     BindSheet(q, mode, m);
     q.open();
     return ExportMonthRows(q, mode, m, xl, progress);

@@ -27,8 +27,12 @@ bool IsSheetMode(int mode);
 const db::Statement& SheetSql(int mode);
 // The window title of a mode: "Табель сделка (27)" …
 QString SheetTitle(int mode);
-// Binds a mode's parameters for the month: odd d_date the next month's first day, even the first day.
+// Sets a mode's statement as the month reads it (a closed month its frozen reference rows) and binds
+// its parameters: odd d_date the next month's first day, even the first day. Without a reading the
+// month is asked for one through the dataset's connection. Rows the dataset shows stay until it is
+// read again (the Bind… functions all do so).
 void BindSheet(db::Dataset& q, int mode, const SheetMonth& m);
+void BindSheet(db::Dataset& q, int mode, const SheetMonth& m, const db::MonthReading& reading);
 
 // The footer sums: "Сделка:", "Хоз. работы:", "Ср. сдел.:" and "Итого:" (all_price: the entries' money
 // and the hour records' money of every kind; the sum of the parts that exist, empty only when the
@@ -40,8 +44,9 @@ SheetFooter ReadFooter(db::Connection& conn, const SheetMonth& m);
 
 // The sheet by shifts: one shift's (1 … 3; any other counts as 1) month rows with the worker's month
 // money (H_Tabel_1 … H_Tabel_3 of the data module), parameters mnth, yea, date1, date2.
+// BindShiftSheet sets the statement of the dataset's shift as the month reads it.
 const db::Statement& ShiftSheetSql(int smena);
-void BindShiftSheet(db::Dataset& q, const SheetMonth& m);
+void BindShiftSheet(db::Dataset& q, int smena, const SheetMonth& m);
 // The month's hours per worker and day over all his rows (shifts and hour records), parameters mnth and
 // yea: fio, sd1 … sd31. One line per worker, also for two workers of the same name.
 const db::Statement& ShiftMonthSql();

@@ -16,6 +16,14 @@ QStringList MonthNames() {
             QStringLiteral("Сентябрь"), QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"), QStringLiteral("Декабрь")};
 }
 
+db::MonthReading ReadingOf(db::Connection& conn, const SheetMonth& m) { return db::MonthReading::Of(conn, m.year, m.month); }
+
+db::MonthReading ReadingOfPeriod(db::Connection& conn, const QDate& from, const QDate& next) {
+    const SheetMonth m = SheetMonth::Of(from);
+    if (!from.isValid() || !next.isValid() || next <= from || next > m.next()) return {};
+    return ReadingOf(conn, m);
+}
+
 db::Decimal Kopecks(const db::FieldValue& v) { return db::Decimal::Of(v).rounded(2, db::Rounding::HalfEven); }
 
 QString SheetMonth::title() const { return MonthNames().value(month - 1) + QLatin1Char(' ') + QString::number(year); }

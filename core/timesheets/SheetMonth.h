@@ -2,6 +2,7 @@
 // The month a time sheet shows: its range (first day included, the next month's first day excluded),
 // its days, its weekends, its title; the years the sheets offer; the money a sheet sums on the client.
 #include "db/Decimal.h"
+#include "db/MonthFreeze.h"
 
 #include <QDate>
 #include <QList>
@@ -27,6 +28,13 @@ struct SheetMonth {
     QString title() const;
     static SheetMonth Of(const QDate& d) { return {d.month(), d.year()}; }
 };
+
+// Where the month's sheets read their reference rows: the copy kept by its close while it is closed.
+db::MonthReading ReadingOf(db::Connection& conn, const SheetMonth& m);
+// The same for a period from its first day to the day after its last: a period within one month reads
+// as that month. A period over several months reads live: its rows sum entries of every month under one
+// name and round the sums once, which rows of one month's copy beside another's could not give exactly.
+db::MonthReading ReadingOfPeriod(db::Connection& conn, const QDate& from, const QDate& next);
 
 // "Январь" … "Декабрь"
 QStringList MonthNames();

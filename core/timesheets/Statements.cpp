@@ -39,7 +39,7 @@ QString HourSheet(const QString& kinds, const QString& rows) {
         QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
         QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and ") + rows,
         QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night"),
-        QStringLiteral("order by fio"),
+        QStringLiteral("order by fio, p.id, h.i_type, h.i_night"),
     });
 }
 
@@ -57,7 +57,7 @@ QString Piecework() {
         QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
         QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=0"),
         QStringLiteral("group by p.id, p.s_caption, h.i_type"),
-        QStringLiteral("order by fio"),
+        QStringLiteral("order by fio, p.id, h.i_type"),
     });
 }
 
@@ -76,7 +76,7 @@ QString General() {
         QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
         QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id"),
         QStringLiteral("group by p.id, p.s_caption"),
-        QStringLiteral("order by fio"),
+        QStringLiteral("order by fio, p.id"),
     });
 }
 
@@ -112,7 +112,7 @@ QString ShiftSheet(int smena) {
         QStringLiteral("h_tabel.w_id=person.s_code::integer and h_tabel.smena=%1 and month=:mnth and s.w_id = h_tabel.w_id and").arg(smena),
         QStringLiteral("h_tabel.year=:yea and s.data >=:date1 and s.data <:date2"),
         QStringLiteral("group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id "),
-        QStringLiteral("order by fio"),
+        QStringLiteral("order by fio, h_tabel.w_id, h_tabel.id"),
     });
 }
 
@@ -158,7 +158,7 @@ QString Salary() {
     lines << QStringLiteral("UNION ALL");
     lines << SalaryPart(QStringLiteral("v_nom_s"), QStringLiteral("ns"), QStringLiteral("i.id::numeric = ns.id_nom::numeric"),
                         QStringLiteral("p.id = ns.id_p"), QStringLiteral("data4"), QStringLiteral("data3"));
-    lines << QStringLiteral(") slct  group by slct.fio, slct.id_p, slct.s_caption, slct.id order by slct.s_caption, slct.fio;");
+    lines << QStringLiteral(") slct  group by slct.fio, slct.id_p, slct.s_caption, slct.id order by slct.s_caption, slct.id, slct.fio, slct.id_p;");
     return Lines(lines);
 }
 
@@ -186,7 +186,7 @@ QString GroupSheet(std::initializer_list<int> counted, std::initializer_list<int
         QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i"),
         QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and %1 and h.id_nom=i.id").arg(rows),
         QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption"),
-        QStringLiteral("order by s_nom, fio"),
+        QStringLiteral("order by s_nom, h.id_nom, fio, p.id, h.i_type, h.i_night"),
     });
 }
 

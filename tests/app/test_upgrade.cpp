@@ -16,7 +16,8 @@ using testsupport::TestDb;
 
 namespace {
 // What the program needs of a database, as text: indexes, keys, the staging columns, the reserved
-// rows, the closed months and the history with their triggers, the database's settings.
+// rows, the closed months (with the copies of their reference rows) and the history with their triggers
+// and functions, the database's settings.
 QString Catalog(const TestDb& db) {
     const QString schemas = QStringLiteral("('accounts_dep','cmn_classifier','cmn_gds_and_srv','cmn_contractor')");
     return QStringList{
@@ -33,6 +34,9 @@ QString Catalog(const TestDb& db) {
                                  "(select count(*) from cmn_classifier.item where id in (1, 2)), (select count(*) from accounts_dep.ver))")),
         db.scalar(QStringLiteral("select concat_ws(',', to_regclass('accounts_dep.month_lock'), to_regclass('accounts_dep.change_log'))")),
         db.scalar(QStringLiteral("select string_agg(tgrelid::regclass || '.' || tgname, ',' order by 1) from pg_trigger where not tgisinternal")),
+        db.scalar(QStringLiteral("select string_agg(f, ',' order by f) from (select p.proname || '(' || "
+                                 "pg_get_function_identity_arguments(p.oid) || ')' as f from pg_proc p "
+                                 "join pg_namespace n on n.oid = p.pronamespace where n.nspname = 'accounts_dep') x")),
         db.scalar(QStringLiteral("select array_to_string(array(select lower(replace(c, ' ', '')) from pg_db_role_setting s "
                                  "join pg_database d on d.oid = s.setdatabase, unnest(s.setconfig) c "
                                  "where d.datname = current_database() order by 1), ',')")),
@@ -62,8 +66,20 @@ QString Rows(const TestDb& db) {
     return digests.join(QLatin1Char(','));
 }
 
+// Takes away the copies of closed months' reference rows, as a database upgraded before them lacks them.
+void StripFreeze(const TestDb& db) {
+    db.exec(QStringLiteral(
+        "drop table accounts_dep.frozen_row, accounts_dep.frozen_month;"
+        "drop function accounts_dep.month_freeze(integer, integer), accounts_dep.month_thaw(integer, integer),"
+        "  accounts_dep.frozen_relations(), accounts_dep.frozen_v_nom_s(integer), accounts_dep.frozen_person(integer),"
+        "  accounts_dep.frozen_erp_person(integer), accounts_dep.frozen_item(integer), accounts_dep.frozen_gds_and_srv(integer),"
+        "  accounts_dep.frozen_izdel(integer), accounts_dep.frozen_oper(integer), accounts_dep.frozen_vid_oper(integer),"
+        "  accounts_dep.frozen_norm(integer);"));
+}
+
 // Takes away what the program adds to an enterprise database.
 void Strip(const TestDb& db) {
+    StripFreeze(db);
     db.exec(QStringLiteral(
         "drop function accounts_dep.month_lock_check(), accounts_dep.month_lock_truncate(), accounts_dep.change_log_row() cascade;"
         "drop function accounts_dep.month_lock_refuse(integer[]);"
@@ -109,6 +125,24 @@ private slots:
         QCOMPARE(second.out, QStringLiteral("Ничего не добавлено: база уже готова к работе программы.\n"));
         COMPARE_CATALOG(Catalog(db), wanted);
         QCOMPARE(Rows(db), rows);
+    }
+
+    // A database whose month closing came before the copies: the copies come, a month closed then gets its
+    // copy of the rows of today (it reads as closed from now on), and the upgrade says so.
+    void closedMonthGetsItsCopy() {
+        const TestDb fresh(TestDb::Kind::Demo);
+        const QString wanted = Catalog(fresh);
+        TestDb db(TestDb::Kind::Demo);
+        StripFreeze(db);
+        db.exec(QStringLiteral("insert into accounts_dep.month_lock(i_year, i_mnth) values (2024, 3)"));
+        const auto run = RunProgram({QStringLiteral("--upgrade-db"), db.name(), db.server()});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("Добавлено: копии справочников закрытых месяцев")), qPrintable(run.out));
+        COMPARE_CATALOG(Catalog(db), wanted);
+        QCOMPARE(db.scalar(QStringLiteral("select string_agg(ym::text, ',') from accounts_dep.frozen_month")), QStringLiteral("202403"));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from accounts_dep.frozen_row f join accounts_dep.frozen_month m using (ym) "
+                                          "where f.tbl = 'accounts_dep.person'")),
+                 db.scalar(QStringLiteral("select count(*) from accounts_dep.person")));
     }
 
     // Rows that would break a new key: listed, and the database stays exactly as it was.

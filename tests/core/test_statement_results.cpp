@@ -104,7 +104,7 @@ private slots:
                        .arg(m_fx.ivanov).arg(m_fx.product).arg(db::kTeamHelper));
 
         db::Dataset shifts(*m_conn, timesheets::ShiftSheetSql(1));
-        timesheets::BindShiftSheet(shifts, march);
+        timesheets::BindShiftSheet(shifts, 1, march);
         shifts.open();
         QCOMPARE(shifts.recordCount(), 1);
         QCOMPARE(shifts.field(QStringLiteral("fio")).asString(), QStringLiteral("Сидоров С.С."));

@@ -186,7 +186,7 @@ private slots:
         for (int smena = 1; smena <= 3; ++smena) {
             db::Dataset q(Conn());
             q.setSql(timesheets::ShiftSheetSql(smena));
-            timesheets::BindShiftSheet(q, kMarch);
+            timesheets::BindShiftSheet(q, smena, kMarch);
             q.open();
             CheckSheet(q, "w_id", [&](int) {
                 Request r = For(m_fx.ivanov, kMarch, Sheet::Shifts);
@@ -223,7 +223,7 @@ private slots:
         for (int kind : {timesheets::kGroupsMaintenance, timesheets::kGroupsAverage}) {
             db::Dataset q(Conn());
             q.setSql(timesheets::GroupSheetSql(kind));
-            timesheets::BindGroupSheet(q, kMarch);
+            timesheets::BindGroupSheet(q, kind, kMarch);
             q.open();
             CheckSheet(q, "id", [&](int rec) {
                 Request r = For(m_fx.ivanov, kMarch, kind == timesheets::kGroupsMaintenance ? Sheet::GroupsMaintenance : Sheet::GroupsAverage);
@@ -286,7 +286,7 @@ private slots:
         for (int smena = 1; smena <= 3; ++smena) {
             db::Dataset q(conn);
             q.setSql(timesheets::ShiftSheetSql(smena));
-            timesheets::BindShiftSheet(q, m);
+            timesheets::BindShiftSheet(q, smena, m);
             q.open();
             for (int rec = 1; rec <= q.recordCount(); ++rec) {
                 Request r = For(q.fieldAt(rec, "w_id").asInt64(), m, Sheet::Shifts);
@@ -302,7 +302,7 @@ private slots:
         timesheets::BindSalarySheet(salary, m);
         salary.open();
         for (int rec = 1; rec <= salary.recordCount(); ++rec) {
-            const std::vector<qint64> named = WorkersNamed(conn, salary.fieldAt(rec, "fio").asString());
+            const std::vector<qint64> named = WorkersNamed(conn, salary.fieldAt(rec, "fio").asString(), m);
             QCOMPARE(int(named.size()), 1);
             Request r = For(named.front(), m, Sheet::Salary);
             r.group = salary.fieldAt(rec, "id_nom").asInt64();

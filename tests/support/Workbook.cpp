@@ -68,6 +68,23 @@ int Workbook::cellCount() const { return int(m_data.value(QStringLiteral("cells"
 
 int Workbook::maxRow() const { return m_data.value(QStringLiteral("maxRow")).toInt(); }
 
+QString Workbook::dump() const {
+    QStringList lines{m_data.value(QStringLiteral("sheets")).toVariant().toStringList().join(QLatin1Char(','))};
+    const QJsonObject cells = m_data.value(QStringLiteral("cells")).toObject();
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        lines << QStringLiteral("%1 %2 %3 [%4]%5")
+                     .arg(it.key(), o.value(QStringLiteral("type")).toString(),
+                          QString::fromUtf8(QJsonDocument(QJsonArray{o.value(QStringLiteral("value"))}).toJson(QJsonDocument::Compact)),
+                          o.value(QStringLiteral("format")).toString(),
+                          o.value(QStringLiteral("bold")).toBool() ? QStringLiteral(" bold") : QString());
+    }
+    const QJsonObject widths = m_data.value(QStringLiteral("widths")).toObject();
+    for (auto it = widths.begin(); it != widths.end(); ++it)
+        lines << QStringLiteral("width %1 %2").arg(it.key()).arg(it.value().toDouble());
+    return lines.join(QLatin1Char('\n'));
+}
+
 double Workbook::width(const QString& column) const {
     return m_data.value(QStringLiteral("widths")).toObject().value(column).toDouble();
 }

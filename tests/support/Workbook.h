@@ -32,6 +32,9 @@ public:
     // Width of a column ("A") or 0 when the file sets none.
     double width(const QString& column) const;
     QString error() const { return m_error; }
+    // Every cell of the file (reference, type, value, format, bold) and every set width, one per line:
+    // two workbooks with equal dumps hold the same cells.
+    QString dump() const;
 private:
     QJsonObject m_data;
     bool m_ok = false;

@@ -129,8 +129,11 @@ void TForm19::ComboBox1Change() {
     for (int smena = 1; smena <= 3; ++smena) {
         db::Dataset* q = DataModule6->HTabelQuery(smena);
         q->close();
-        timesheets::BindShiftSheet(*q, m_month);
-        if (!ui::RunAction([&] { q->open(); }, [&] { wait.restore(); })) return;
+        if (!ui::RunAction([&] {
+                timesheets::BindShiftSheet(*q, smena, m_month);
+                q->open();
+            }, [&] { wait.restore(); }))
+            return;
         ui::PaintDayColumns(Grid(smena), kFirstDayColumn, m_month, false);
     }
 }

@@ -166,9 +166,9 @@ void TForm27::OpenMode(int mode, const timesheets::SheetMonth& m) {
 void TForm27::ComboBox1Change() {
     m_month = Month();
     SheetQuery->close();
-    timesheets::BindSheet(*SheetQuery, Tag, m_month);
     ui::RunAction([&] {
         ui::WaitCursor wait;
+        timesheets::BindSheet(*SheetQuery, Tag, m_month);
         SheetQuery->open();
         ShowFooter();
     });

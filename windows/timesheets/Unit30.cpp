@@ -59,7 +59,7 @@ std::optional<monthclose::Request> TForm30::ExplainRequestAt(int recNo) const {
     r.sheet = monthclose::Sheet::Salary;
     r.group = H_Tabel->fieldAt(recNo, QStringLiteral("id_nom")).asInt64();
     // the sheet names its workers: of two with one name, the one whose money the row shows
-    const std::vector<qint64> named = monthclose::WorkersNamed(DataModule6->ADO_DB, H_Tabel->fieldAt(recNo, QStringLiteral("fio")).asString());
+    const std::vector<qint64> named = monthclose::WorkersNamed(DataModule6->ADO_DB, H_Tabel->fieldAt(recNo, QStringLiteral("fio")).asString(), *m_shown);
     if (named.empty()) return std::nullopt;
     r.worker = named.front();
     const db::FieldValue money = H_Tabel->fieldAt(recNo, QStringLiteral("sum_all"));

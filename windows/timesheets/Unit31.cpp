@@ -60,7 +60,9 @@ void TForm31::OpenMode(int kind, const timesheets::SheetMonth& m) {
     OpenMonth(DataModule6->ADO_DB, m);
 }
 
-void TForm31::BindMonth(db::Dataset& rows, const timesheets::SheetMonth& m) { timesheets::BindGroupSheet(rows, m); }
+void TForm31::BindMonth(db::Dataset& rows, const timesheets::SheetMonth& m) {
+    timesheets::BindGroupSheet(rows, &rows == H_Tabel_7777 ? timesheets::kGroupsMaintenance : timesheets::kGroupsAverage, m);
+}
 
 void TForm31::MonthRead(const timesheets::SheetMonth& m) { ui::PaintDayColumns(DBGridEh1, kFirstDayColumn, m, false); }
 

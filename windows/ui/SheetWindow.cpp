@@ -100,11 +100,18 @@ void GroupSheetWindow::OpenMonth(db::Connection& conn, const timesheets::SheetMo
 void GroupSheetWindow::ComboBox1Change() {
     const timesheets::SheetMonth m = Month();
     const std::optional<timesheets::SheetMonth> before = m_shown;
+    db::Dataset* rows = Rows();
+    const QString sqlBefore = rows->sql();
+    const db::Params paramsBefore = rows->params();
     m_shown = m;  // the day colours follow the month whose rows are drawn
-    BindMonth(*Rows(), m);
-    const bool read = RunAction([&] { Rows()->reopen(); }, [&] {
-        // the rows of the month shown so far stay, and so do its boxes, colours and parameters
+    const bool read = RunAction([&] {
+        BindMonth(*rows, m);  // asks whether the month is closed
+        rows->reopen();
+    }, [&] {
+        // the rows of the month shown so far stay, and so do its boxes, colours, statement and parameters
         m_shown = before;
+        rows->setSqlKeepingRows(sqlBefore);
+        rows->params() = paramsBefore;
         SelectShown();
     });
     if (read) MonthRead(m);
@@ -112,7 +119,6 @@ void GroupSheetWindow::ComboBox1Change() {
 
 void GroupSheetWindow::SelectShown() {
     if (!m_shown) return;
-    BindMonth(*Rows(), *m_shown);
     ComboBox1->setCurrentIndex(m_shown->month - 1);
     cb_year->setCurrentIndex(cb_year->findData(m_shown->year));
 }

@@ -76,7 +76,7 @@ protected:
     std::optional<timesheets::SheetMonth> m_shown;
 
 private:
-    // Boxes and parameters back to the month whose rows are shown.
+    // The boxes back to the month whose rows are shown.
     void SelectShown();
 };
 
