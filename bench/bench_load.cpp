@@ -445,8 +445,9 @@ private:
             q.open();
         });
         else if (r <= 85) act(QStringLiteral("sheet by shifts + month workbook data"), [&] {
-            db::Dataset q(m_conn, timesheets::ShiftSheetSql(pick(1, 3)));
-            timesheets::BindShiftSheet(q, m);
+            const int smena = pick(1, 3);
+            db::Dataset q(m_conn, timesheets::ShiftSheetSql(smena));
+            timesheets::BindShiftSheet(q, smena, m);
             q.open();
             db::Dataset all(m_conn, timesheets::ShiftMonthSql());
             all.setParam(QStringLiteral("mnth"), m.month);

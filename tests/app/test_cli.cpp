@@ -190,7 +190,8 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QFETCH(QString, says);
-        if (!args.contains(QStringLiteral("/nonexistent-socket"))) args += Db();
+        // a row that names its own database (and maybe server) gets no other
+        if (!args.contains(QStringLiteral("/nonexistent-socket")) && !args.contains(QStringLiteral("vemra_erp"))) args += Db();
         const Run r = Program(args);
         QCOMPARE(r.code, code);
         QVERIFY2(r.err.contains(says), qPrintable(r.err));

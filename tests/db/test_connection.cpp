@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -527,7 +528,8 @@ private slots:
         QTimer press;
         QObject::connect(&press, &QTimer::timeout, [] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) box->cancel();
+                if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible())
+                    if (auto* button = box->findChild<QPushButton*>()) button->click();
         });
         press.start(100);
         waited.restart();

@@ -382,7 +382,7 @@ private slots:
         }
         for (int smena = 1; smena <= 3; ++smena) {
             db::Dataset q(c, timesheets::ShiftSheetSql(smena));
-            timesheets::BindShiftSheet(q, kMonth);
+            timesheets::BindShiftSheet(q, smena, kMonth);
             q.open();
         }
         db::Dataset salary(c, timesheets::SalarySheetSql());

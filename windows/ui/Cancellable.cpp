@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QThread>
+#include <QTimer>
 #include <exception>
 #include <memory>
 
@@ -31,10 +32,15 @@ bool RunCancellable(QWidget* parent, const QString& what, db::Connection& like,
     QProgressDialog box(what, QStringLiteral("Отмена"), 0, 0, parent);
     box.setWindowTitle(QStringLiteral("Подождите"));
     box.setWindowModality(Qt::ApplicationModal);
-    box.setMinimumDuration(400);  // a short action ends before the box would flicker
     box.setAutoClose(false);
     box.setAutoReset(false);
-    box.setValue(0);  // starts the box's own timer: it shows after the minimum duration
+    box.setMinimumDuration(24 * 3600 * 1000);  // shown by the timer below, not by the box's own logic
+    box.hide();
+    // a short action ends before the box would flicker
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, &box, [&] { box.show(); });
+    later.start(400);
     QObject::connect(&box, &QProgressDialog::canceled, &box, [&] {
         conn.cancel();
         box.setLabelText(QStringLiteral("Отмена…"));
@@ -45,6 +51,7 @@ bool RunCancellable(QWidget* parent, const QString& what, db::Connection& like,
     worker->start();
     loop.exec();
     worker->wait();
+    later.stop();
     box.hide();
     wait.restore();
     if (!failure) return true;
