@@ -7,6 +7,7 @@
 #include "db/DbError.h"
 #include "db/ErrorText.h"
 #include "core/excel/ExcelBridge.h"
+#include "core/timesheets/Accruals.h"
 #include "core/timesheets/GroupSheets.h"
 #include "core/timesheets/MonthSheet.h"
 #include "core/timesheets/Rebuild.h"
@@ -357,6 +358,22 @@ CommandLine ParseCommandLine(const QStringList& args) {
         if (cl.out.isEmpty()) return Invalid(QStringLiteral("укажите --out ФАЙЛ.pdf"));
         return cl;
     }
+    // the accruals for accounting: a month, or a period (an advance) from its first day to the day after its last
+    if (cl.mode == CommandLine::Mode::Export && cl.what == QLatin1String("accruals")) {
+        if (cl.from.isValid() || cl.to.isValid()) {
+            if (monthSeen || yearSeen) return Invalid(QStringLiteral("начисления: укажите либо --month и --year, либо --from и --to"));
+            if (!cl.from.isValid() || !cl.to.isValid()) return Invalid(QStringLiteral("укажите --from и --to (ДД.ММ.ГГГГ)"));
+            if (cl.from >= cl.to)
+                return Invalid(QStringLiteral("--from %1 не раньше --to %2: период пуст (--to — день после последнего дня периода)")
+                                   .arg(cl.from.toString(QStringLiteral("dd.MM.yyyy")), cl.to.toString(QStringLiteral("dd.MM.yyyy"))));
+        } else if (const QString bad = monthOk(); !bad.isEmpty()) {
+            return Invalid(bad);
+        }
+        const QString suffix = QFileInfo(cl.out).suffix().toLower();
+        if (cl.out.isEmpty() || (suffix != QLatin1String("csv") && suffix != QLatin1String("xlsx")))
+            return Invalid(QStringLiteral("укажите --out ФАЙЛ.csv или ФАЙЛ.xlsx"));
+        return cl;
+    }
     const QStringList& kinds = cl.mode == CommandLine::Mode::Export ? kSheets : kRebuilds;
     if (!kinds.contains(cl.what))
         return Invalid(QStringLiteral("неизвестный табель «%1», возможно: %2").arg(cl.what, kinds.join(QStringLiteral(", "))));
@@ -385,6 +402,10 @@ QString HelpText() {
         "      табель за месяц в книгу Excel; <табель>: shifts (по сменам), piecework (сделка),\n"
         "      maintenance (хоз. работы), average (ср. сдельная), general (общий), salary (общий ЗП),\n"
         "      groups-maintenance, groups-average (по номенклатурным группам)\n"
+        "  tabel --export accruals --month M --year Y --out ФАЙЛ.csv|ФАЙЛ.xlsx [<база> <сервер>]\n"
+        "  tabel --export accruals --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ --out ФАЙЛ.csv|ФАЙЛ.xlsx [<база> <сервер>]\n"
+        "      начисления для бухгалтерии: по работнику и виду начисления дни, часы и сумма, итог сходится\n"
+        "      с общим табелем ЗП; за месяц или за период (аванс; --to — день после последнего дня)\n"
         "  tabel --rebuild shifts|hours --month M --year Y [<база> <сервер>]\n"
         "      перестроить строки табеля за месяц: по сменам из журнала или по часам хоз. работ и ср. сдельной\n"
         "  tabel --report workers|workers-detail|products|products-detail --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ\n"
@@ -549,6 +570,17 @@ int RunCommandLine(const CommandLine& cl) {
                                                                                    : reports::ProductKind::All;
             const reports::PreparedReport pages = reports::PreparePeriodReport(conn, which, cl.from, cl.to, kind);
             return WritePdfTo(cl.out, [&](const QString& path) { reports::WritePdf(pages, path); });
+        }
+        if (cl.what == QLatin1String("accruals")) {
+            try {
+                const timesheets::Accruals a = cl.from.isValid() ? timesheets::ComputeAccruals(conn, cl.from, cl.to)
+                                                                 : timesheets::ComputeAccruals(conn, month);
+                timesheets::WriteAccruals(a, cl.out);
+            } catch (const db::Refused& r) {
+                Err(QStringLiteral("начисления не записаны: ") + r.text());
+                return ExitFailed;
+            }
+            return ExitOk;
         }
         return ExportTo(conn, cl.what, month, cl.out);
     } catch (const std::exception& e) {

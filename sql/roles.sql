@@ -35,6 +35,7 @@ BEGIN
                              'accounts_dep.vid_oper', 'accounts_dep.oper', 'accounts_dep.norm', 'accounts_dep.ver',
                              'accounts_dep.month_lock', 'accounts_dep.frozen_month', 'accounts_dep.frozen_row',
                              'accounts_dep.izdel', 'accounts_dep.v_nom_f', 'accounts_dep.v_nom_s',
+                             'accounts_dep.accrual_kinds', 'accounts_dep.accrual_columns',
                              'cmn_contractor.person', 'cmn_classifier.item', 'cmn_gds_and_srv.gds_and_srv',
                              'cmn_department.department', 'hrms_staffpos.staffpos', 'adm_role.roles'] LOOP
       EXECUTE format('GRANT SELECT ON %s TO %I', t, g);
@@ -69,6 +70,9 @@ GRANT INSERT, UPDATE, DELETE ON accounts_dep.smena, accounts_dep.fatigue, accoun
   TO tabel_administrators;
 GRANT SELECT, INSERT, DELETE ON accounts_dep.person_temp, accounts_dep.painting_temp TO tabel_administrators;
 GRANT SELECT ON accounts_dep.change_log TO tabel_administrators;
+-- the accountant's codes, names and order of the accrual kinds and columns
+GRANT UPDATE (code, name, position) ON accounts_dep.accrual_kinds TO tabel_administrators;
+GRANT UPDATE (title, position) ON accounts_dep.accrual_columns TO tabel_administrators;
 GRANT USAGE ON SEQUENCE accounts_dep.smena_id_seq, accounts_dep.fatigue_id_seq, accounts_dep.h_tabel_id_seq,
   accounts_dep.person_temp_id_seq, accounts_dep.painting_temp_id_seq, accounts_dep.person_id_seq,
   accounts_dep.vid_oper_id_seq, accounts_dep.oper_id_seq, accounts_dep.norm_id_seq, cmn_classifier.item_id_seq,

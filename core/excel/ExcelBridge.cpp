@@ -117,7 +117,11 @@ QString ExportDir() {
     return docs + QStringLiteral("/Табель Excel");
 }
 
-void SetExportDir(const QString& dir) { ExportDirOverride() = dir; }
+QString SetExportDir(const QString& dir) {
+    QString old = ExportDirOverride();
+    ExportDirOverride() = dir;
+    return old;
+}
 
 void SaveExportDir(const QString& dir) {
     QSettings settings;

@@ -90,7 +90,8 @@ double TextWidth(const QString& text, bool bold);
 // (kept in the program's settings), else <documents>/Табель Excel.
 QString ExportDir();
 // For this run only; an empty folder returns to the environment, the user's choice or the default.
-void SetExportDir(const QString& dir);
+// Answers the folder set before (empty when none was), so that a caller can put it back.
+QString SetExportDir(const QString& dir);
 // The user's choice, kept for later runs; an empty folder forgets it.
 void SaveExportDir(const QString& dir);
 

@@ -68,6 +68,7 @@ void RefuseNewer(db::Connection& conn, BuildStamp program) {
 QString UpgradeScript() { return Resource(QStringLiteral(":/sql/upgrade.sql")); }
 QString MonthCloseScript() { return Resource(QStringLiteral(":/sql/month_close.sql")); }
 QString RolesScript() { return Resource(QStringLiteral(":/sql/roles.sql")); }
+QString AccrualsScript() { return Resource(QStringLiteral(":/sql/accruals.sql")); }
 
 UpgradeReport UpgradeDatabase(db::Connection& conn, BuildStamp program, int lockWaitMs) {
     db::LongStatements longer(conn);  // new indexes on years of entries take their time
@@ -91,6 +92,8 @@ UpgradeReport UpgradeDatabase(db::Connection& conn, BuildStamp program, int lock
         else if (!hadFreeze)
             report.added << QStringLiteral("копии справочников закрытых месяцев: закрытые месяцы показываются такими, какими были "
                                            "при закрытии (month_close.sql)");
+        // the accrual settings before the grants that name them
+        db::RunSqlScript(conn, AccrualsScript());
         const qint64 hadGroups = CountOf(conn, setup::Sql().groupRoles);
         db::RunSqlScript(conn, RolesScript());
         if (hadGroups < 4) report.added << QStringLiteral("группы ролей для личных учётных записей и их права (roles.sql)");

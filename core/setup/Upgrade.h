@@ -15,6 +15,7 @@ namespace app {
 QString UpgradeScript();
 QString MonthCloseScript();
 QString RolesScript();
+QString AccrualsScript();
 
 // What an upgrade did: the lines of what it added and of what it replaced (a function, a trigger or
 // the rights on a table whose definition changed). Both empty: the database had everything.

@@ -151,7 +151,7 @@ QString Salary() {
     // earnings even when the amounts are equal. Rows are per worker, not per name.
     QStringList lines;
     lines << QStringLiteral("select slct.fio, slct.s_caption s_nom, slct.id id_nom, sum(slct.sum)::numeric(15,2) sum_all, "
-                            "(sum(slct.sum)/1.2)::numeric(15,2) sum_all_12 from ")
+                            "(sum(slct.sum)/1.2)::numeric(15,2) sum_all_12, slct.id_p from ")
           << QStringLiteral("(");
     lines << SalaryPart(QStringLiteral("v_nom_f"), QStringLiteral("nf"), QStringLiteral("i.id = nf.id_nom"),
                         QStringLiteral("p.id::numeric = nf.id_p::numeric"), QStringLiteral("data2"), QStringLiteral("data1"));
@@ -224,6 +224,40 @@ QString InsertHourRows() {
         .arg(Days("d%1", QStringLiteral(", ")), Days("g.d%1", QStringLiteral(", ")), HourRows());
 }
 
+// The accrual kind of an hour record (f) and of an entry (s), by its kind or operation.
+QString HourKind() {
+    return QStringLiteral("case when %1 then 'average' else 'maintenance' end")
+        .arg(db::CodeTest(QStringLiteral("f.id_o"), {db::kAveragePiecework}));
+}
+QString EntryKind() {
+    return QStringLiteral("case when %1 then 'helpers' when %2 then 'painting' when %3 then 'hanging' else 'piecework' end")
+        .arg(db::CodeTest(QStringLiteral("s.o_id"), {db::kTeamHelper, db::kHelperPay}),
+             db::CodeTest(QStringLiteral("s.o_id"), {db::kPaintingOperatorPay}),
+             db::CodeTest(QStringLiteral("s.o_id"), {db::kHangingPay}));
+}
+
+// The money of the salary sheet's two sources split by accrual kind, per worker, group and day: the
+// same rows (the workers of accounts_dep.person, the groups of the classifier, the products' groups)
+// and the same exact amounts before the sheet rounds a day's sum. Also the day's hours.
+QString AccrualDays() {
+    return Lines({
+        QStringLiteral("select d.src, d.id_p, d.id_nom, d.kind, d.d_date, sum(d.amount) as amount, sum(d.hours) as hours from ("),
+        QStringLiteral("  select 'f' as src, f.id_p::numeric as id_p, f.id_nom::numeric as id_nom, %1 as kind, f.d_date,").arg(HourKind()),
+        QStringLiteral("         f.cnt * f.price as amount, f.cnt::numeric as hours"),
+        QStringLiteral("    from accounts_dep.fatigue f where f.d_date >= :first and f.d_date < :next"),
+        QStringLiteral("  union all"),
+        QStringLiteral("  select 's', s.w_id::numeric, g.id_class_item::numeric, %1, s.data,").arg(EntryKind()),
+        QStringLiteral("         (s.kol_vo - s.brak) * s.cena::numeric, s.\"time\"::numeric"),
+        QStringLiteral("    from accounts_dep.smena s join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id"),
+        QStringLiteral("   where s.data >= :first2 and s.data < :next2"),
+        QStringLiteral(") d"),
+        QStringLiteral("where exists (select 1 from accounts_dep.person p where p.id::numeric = d.id_p)"),
+        QStringLiteral("  and exists (select 1 from cmn_classifier.item i where i.id::numeric = d.id_nom)"),
+        QStringLiteral("group by d.src, d.id_p, d.id_nom, d.kind, d.d_date"),
+        QStringLiteral("order by d.id_p, d.id_nom, d.d_date, d.src, d.kind"),
+    });
+}
+
 // The first group and day of the month whose hours do not fit a cell (a small integer).
 const QString kCellLimit = QStringLiteral(" not between -32768 and 32767");
 }  // namespace
@@ -254,6 +288,15 @@ Statements::Statements()
       groupsMaintenance(add("timesheets.groups_maintenance",
                             GroupSheet({db::kMaintenanceWork, db::kMaintenanceWork2}, db::kMaintenanceKinds))),
       groupsAverage(add("timesheets.groups_average", GroupSheet({db::kAveragePiecework}, {db::kAveragePiecework}))),
+      accrualKinds(add("timesheets.accrual_kinds",
+                       QStringLiteral("select kind, code, name, position from accounts_dep.accrual_kinds order by position, kind"))),
+      accrualColumns(add("timesheets.accrual_columns",
+                         QStringLiteral("select field, title, position from accounts_dep.accrual_columns "
+                                        "where position > 0 order by position, field"))),
+      accrualPersons(add("timesheets.accrual_persons",
+                         QStringLiteral("select p.id, trim(p.fio) as fio, coalesce(nullif(trim(e.s_code), ''), p.id::text) as tab_no "
+                                        "from accounts_dep.person p left join cmn_contractor.person e on e.id = p.id"))),
+      accrualDays(add("timesheets.accrual_days", AccrualDays())),
       deleteShiftRows(add("timesheets.delete_shift_rows",
                           QStringLiteral("delete from accounts_dep.h_tabel where smena>0 and month=:month and year=:year"))),
       shiftRows(add("timesheets.shift_rows", ShiftRows())),

@@ -34,6 +34,14 @@ struct Statements : db::StatementList {
     const db::Statement& groupsMaintenance;
     const db::Statement& groupsAverage;
 
+    // The accruals handed to accounting: the kinds and columns as the accountant set them, the workers'
+    // personnel numbers, and the money, hours and days per worker, group, accrual kind and day of a
+    // period (first, next; first2, next2), read as the salary sheet reads them.
+    const db::Statement& accrualKinds;
+    const db::Statement& accrualColumns;
+    const db::Statement& accrualPersons;
+    const db::Statement& accrualDays;
+
     // The month rebuilds (month, year, first, next) and the rows they write (first, next).
     const db::Statement& deleteShiftRows;
     const db::Statement& shiftRows;

@@ -626,6 +626,28 @@ private slots:
 
     // The window by groups in each mode: title, groups with the sums of the rows' money, weekend and
     // beyond-the-month day colours, "Обновить", the workbook with its progress in the caption.
+    // "Начисления" writes the month shown as CSV and workbook into the export folder and says where;
+    // the control total is the sheet's.
+    void salaryWindowAccruals() {
+        FillCases();
+        TForm30* w = m_salary.get();
+        MessageScript msgs;
+        Windows windows;
+        windows.script = [&](QDialog*) { w->AccrualsButton->click(); };
+        w->OpenFor(kCases);
+        QCOMPARE(int(msgs.shown().size()), 1);
+        const QString csv = m_tmp.filePath(QStringLiteral("Начисления 03.2026.csv"));
+        QVERIFY2(msgs.shown().front().text.contains(QDir::toNativeSeparators(csv)), qPrintable(msgs.shown().front().text));
+        QCOMPARE(msgs.shown().front().flags, app::MB_OK | app::MB_ICONINFORMATION);
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QVERIFY(lines.last().startsWith(QStringLiteral(";ИТОГО;")));
+        QVERIFY2(lines.last().endsWith(QStringLiteral(";202,80")), qPrintable(lines.last()));
+        QVERIFY(Workbook(m_tmp.filePath(QStringLiteral("Начисления 03.2026.xlsx"))).ok());
+        QVERIFY(m_opened.isEmpty());  // nothing handed to the desktop
+    }
+
     void groupWindow_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("month");

@@ -3,11 +3,20 @@
 #include "windows/timesheets/Unit30.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
+#include "db/DbError.h"
 #include "windows/monthclose/Unit40.h"
+#include "core/excel/ExcelBridge.h"
+#include "core/timesheets/Accruals.h"
 #include "core/timesheets/GroupSheets.h"
+#include "windows/ui/Action.h"
+#include "windows/ui/Messages.h"
+#include "windows/ui/WaitCursor.h"
 #include "windows/ui/GroupedGrid.h"
 
+#include <QBoxLayout>
+#include <QDir>
 #include <QHeaderView>
+#include <QPushButton>
 
 TForm30* Form30 = nullptr;
 
@@ -32,6 +41,15 @@ TForm30::TForm30(QWidget* parent) : ui::GroupSheetWindow(parent, QStringLiteral(
         return ExplainRequestAt(model->recNoAt(i.row()));
     });
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
+    AccrualsButton = new QPushButton(QStringLiteral("Начисления"), this);
+    AccrualsButton->setAutoDefault(false);
+    AccrualsButton->setToolTip(QStringLiteral("Начисления для бухгалтерии: CSV и книга Excel в папке выгрузки"));
+    // beside the workbook's button, in the bottom row
+    for (int i = 0; i < layout()->count(); ++i) {
+        auto* row = qobject_cast<QBoxLayout*>(layout()->itemAt(i)->layout());
+        if (row && row->indexOf(Button2) >= 0) row->insertWidget(row->indexOf(Button2), AccrualsButton);
+    }
+    connect(AccrualsButton, &QPushButton::clicked, this, &TForm30::AccrualsButtonClick);
     setFixedSize(600, 640);
 }
 
@@ -50,6 +68,27 @@ void TForm30::WriteRows(const db::Dataset& rows, const timesheets::SheetMonth& m
 
 void TForm30::ExportMonth(const timesheets::SheetMonth& m, excel::ExcelRef& xl, const timesheets::ExportProgress& progress) {
     timesheets::ExportSalarySheet(DataModule6->ADO_DB, m, xl, progress);
+}
+
+void TForm30::AccrualsButtonClick() {
+    const timesheets::SheetMonth m = m_shown ? *m_shown : Month();
+    if (!m.isValid()) return;
+    ui::WaitCursor wait;
+    QStringList written;
+    const bool completed = ui::RunAction([&] {
+        const timesheets::Accruals a = timesheets::ComputeAccruals(DataModule6->ADO_DB, m);
+        const QString dir = excel::ExportDir();
+        if (!QDir().mkpath(dir)) throw db::Refused(QStringLiteral("Нет папки выгрузки %1.").arg(dir));
+        const QString base = QDir(dir).filePath(QStringLiteral("Начисления %1.%2").arg(m.month, 2, 10, QLatin1Char('0')).arg(m.year));
+        for (const QString& suffix : {QStringLiteral(".csv"), QStringLiteral(".xlsx")}) {
+            timesheets::WriteAccruals(a, base + suffix);
+            written << QDir::toNativeSeparators(base + suffix);
+        }
+    }, [&] { wait.restore(); });
+    if (!completed) return;
+    wait.restore();
+    app::ShowMessage(QStringLiteral("Начисления за %1 записаны:\n%2").arg(m.title(), written.join(QLatin1Char('\n'))),
+                     QStringLiteral("Начисления для бухгалтерии"), app::MB_OK | app::MB_ICONINFORMATION);
 }
 
 std::optional<monthclose::Request> TForm30::ExplainRequestAt(int recNo) const {

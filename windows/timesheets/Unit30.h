@@ -19,6 +19,11 @@ public:
     void OpenFor(const timesheets::SheetMonth& m);
 
     db::Dataset* H_Tabel;
+    QPushButton* AccrualsButton;  // "Начисления": the month's accruals for accounting, CSV and workbook
+
+    // Writes the accruals of the month shown (else the chosen one) into the export folder as
+    // "Начисления MM.YYYY.csv" and ".xlsx" and tells where they are.
+    void AccrualsButtonClick();
 
     // The worker's money of the row's group (recNo 1-based); none without rows.
     std::optional<monthclose::Request> ExplainRequestAt(int recNo) const;
