@@ -97,6 +97,37 @@ private slots:
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".tabel*")}, QDir::AllEntries | QDir::Hidden).size(), 0);
     }
 
+    // The accruals of a month or of a period go to the file named, in the form its suffix says, with the
+    // control total last; nothing is left beside it.
+    void exportAccruals_data() {
+        QTest::addColumn<QStringList>("period");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("month, CSV") << QStringList{"--month", "4", "--year", "2026"} << "accruals.csv";
+        QTest::newRow("advance, workbook") << QStringList{"--from", "01.04.2026", "--to", "16.04.2026"} << "advance.xlsx";
+    }
+    void exportAccruals() {
+        QFETCH(QStringList, period);
+        QFETCH(QString, file);
+        const QString out = m_dir.filePath(file);
+        QFile::remove(out);
+        const Run r = Program(QStringList{QStringLiteral("--export"), QStringLiteral("accruals")} + period +
+                              QStringList{QStringLiteral("--out"), out} + Db());
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.err.isEmpty());
+        if (file.endsWith(QLatin1String(".csv"))) {
+            QFile f(out);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QVERIFY(bytes.startsWith("\xEF\xBB\xBF\xD0\xA2"));  // the mark, then "Табельный номер"
+            QVERIFY(QString::fromUtf8(bytes).trimmed().section(QStringLiteral("\r\n"), -1).startsWith(QStringLiteral(";ИТОГО;")));
+        } else {
+            const Workbook wb(out);
+            QVERIFY2(wb.ok(), qPrintable(wb.error()));
+            QCOMPARE(wb.cell(QStringLiteral("B") + QString::number(wb.maxRow())).value.toString(), QStringLiteral("ИТОГО"));
+        }
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".tabel*")}, QDir::AllEntries | QDir::Hidden).size(), 0);
+    }
+
     // The period reports and the printed month sheet go to PDF files that read back with their titles.
     void printToPdf_data() {
         QTest::addColumn<QStringList>("args");
@@ -182,6 +213,14 @@ private slots:
                                            << "tabel: нет работника 999999";
         QTest::newRow("folder not writable") << (QStringList{"--export", "piecework"} + month + QStringList{out, "/proc/tabel.xlsx"}) << 1
                                              << "/proc";
+        QTest::newRow("accruals by month and by period") << (QStringList{"--export", "accruals", "--from", "01.04.2026", "--to", "16.04.2026"} +
+                                                             month + QStringList{out, "/tmp/never.csv"}) << 2 << "либо";
+        QTest::newRow("accruals to a text file") << (QStringList{"--export", "accruals"} + month + QStringList{out, "/tmp/never.txt"}) << 2
+                                                 << "ФАЙЛ.csv";
+        QTest::newRow("accruals of an empty period") << QStringList{"--export", "accruals", "--from", "16.04.2026", "--to", "16.04.2026",
+                                                                    "--out", "/tmp/never.csv"} << 2 << "период пуст";
+        QTest::newRow("accruals where nothing can be written") << (QStringList{"--export", "accruals"} + month + QStringList{out, "/proc/tabel.csv"})
+                                                               << 1 << "/proc";
         QTest::newRow("no database") << (QStringList{"--export", "piecework"} + month +
                                          QStringList{out, "/tmp/never.xlsx", "vemra_erp", "/nonexistent-socket"})
                                      << 3 << "/nonexistent-socket";
@@ -197,7 +236,8 @@ private slots:
         QVERIFY2(r.err.contains(says), qPrintable(r.err));
         QCOMPARE(r.err.trimmed().count(QLatin1Char('\n')), 0);  // one line
         QVERIFY(r.out.isEmpty());
-        QVERIFY(!QFile::exists(QStringLiteral("/tmp/never.xlsx")) && !QFile::exists(QStringLiteral("/tmp/never.pdf")));
+        QVERIFY(!QFile::exists(QStringLiteral("/tmp/never.xlsx")) && !QFile::exists(QStringLiteral("/tmp/never.pdf")) &&
+                !QFile::exists(QStringLiteral("/tmp/never.csv")) && !QFile::exists(QStringLiteral("/tmp/never.txt")));
     }
 
     // The window of a program older than the one the database has seen ends at its start (the message's
