@@ -67,6 +67,7 @@ void RefuseNewer(db::Connection& conn, BuildStamp program) {
 
 QString UpgradeScript() { return Resource(QStringLiteral(":/sql/upgrade.sql")); }
 QString MonthCloseScript() { return Resource(QStringLiteral(":/sql/month_close.sql")); }
+QString CalendarScript() { return Resource(QStringLiteral(":/sql/calendar.sql")); }
 QString RolesScript() { return Resource(QStringLiteral(":/sql/roles.sql")); }
 
 UpgradeReport UpgradeDatabase(db::Connection& conn, BuildStamp program, int lockWaitMs) {
@@ -91,6 +92,9 @@ UpgradeReport UpgradeDatabase(db::Connection& conn, BuildStamp program, int lock
         else if (!hadFreeze)
             report.added << QStringLiteral("копии справочников закрытых месяцев: закрытые месяцы показываются такими, какими были "
                                            "при закрытии (month_close.sql)");
+        const bool hadCalendar = CountOf(conn, setup::Sql().hasCalendar) > 0;
+        db::RunSqlScript(conn, CalendarScript());
+        if (!hadCalendar) report.added << QStringLiteral("производственный календарь (calendar.sql)");
         const qint64 hadGroups = CountOf(conn, setup::Sql().groupRoles);
         db::RunSqlScript(conn, RolesScript());
         if (hadGroups < 4) report.added << QStringLiteral("группы ролей для личных учётных записей и их права (roles.sql)");

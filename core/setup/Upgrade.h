@@ -14,6 +14,7 @@ namespace app {
 // The scripts as built into the program.
 QString UpgradeScript();
 QString MonthCloseScript();
+QString CalendarScript();
 QString RolesScript();
 
 // What an upgrade did: the lines of what it added and of what it replaced (a function, a trigger or

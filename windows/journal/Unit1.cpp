@@ -5,6 +5,8 @@
 #include "windows/app/Unit23.h"
 #include "windows/app/Unit6.h"
 #include "db/Command.h"
+#include "db/DbError.h"
+#include "core/journal/Calendar.h"
 #include "core/journal/ShiftDay.h"
 #include "core/journal/ShiftEntry.h"
 #include "core/journal/Statements.h"
@@ -310,8 +312,7 @@ std::vector<db::Dataset*> TForm1::ShiftQueries() const {
 
 void TForm1::FormActivate() {
     DateT->setDate(QDate::currentDate());
-    const int dow = QDate::currentDate().dayOfWeek();
-    if (dow == Qt::Saturday || dow == Qt::Sunday) CBox1->setChecked(true);
+    if (CalendarDayOff(QDate::currentDate())) CBox1->setChecked(true);
     for (db::Dataset* q : ShiftQueries()) {
         q->close();
         q->setFiltered(false);
@@ -338,8 +339,7 @@ void TForm1::DateTChange() {
     });
     if (!read) return;
     m_listDate = date;
-    const int dow = date.dayOfWeek();
-    CBox1->setChecked(dow == Qt::Saturday || dow == Qt::Sunday);
+    CBox1->setChecked(CalendarDayOff(date));
     DBGrid2->setFocus();
 }
 
@@ -500,6 +500,16 @@ bool TForm1::EditEntry(qint64 entryId) {
 }
 
 bool TForm1::DayOff() const { return CBox1->isChecked(); }
+
+bool TForm1::WorkDayOff(const QDate& date) const { return date == m_listDate ? DayOff() : CalendarDayOff(date); }
+
+bool CalendarDayOff(const QDate& date) {
+    try {
+        return journal::IsDayOff(DataModule6->ADO_DB, date);
+    } catch (const db::DbError&) {
+        return journal::IsDayOffKind(journal::WeekendKind(date));
+    }
+}
 
 void TForm1::ShowPerson(const QString& login) { setWindowTitle(QStringLiteral("Табель — ") + login); }
 
