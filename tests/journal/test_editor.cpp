@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(Q(QStringLiteral("select cena||'/'||data from accounts_dep.smena where id=%1").arg(id)), QStringLiteral("2.65/2026-03-06"));
     }
 
-    // Price 10, 100 pieces, 8 hours: a helper with 4 hours gets 87.5 an hour, 350 in all.
+    // Price 10, 100 pieces, 8 hours on a working day: a helper with 4 hours gets 87.5 an hour, 350 in all.
     void teamEntry() {
         m_db->exec(QStringLiteral("update accounts_dep.norm set price=10 where o_id=%1").arg(m_fx.oper));
         Windows w;
@@ -286,7 +286,7 @@ private slots:
             QCOMPARE(Form11->person->field("f_count").asFloat(), 350.0);
             Form11->Button6Click();  // save the team; the editor closes
         };
-        auto j = Journal(w, QStringLiteral("lunetra"), QDate(2026, 3, 9), 1, [](TForm1* f) { f->Button1Click(); });
+        auto j = Journal(w, QStringLiteral("lunetra"), QDate(2026, 3, 10), 1, [](TForm1* f) { f->Button1Click(); });
         QCOMPARE(Q(QStringLiteral("select kol_vo||'/'||cena||'/'||time||'/'||ok from accounts_dep.smena where o_id=7779 and w_id=%1").arg(m_fx.petrov)),
                  QStringLiteral("1/350/4/no"));
         QCOMPARE(Q("select count(*) from accounts_dep.person_temp"), QStringLiteral("0"));

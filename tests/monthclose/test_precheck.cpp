@@ -63,7 +63,7 @@ struct Month {
         eG = fx.addEntry(db, Fixture::kErpPersonCode, QDate(2026, 3, 13), 3, 10, 0, 1.8, 8, "ok");
         // day-off pay where the calendar has a day off: a Saturday, and a Monday the 8 March holiday moved
         fx.addEntry(db, fx.petrov, QDate(2026, 3, 7), 1, 10, 0, 2.51, 4, "ok");
-        fx.addEntry(db, fx.petrov, QDate(2026, 3, 9), 3, 10, 0, 3.012, 4, "ok");
+        fx.addEntry(db, fx.ivanov, QDate(2026, 3, 9), 3, 10, 0, 3.012, 4, "ok");
         for (const QDate& d : {QDate(2026, 2, 28), QDate(2026, 4, 1)}) fx.addEntry(db, fx.ivanov, d, 1, 10, 20, 0, 13, "no");
         const QString rec = QStringLiteral(
             "insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, i_holiday, i_night) "
@@ -162,9 +162,9 @@ const std::vector<Case>& Cases() {
          }},
         {"plain pay on a day the calendar makes a day off", true,
          [](const TestDb& db, const Month& m) {
-             const int id = m.fx.addEntry(db, m.fx.ivanov, QDate(2026, 3, 9), 3, 10, 0, 1.506, 4, "ok");
+             const int id = m.fx.addEntry(db, m.fx.petrov, QDate(2026, 3, 9), 1, 10, 0, 1.255, 4, "ok");
              return Expect{FindingKind::DayOffPrice, id, 0, {},
-                           QStringLiteral("09.03.2026 Иванов И.И.: РК-500, Сварка, смена 3, цена 1.506 — оплата без ×2, а по "
+                           QStringLiteral("09.03.2026 Петров П.П.: РК-500, Сварка, смена 1, цена 1.255 — оплата без ×2, а по "
                                           "календарю день выходной")};
          }},
         {"hour record paid double on a working day", true,

@@ -59,7 +59,7 @@ TForm44::TForm44(QWidget* parent) : QDialog(parent) {
         auto* box = new QVBoxLayout;
         box->addWidget(new QLabel(ru.standaloneMonthName(m + 1), this));
         QTableWidget* t = Months[m] = new QTableWidget(6, 7, this);
-        t->setHorizontalHeaderLabels({"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"});
+        t->setHorizontalHeaderLabels(QStringLiteral("Пн Вт Ср Чт Пт Сб Вс").split(QLatin1Char(' ')));
         t->verticalHeader()->hide();
         t->horizontalHeader()->setDefaultSectionSize(28);
         t->verticalHeader()->setDefaultSectionSize(20);
