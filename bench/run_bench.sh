@@ -46,6 +46,8 @@ if [ "$reuse" = 0 ]; then
 else
   # closed months and the change history on data of an earlier run (applies again without harm)
   q -f "$root/sql/month_close.sql"
+  q -f "$root/sql/calendar.sql"
+  q -f "$root/sql/accruals.sql"
   q -f "$root/sql/roles.sql"
 fi
 

@@ -50,6 +50,8 @@ if [ "$reuse" = 0 ] || ! q -c 'select 1' >/dev/null 2>&1; then
   "$here/load_factory.sh" "$dir" "$db"
 else
   q -f "$root/sql/month_close.sql"
+  q -f "$root/sql/calendar.sql"
+  q -f "$root/sql/accruals.sql"
   q -f "$root/sql/roles.sql"
   q -c 'VACUUM ANALYZE accounts_dep.smena, accounts_dep.fatigue, accounts_dep.h_tabel'
 fi

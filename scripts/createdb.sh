@@ -25,6 +25,8 @@ SQL
 PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/schema.sql" >/dev/null
 # closed months and the change history
 PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/month_close.sql" >/dev/null
+# the production calendar
+PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/calendar.sql" >/dev/null
 # the accrual kinds and columns handed to the accounting program
 PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/accruals.sql" >/dev/null
 # the group roles of personal accounts and their grants

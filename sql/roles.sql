@@ -33,7 +33,7 @@ BEGIN
                    'hrms_staffpos, adm_role TO %I', g);
     FOREACH t IN ARRAY ARRAY['accounts_dep.smena', 'accounts_dep.fatigue', 'accounts_dep.h_tabel', 'accounts_dep.person',
                              'accounts_dep.vid_oper', 'accounts_dep.oper', 'accounts_dep.norm', 'accounts_dep.ver',
-                             'accounts_dep.month_lock', 'accounts_dep.frozen_month', 'accounts_dep.frozen_row',
+                             'accounts_dep.month_lock', 'accounts_dep.calendar', 'accounts_dep.frozen_month', 'accounts_dep.frozen_row',
                              'accounts_dep.izdel', 'accounts_dep.v_nom_f', 'accounts_dep.v_nom_s',
                              'accounts_dep.accrual_kinds', 'accounts_dep.accrual_columns',
                              'cmn_contractor.person', 'cmn_classifier.item', 'cmn_gds_and_srv.gds_and_srv',
@@ -73,6 +73,8 @@ GRANT SELECT ON accounts_dep.change_log TO tabel_administrators;
 -- the accountant's codes, names and order of the accrual kinds and columns
 GRANT UPDATE (code, name, position) ON accounts_dep.accrual_kinds TO tabel_administrators;
 GRANT UPDATE (title, position) ON accounts_dep.accrual_columns TO tabel_administrators;
+-- the production calendar is kept by administrators
+GRANT INSERT, UPDATE, DELETE ON accounts_dep.calendar TO tabel_administrators;
 GRANT USAGE ON SEQUENCE accounts_dep.smena_id_seq, accounts_dep.fatigue_id_seq, accounts_dep.h_tabel_id_seq,
   accounts_dep.person_temp_id_seq, accounts_dep.painting_temp_id_seq, accounts_dep.person_id_seq,
   accounts_dep.vid_oper_id_seq, accounts_dep.oper_id_seq, accounts_dep.norm_id_seq, cmn_classifier.item_id_seq,

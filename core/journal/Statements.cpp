@@ -149,6 +149,12 @@ Statements::Statements()
 
       lockMonthShared(add("journal.lock_month_shared", QStringLiteral("select pg_advisory_xact_lock_shared(:space::integer, :month::integer)"))),
       lockMonth(add("journal.lock_month", QStringLiteral("select pg_advisory_xact_lock(:space::integer, :month::integer)"))),
+      dayKind(add("journal.day_kind", QStringLiteral("select kind from accounts_dep.calendar where d_date = :d::date"))),
+      yearKinds(add("journal.year_kinds", QStringLiteral("select d_date, kind from accounts_dep.calendar where d_date >= "
+                                                         "make_date(:y::integer, 1, 1) and d_date < make_date(:y::integer + 1, 1, 1) "
+                                                         "order by d_date"))),
+      setDayKind(add("journal.set_day_kind", QStringLiteral("insert into accounts_dep.calendar(d_date, kind) values (:d::date, "
+                                                            ":k::smallint) on conflict (d_date) do update set kind = excluded.kind"))),
 
       shiftDays{add("journal.shift_day_over", DayOverSql(ShiftRows())), add("journal.shift_day_rewrite", RewriteDaysSql(ShiftRows()))},
       hourDays{add("journal.hour_day_over", DayOverSql(HourRows())), add("journal.hour_day_rewrite", RewriteDaysSql(HourRows()))} {}

@@ -66,6 +66,12 @@ struct Statements : db::StatementList {
     const db::Statement& lockMonthShared;
     const db::Statement& lockMonth;
 
+    // The production calendar: the kind of day :d (no row: the day is not in the calendar), the kinds of
+    // the days of year :y in date order, and an administrator's change of one day's kind.
+    const db::Statement& dayKind;
+    const db::Statement& yearKinds;
+    const db::Statement& setDayKind;
+
     // The day rewrites of the shift rows and of the hour rows.
     const DayStatements shiftDays;
     const DayStatements hourDays;

@@ -38,6 +38,7 @@ QString KindName(FindingKind kind) {
     case FindingKind::ZeroPrice: return QStringLiteral("Цена 0");
     case FindingKind::ZeroRate: return QStringLiteral("Ставка часов 0");
     case FindingKind::SheetCell: return QStringLiteral("Табель");
+    case FindingKind::DayOffPrice: return QStringLiteral("Выходной по календарю");
     }
     return QString();
 }
@@ -115,6 +116,20 @@ Finding Read(const db::Dataset& q, const timesheets::SheetMonth& m) {
         f.hourId = id;
         f.text = head + HourRow(q) + QStringLiteral(", %1 ч — ставка 0 (запись часов №%2)").arg(Num(a.asFloat())).arg(id);
         break;
+    case FindingKind::DayOffPrice: {
+        // a: 1 when priced double; c: 1 when the calendar makes the day a day off
+        const bool doubled = a.asInteger() != 0;
+        const QString what = doubled ? QStringLiteral("оплата ×2 (выходной), а по календарю день рабочий")
+                                     : QStringLiteral("оплата без ×2, а по календарю день выходной");
+        if (q.field(QStringLiteral("i_type")).isNull()) {
+            f.entryId = id;
+            f.text = entry + QStringLiteral(", цена %1 — ").arg(Num(b.asFloat())) + what;
+        } else {
+            f.hourId = id;
+            f.text = head + HourRow(q) + QStringLiteral(" (запись часов №%1) — ").arg(id) + what;
+        }
+        break;
+    }
     case FindingKind::SheetCell: {
         SheetCellRef c;
         c.month = m;

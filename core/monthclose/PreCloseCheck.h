@@ -1,7 +1,7 @@
 #pragma once
 // The check of a month before its payroll is run and it is closed: entries not accepted, defects above
-// the pieces, long or split days, output far above the norm, zero prices and rates, and time-sheet cells
-// that disagree with the entries and hour records behind them. Each finding names what it is about, so
+// the pieces, long or split days, output far above the norm, zero prices and rates, time-sheet cells
+// that disagree with the entries and hour records behind them, and day-off pay against the calendar. Each finding names what it is about, so
 // that a window can open it.
 #include "core/timesheets/SheetMonth.h"
 
@@ -23,7 +23,8 @@ enum class FindingKind {
     AboveNorm,           // pieces per hour above twice the operation's norm
     ZeroPrice,           // an entry priced 0, or of an operation whose price is 0
     ZeroRate,            // an hour record at a rate of 0
-    SheetCell            // a time-sheet day that a rebuild would write otherwise
+    SheetCell,           // a time-sheet day that a rebuild would write otherwise
+    DayOffPrice          // an entry or hour record priced against the calendar: double on a working day, plain on a day off
 };
 
 // The short name of a kind for a list ("Не принята", "Табель", …).

@@ -81,7 +81,25 @@ QString Check() {
                "  union all\n"
                "  select 8, null, :first::date + (diff.day - 1), diff.w, diff.smena, null, null, diff.val, diff.want, null, null, diff.i_type, diff.night,\n"
                "    diff.id_nom, diff.day\n"
-               "  from diff),\n"
+               "  from diff\n"
+               "  union all\n"
+               // day-off pay against the calendar (a day it lacks: Saturday and Sunday). An entry counts as
+               // priced double when its price is the operation's smallest norm price × 2 with the shift's
+               // factor, plain when it is that price with the factor alone; other prices are not judged
+               "  select 9, e.id, e.data, e.w_id, e.smena, e.i_id, e.o_id, case when e.cena::numeric = p.twice then 1 else 0 end,\n"
+               "    e.cena::numeric, null, null, null, null, null, null\n"
+               "  from e join n on n.o_id=e.o_id left join accounts_dep.calendar k on k.d_date=e.data\n"
+               "  cross join lateral (select round(n.price::numeric * f.x, 4) as once, round(n.price::numeric * 2 * f.x, 4) as twice\n"
+               "    from (select case e.smena when 3 then 1.2 when 4 then 1.5 else 1 end as x) f) p\n"
+               "  where n.price>0 and e.o_id not in (%5) and\n"
+               "    case when coalesce(k.kind in (1, 2), extract(isodow from e.data)>=6) then e.cena::numeric = p.once\n"
+               "    else e.cena::numeric = p.twice end\n"
+               "  union all\n"
+               "  select 9, f.id, f.d_date, f.id_p::bigint, null, null, null, f.i_holiday, f.price, null, null, f.id_o::bigint, f.i_night,\n"
+               "    f.id_nom::bigint, null\n"
+               "  from accounts_dep.fatigue f left join accounts_dep.calendar k on k.d_date=f.d_date\n"
+               "  where f.d_date>=:first and f.d_date<:next and\n"
+               "    (f.i_holiday<>0) <> coalesce(k.kind in (1, 2), extract(isodow from f.d_date)>=6)),\n"
                // a worker is an ERP person by his id or by his code, as the journal joins him
                "wn as (select ws.w, (select p.s_caption from cmn_contractor.person p where p.id=ws.w or p.s_code::t_id=ws.w\n"
                "    order by (p.id=ws.w) desc, p.id limit 1) as fio\n"

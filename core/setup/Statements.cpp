@@ -17,6 +17,9 @@ Statements::Statements()
       hasMonthLock(add("setup.has_month_lock",
                        QStringLiteral("select count(*) as n from pg_class c join pg_namespace s on s.oid=c.relnamespace "
                                       "where s.nspname='accounts_dep' and c.relname='month_lock'"))),
+      hasCalendar(add("setup.has_calendar", QStringLiteral("select count(*) as n from pg_class c join pg_namespace s on "
+                                                           "s.oid=c.relnamespace where s.nspname='accounts_dep' and "
+                                                           "c.relname='calendar'"))),
       groupRoles(add("setup.group_roles",
                      QStringLiteral("select count(*) as n from pg_roles where rolname in "
                                     "('tabel_administrators', 'tabel_foremen', 'tabel_planners', 'tabel_warehouse')"))),

@@ -17,6 +17,8 @@ struct Statements : db::StatementList {
     // What the upgrade script added (its temporary table), and whether the month close was there before.
     const db::Statement& upgradeReport;
     const db::Statement& hasMonthLock;
+    // Whether the production calendar's table is there (n).
+    const db::Statement& hasCalendar;
     // How many of the four group roles of personal accounts the server has.
     const db::Statement& groupRoles;
     // The program's tables a database lacks (column missing: one row per table, none when all are there).

@@ -67,6 +67,7 @@ void RefuseNewer(db::Connection& conn, BuildStamp program) {
 
 QString UpgradeScript() { return Resource(QStringLiteral(":/sql/upgrade.sql")); }
 QString MonthCloseScript() { return Resource(QStringLiteral(":/sql/month_close.sql")); }
+QString CalendarScript() { return Resource(QStringLiteral(":/sql/calendar.sql")); }
 QString RolesScript() { return Resource(QStringLiteral(":/sql/roles.sql")); }
 QString AccrualsScript() { return Resource(QStringLiteral(":/sql/accruals.sql")); }
 
@@ -92,6 +93,9 @@ UpgradeReport UpgradeDatabase(db::Connection& conn, BuildStamp program, int lock
         else if (!hadFreeze)
             report.added << QStringLiteral("копии справочников закрытых месяцев: закрытые месяцы показываются такими, какими были "
                                            "при закрытии (month_close.sql)");
+        const bool hadCalendar = CountOf(conn, setup::Sql().hasCalendar) > 0;
+        db::RunSqlScript(conn, CalendarScript());
+        if (!hadCalendar) report.added << QStringLiteral("производственный календарь (calendar.sql)");
         // the accrual settings before the grants that name them
         db::RunSqlScript(conn, AccrualsScript());
         const qint64 hadGroups = CountOf(conn, setup::Sql().groupRoles);

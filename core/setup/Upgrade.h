@@ -14,6 +14,7 @@ namespace app {
 // The scripts as built into the program.
 QString UpgradeScript();
 QString MonthCloseScript();
+QString CalendarScript();
 QString RolesScript();
 QString AccrualsScript();
 

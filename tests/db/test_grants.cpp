@@ -68,6 +68,8 @@ const Case kCases[] = {
                              "(select count(*) from cmn_department.department) + (select count(*) from hrms_staffpos.staffpos) + "
                              "(select count(*) from adm_role.roles)", "afpw"},
     {"read the closed months", "select count(*) from accounts_dep.month_lock", "afpw"},
+    {"read the calendar", "select count(*) from accounts_dep.calendar", "afpw"},
+    {"change a day of the calendar", "update accounts_dep.calendar set kind = kind where d_date = date '2026-03-09'", "a"},
     {"raise the version row", "update accounts_dep.ver set d = d, t = t", "afpw"},
     {"change the separator", "update accounts_dep.ver set delim = ','", ""},
     {"take a worker's lock", "select pg_advisory_xact_lock(7011, {w})", "afpw"},

@@ -205,7 +205,66 @@ private slots:
         QCOMPARE(Q("select count(*) from accounts_dep.smena"), QStringLiteral("1"));
     }
 
-    // Price 10, 100 pieces, 8 hours: a helper with 4 hours gets 87.5 an hour, 350 in all.
+    // The piece price follows the entry's own day: the journal's box for the journal's day, the calendar
+    // for any other; picked on one day and moved to another, the price moves with it (base 1.255, view 1).
+    void priceFollowsTheEntrysDate_data() {
+        QTest::addColumn<QDate>("journalDay");
+        QTest::addColumn<bool>("box");
+        QTest::addColumn<QDate>("entryDay");
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("Saturday moved to Friday") << kSaturday << true << QDate(2026, 3, 6) << "2.51" << "1.255";
+        QTest::newRow("Friday moved to Saturday") << QDate(2026, 3, 6) << false << kSaturday << "1.255" << "2.51";
+        QTest::newRow("to a Monday the calendar makes a day off") << QDate(2026, 3, 6) << false << QDate(2026, 3, 9) << "1.255" << "2.51";
+        QTest::newRow("the box unticked by the user, date kept") << kSaturday << false << kSaturday << "1.255" << "1.255";
+        QTest::newRow("the box unticked, moved to a Sunday") << kSaturday << false << QDate(2026, 3, 8) << "1.255" << "2.51";
+    }
+    void priceFollowsTheEntrysDate() {
+        QFETCH(QDate, journalDay);
+        QFETCH(bool, box);
+        QFETCH(QDate, entryDay);
+        QFETCH(QString, picked);
+        QFETCH(QString, saved);
+        Windows w;
+        MessageScript msgs;
+        PickWith(w, m_fx.ivanov, m_fx.oper);
+        w.scripts["TForm11"] = [&] {
+            Form11->Button3Click();
+            Form11->Button4Click();
+            QCOMPARE(Form11->Edit7->text(), picked);
+            Form11->DTimeP->setDate(entryDay);
+            QCOMPARE(Form11->Edit7->text(), saved);
+            Form11->Edit3->setText("10");
+            Form11->Edit4->setText("0");
+            Form11->Edit6->setText("8");
+            Form11->Edit6Exit();
+            Form11->Button1Click();
+        };
+        auto j = Journal(w, QStringLiteral("lunetra"), journalDay, 1, [&](TForm1* f) {
+            f->CBox1->setChecked(box);
+            f->Button1Click();
+        });
+        QVERIFY(msgs.shown().empty());
+        QCOMPARE(Q("select cena||'/'||data from accounts_dep.smena"), saved + "/" + entryDay.toString(Qt::ISODate));
+    }
+
+    // Changing an entry's date reprices the stored price without picking the operation again.
+    void changedDateRepricesTheStoredPrice() {
+        const int id = m_fx.addEntry(*m_db, m_fx.ivanov, kSaturday, 1, 4, 0, 5.3, 6, QStringLiteral("no"));
+        Windows w;
+        MessageScript msgs;
+        w.scripts["TForm11"] = [&] {
+            QCOMPARE(Form11->Edit7->text(), QStringLiteral("5.3"));
+            Form11->DTimeP->setDate(QDate(2026, 3, 6));  // Friday
+            QCOMPARE(Form11->Edit7->text(), QStringLiteral("2.65"));
+            Form11->Button1Click();
+        };
+        auto j = Journal(w, QStringLiteral("5836"), kSaturday, 1, [&](TForm1* f) { f->Button2Click(); });
+        QVERIFY(msgs.shown().empty());
+        QCOMPARE(Q(QStringLiteral("select cena||'/'||data from accounts_dep.smena where id=%1").arg(id)), QStringLiteral("2.65/2026-03-06"));
+    }
+
+    // Price 10, 100 pieces, 8 hours on a working day: a helper with 4 hours gets 87.5 an hour, 350 in all.
     void teamEntry() {
         m_db->exec(QStringLiteral("update accounts_dep.norm set price=10 where o_id=%1").arg(m_fx.oper));
         Windows w;
@@ -227,7 +286,7 @@ private slots:
             QCOMPARE(Form11->person->field("f_count").asFloat(), 350.0);
             Form11->Button6Click();  // save the team; the editor closes
         };
-        auto j = Journal(w, QStringLiteral("lunetra"), QDate(2026, 3, 9), 1, [](TForm1* f) { f->Button1Click(); });
+        auto j = Journal(w, QStringLiteral("lunetra"), QDate(2026, 3, 10), 1, [](TForm1* f) { f->Button1Click(); });
         QCOMPARE(Q(QStringLiteral("select kol_vo||'/'||cena||'/'||time||'/'||ok from accounts_dep.smena where o_id=7779 and w_id=%1").arg(m_fx.petrov)),
                  QStringLiteral("1/350/4/no"));
         QCOMPARE(Q("select count(*) from accounts_dep.person_temp"), QStringLiteral("0"));

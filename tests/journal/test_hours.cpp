@@ -453,7 +453,7 @@ private slots:
     }
 
     // Choosing a Saturday or Sunday in the list ticks "Выходной", a weekday unticks it; opening the
-    // window for a date leaves the box as it was.
+    // window for a date (no journal's day to follow) takes the calendar's day, not the box's last state.
     void dayOffFollowsTheDateChangedInTheList() {
         Windows w;
         m_list->DTPcker1->setDate(kSaturday);
@@ -466,10 +466,34 @@ private slots:
         w.scripts["TForm25"] = [&] {
             shown = true;
             QCOMPARE(m_list->DTPcker1->date(), kSaturday);
-            QVERIFY(!m_list->CBox1->isChecked());
+            QVERIFY(m_list->CBox1->isChecked());
         };
         m_list->OpenFor(kSaturday);
         QVERIFY(shown);
+    }
+
+    // "Изменить" keeps the day-off flag the record was priced with, whatever the list's box says now.
+    void changeKeepsTheRecordsDayOffFlag() {
+        HourDraft d = Draft(m_fx.ivanov);
+        d.date = kSaturday;
+        d.holiday = true;
+        AddHours(m_dm->ADO_DB, d);
+        QCOMPARE(Q("select count(*) from accounts_dep.fatigue where price = 300 and i_holiday = 1"), QStringLiteral("1"));
+        Windows w;
+        MessageScript msgs;
+        w.scripts["TForm24"] = [&] {
+            QVERIFY(m_dialog->Holiday);
+            QCOMPARE(m_dialog->DBEdit2->text(), QStringLiteral("2400"));  // 150 × 2 × 8
+            m_dialog->Button1Click();
+        };
+        w.scripts["TForm25"] = [&] {
+            m_list->CBox1->setChecked(false);  // the user unticks the list's box
+            QCOMPARE(m_list->fatigue->recordCount(), 1);
+            m_list->Button6Click();
+        };
+        m_list->OpenFor(kSaturday);
+        QVERIFY(msgs.shown().empty());
+        QCOMPARE(Q("select count(*) from accounts_dep.fatigue where price = 300 and i_holiday = 1"), QStringLiteral("1"));
     }
 
     // Add through the dialog with both pickers, change and delete, as the user does it: the list, the

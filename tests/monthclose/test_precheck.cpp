@@ -57,10 +57,13 @@ struct Month {
         eB = fx.addEntry(db, fx.ivanov, QDate(2026, 3, 6), 1, 400, 0, 1.5, 8, "ok");  // norm 200 a shift: exactly twice
         fx.addEntry(db, fx.ivanov, QDate(2026, 3, 6), 4, 10, 0, 2.25, 4, QStringLiteral("да"));  // 12 h with the overtime
         fx.addEntry(db, fx.petrov, QDate(2026, 3, 5), 2, 50, 0, 1.5, 0, "ok");                 // no hours: no rate
-        eE = fx.addEntry(db, fx.petrov, QDate(2026, 3, 9), 2, 5000, 0, 2, 8, "ok");
+        eE = fx.addEntry(db, fx.petrov, QDate(2026, 3, 16), 2, 5000, 0, 2, 8, "ok");  // a working Monday
         db.exec(QStringLiteral("update accounts_dep.smena set o_id=%1 where id=%2").arg(blankOper).arg(eE));
         fx.addEntry(db, fx.petrov, QDate(2026, 3, 10), 2, 10, 0, 1.5, 8, "ta");
         eG = fx.addEntry(db, Fixture::kErpPersonCode, QDate(2026, 3, 13), 3, 10, 0, 1.8, 8, "ok");
+        // day-off pay where the calendar has a day off: a Saturday, and a Monday the 8 March holiday moved
+        fx.addEntry(db, fx.petrov, QDate(2026, 3, 7), 1, 10, 0, 2.51, 4, "ok");
+        fx.addEntry(db, fx.ivanov, QDate(2026, 3, 9), 3, 10, 0, 3.012, 4, "ok");
         for (const QDate& d : {QDate(2026, 2, 28), QDate(2026, 4, 1)}) fx.addEntry(db, fx.ivanov, d, 1, 10, 20, 0, 13, "no");
         const QString rec = QStringLiteral(
             "insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, i_holiday, i_night) "
@@ -149,6 +152,25 @@ const std::vector<Case>& Cases() {
          [](const TestDb& db, const Month& m) {
              db.exec(QStringLiteral("update accounts_dep.fatigue set price=0 where id=%1").arg(m.hI));
              return Expect{FindingKind::ZeroRate, 0, m.hI, {}, QStringLiteral("Хоз. работы")};
+         }},
+        {"double pay on a working day", true,
+         [](const TestDb& db, const Month& m) {
+             db.exec(QStringLiteral("update accounts_dep.smena set cena=2.51 where id=%1").arg(m.eA));
+             return Expect{FindingKind::DayOffPrice, m.eA, 0, {},
+                           QStringLiteral("05.03.2026 Иванов И.И.: РК-500, Сварка, смена 1, цена 2.51 — оплата ×2 (выходной), а по "
+                                          "календарю день рабочий")};
+         }},
+        {"plain pay on a day the calendar makes a day off", true,
+         [](const TestDb& db, const Month& m) {
+             const int id = m.fx.addEntry(db, m.fx.petrov, QDate(2026, 3, 9), 1, 10, 0, 1.255, 4, "ok");
+             return Expect{FindingKind::DayOffPrice, id, 0, {},
+                           QStringLiteral("09.03.2026 Петров П.П.: РК-500, Сварка, смена 1, цена 1.255 — оплата без ×2, а по "
+                                          "календарю день выходной")};
+         }},
+        {"hour record paid double on a working day", true,
+         [](const TestDb& db, const Month& m) {
+             db.exec(QStringLiteral("update accounts_dep.fatigue set i_holiday=1 where id=%1").arg(m.hI));
+             return Expect{FindingKind::DayOffPrice, 0, m.hI, {}, QStringLiteral("11.03.2026 Иванов И.И.: Хоз. работы")};
          }},
         {"shift cell changed", false,
          [](const TestDb& db, const Month& m) {

@@ -5,6 +5,8 @@
 #include "windows/app/Unit23.h"
 #include "windows/app/Unit6.h"
 #include "db/Command.h"
+#include "db/DbError.h"
+#include "core/journal/Calendar.h"
 #include "core/journal/ShiftDay.h"
 #include "core/journal/ShiftEntry.h"
 #include "core/journal/Statements.h"
@@ -18,6 +20,7 @@
 #include "windows/refbooks/Unit10.h"
 #include "windows/reports/Unit18.h"
 #include "windows/monthclose/Unit40.h"
+#include "windows/monthclose/Unit44.h"
 #include "windows/monthclose/Unit41.h"
 #include "windows/monthclose/Unit43.h"
 #include "windows/refbooks/Unit132.h"
@@ -130,8 +133,10 @@ void TForm1::BuildWindow() {
     QMenu* mMonth = topMenu(QStringLiteral("Месяц"), &NMonth);
     MonthCheckItem = mMonth->addAction(QStringLiteral("Проверка и закрытие месяца..."));
     HistoryItem = mMonth->addAction(QStringLiteral("История изменений..."));
+    CalendarItem = mMonth->addAction(QStringLiteral("Производственный календарь..."));
     connect(MonthCheckItem, &QAction::triggered, this, [this] { Form41->OpenFor(timesheets::SheetMonth::Of(DateT->date())); });
     connect(HistoryItem, &QAction::triggered, this, [] { Form43->OpenFor(QDate::currentDate()); });
+    connect(CalendarItem, &QAction::triggered, this, [this] { Form44->OpenFor(DateT->date().year()); });
     N5 = MainMenu1->addAction(QStringLiteral("Выход"));
     connect(N5, &QAction::triggered, this, &TForm1::Button4Click);
     connect(N1, &QAction::triggered, this, [] { Form5->OpenReference(); });
@@ -310,8 +315,7 @@ std::vector<db::Dataset*> TForm1::ShiftQueries() const {
 
 void TForm1::FormActivate() {
     DateT->setDate(QDate::currentDate());
-    const int dow = QDate::currentDate().dayOfWeek();
-    if (dow == Qt::Saturday || dow == Qt::Sunday) CBox1->setChecked(true);
+    if (CalendarDayOff(QDate::currentDate())) CBox1->setChecked(true);
     for (db::Dataset* q : ShiftQueries()) {
         q->close();
         q->setFiltered(false);
@@ -338,8 +342,7 @@ void TForm1::DateTChange() {
     });
     if (!read) return;
     m_listDate = date;
-    const int dow = date.dayOfWeek();
-    CBox1->setChecked(dow == Qt::Saturday || dow == Qt::Sunday);
+    CBox1->setChecked(CalendarDayOff(date));
     DBGrid2->setFocus();
 }
 
@@ -442,6 +445,7 @@ void TForm1::CreateWindows() {
     new TForm135(this);
     new TForm41(this);
     new TForm43(this);
+    new TForm44(this);
 }
 
 void TForm1::Button5Click() { Form25->OpenFor(DateT->date()); }
@@ -500,6 +504,16 @@ bool TForm1::EditEntry(qint64 entryId) {
 }
 
 bool TForm1::DayOff() const { return CBox1->isChecked(); }
+
+bool TForm1::WorkDayOff(const QDate& date) const { return date == m_listDate ? DayOff() : CalendarDayOff(date); }
+
+bool CalendarDayOff(const QDate& date) {
+    try {
+        return journal::IsDayOff(DataModule6->ADO_DB, date);
+    } catch (const db::DbError&) {
+        return journal::IsDayOffKind(journal::WeekendKind(date));
+    }
+}
 
 void TForm1::ShowPerson(const QString& login) { setWindowTitle(QStringLiteral("Табель — ") + login); }
 

@@ -37,8 +37,12 @@ public:
     bool ShowDay(const QDate& date, int view);
     // Opens the entry of the shown view in the editor; false when the view does not list it.
     bool EditEntry(qint64 entryId);
-    // Whether the journal's day is marked as a day off (the price factor of an operation pick).
+    // Whether the journal's day is marked as a day off (the price factor of work on that day).
     bool DayOff() const;
+    // The day the journal shows (its "Выходной" box is for this day).
+    QDate ListDate() const { return m_listDate; }
+    // The day-off flag of work on date: the journal's box for its own day, the calendar for any other.
+    bool WorkDayOff(const QDate& date) const;
     // The administration menu, for the login's role; every login attempt sets it.
     void AllowAdministration(bool on);
     // What the login's role may do in the journal.
@@ -63,7 +67,7 @@ public:
     QMenuBar* MainMenu1;
     QAction* ExportDirItem;  // where the workbooks are written
     // "Месяц": the month's check and its closing, the change history (administrators)
-    QAction *NMonth, *MonthCheckItem, *HistoryItem;
+    QAction *NMonth, *MonthCheckItem, *HistoryItem, *CalendarItem;
     // the list's context menu: what made up the entry's amount, the entry's history
     QMenu* EntryMenu;
     QAction *EntryExplainItem, *EntryHistoryItem;
@@ -113,3 +117,6 @@ private:
 };
 
 extern TForm1* Form1;
+
+// Whether the calendar makes date a day off; when the calendar cannot be read, Saturday and Sunday.
+bool CalendarDayOff(const QDate& date);

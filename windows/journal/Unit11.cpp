@@ -5,8 +5,10 @@
 #include "windows/app/Unit6.h"
 #include "db/DbError.h"
 #include "db/Entries.h"
+#include "core/journal/Calendar.h"
 #include "core/journal/Statements.h"
 #include "core/journal/ShiftEntry.h"
+#include "core/refbooks/Prices.h"
 #include "windows/journal/Unit1.h"
 #include "windows/refbooks/Unit4.h"
 #include "windows/refbooks/Unit5.h"
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 TForm11* Form11 = nullptr;
@@ -127,6 +130,7 @@ TForm11::TForm11(QWidget* parent) : QDialog(parent) {
 
     connect(Button3, &QPushButton::clicked, this, &TForm11::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm11::Button4Click);
+    connect(DTimeP, &QDateEdit::dateChanged, this, &TForm11::DTimePChange);
     connect(Edit3, &QLineEdit::editingFinished, this, &TForm11::Edit6Exit);
     connect(Edit6, &QLineEdit::editingFinished, this, &TForm11::Edit6Exit);
     connect(Button1, &QPushButton::clicked, this, &TForm11::Button1Click);
@@ -205,8 +209,10 @@ void TForm11::Button4Click() {
         ProductId = Form4->PickedProductId;
         OperId = Form4->PickedOperId;
         ProductKind = Form4->PickedKind;
-        PiecePrice = Form4->PickedPrice;
         BasePrice = Form4->PickedBasePrice;
+        // the day-off factor of the entry's own date, not of the journal's day
+        PricedDayOff = Form1->WorkDayOff(DTimeP->date());
+        PiecePrice = refbooks::PickPrice(BasePrice, PricedDayOff, Form1->SmenaNo);
         Edit2->setText(Form4->PickedText);
     }
     ApplyColourRule();
@@ -236,7 +242,12 @@ void TForm11::ClearForNew() {
 }
 
 void TForm11::NewEntry(const QDate& date) {
-    DTimeP->setDate(date);
+    {
+        const QSignalBlocker block(DTimeP);
+        DTimeP->setDate(date);
+    }
+    PiecePrice = db::Decimal();
+    PricedDayOff = Form1->WorkDayOff(date);
     ClearForNew();
     EntryId = 0;
     BasePrice = db::Decimal();
@@ -254,7 +265,12 @@ void TForm11::EditEntry(const db::Dataset& row, bool asCopy) {
     // to 4 places, halves to even, as the entry stores its price
     Edit7->setText(PiecePrice.rounded(4, db::Rounding::HalfEven).general());
     Edit9->setText((db::Decimal::Of(row.field(QStringLiteral("kol_vo"))) * PiecePrice).rounded(4, db::Rounding::HalfEven).general());
-    DTimeP->setDate(row.field(QStringLiteral("data")).asDate());
+    {
+        const QSignalBlocker block(DTimeP);
+        DTimeP->setDate(row.field(QStringLiteral("data")).asDate());
+    }
+    // the stored price is taken as priced for its own day
+    PricedDayOff = Form1->WorkDayOff(DTimeP->date());
     Edit1->setText(text("fio"));
     Edit2->setText(text("marka") + QStringLiteral("; ") + text("vid") + QStringLiteral("; ") +
                    db::NaimenText(row.field(QStringLiteral("naimen")).asInteger()));
@@ -296,6 +312,13 @@ void TForm11::Edit6Exit() {
     Edit7->setText(PiecePrice.rounded(4, db::Rounding::HalfEven).general());
     Edit8->setText(BasePrice.rounded(4, db::Rounding::HalfEven).general());
     Edit9->setText((pieces * PiecePrice).rounded(4, db::Rounding::HalfEven).general());
+}
+
+void TForm11::DTimePChange() {
+    const bool dayOff = Form1->WorkDayOff(DTimeP->date());
+    PiecePrice = journal::RepriceForDay(PiecePrice, PricedDayOff, dayOff);
+    PricedDayOff = dayOff;
+    Edit6Exit();
 }
 
 void TForm11::RefreshKeepingRow(db::Dataset* q) {

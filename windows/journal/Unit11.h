@@ -39,6 +39,8 @@ public:
     db::Decimal MemberHours;
     db::Decimal MemberRate;
     db::Decimal BasePrice;  // the picked operation's norm price, shown as "Цена база"
+    // The day-off flag PiecePrice was computed with; a change of the date moves the price to its day's flag.
+    bool PricedDayOff = false;
     // In change mode: the entry as the journal showed it, so a save finds changes made meanwhile.
     std::optional<journal::EntrySnapshot> Original;
 
@@ -55,6 +57,7 @@ public:
     void Button3Click();  // worker pick
     void Button4Click();  // operation pick
     void Edit6Exit();     // recomputation of the price and sum boxes
+    void DTimePChange();  // the entry's date: the price follows the day-off flag of the new day
     void Button1Click();  // save
     void Button8Click();  // new entry
     void CheckBox1Click();

@@ -8,6 +8,7 @@
 #include "core/journal/Statements.h"
 #include "core/journal/Hours.h"
 #include "windows/journal/Unit135.h"
+#include "windows/journal/Unit1.h"
 #include "windows/journal/Unit24.h"
 #include "windows/ui/RefList.h"
 #include "windows/ui/DbGrid.h"
@@ -88,6 +89,8 @@ void TForm25::OpenFor(const QDate& date, qint64 recordId) {
         const QSignalBlocker block(DTPcker1);  // taking the journal's date is no change of the user's
         DTPcker1->setDate(date);
     }
+    // the box is that of the day shown: the journal's for its own day, else the calendar's
+    CBox1->setChecked(Form1 ? Form1->WorkDayOff(date) : CalendarDayOff(date));
     m_openOn = recordId;
     ui::ShowModal(this);
     m_openOn = 0;
@@ -109,8 +112,7 @@ void TForm25::FormActivate() {
 }
 
 void TForm25::DTPcker1Change() {
-    const int dow = DTPcker1->date().dayOfWeek();
-    CBox1->setChecked(dow == Qt::Saturday || dow == Qt::Sunday);
+    CBox1->setChecked(CalendarDayOff(DTPcker1->date()));
     fatigue->setParam(QStringLiteral("d_date"), DTPcker1->date());
     ui::RunAction([&] { fatigue->reopen(); });
 }
@@ -155,8 +157,8 @@ void TForm25::Button6Click() {
     TForm24* d = Dialog(this);
     d->Tag = 1;
     d->Date = DTPcker1->date();
-    d->Holiday = CBox1->isChecked();
     d->Original = journal::HourRecordOf(*fatigue);
+    d->Holiday = d->Original->holiday != 0;  // the record keeps the flag it was priced with
     d->RecordId = d->Original->id;
     const bool completed = ui::RunAction([&] {
         d->type_work->close();

@@ -17,7 +17,7 @@ public:
     ~TForm25() override;
 
     // The journal's button "Ср.сд./хоз. работы": the list of the date, shown modally. The "Выходной"
-    // box keeps its state: only a date changed in this window sets it.
+    // box starts as the journal's box for the journal's own day, else from the calendar.
     // With a record, the list opens on that record's row (the month's check opens its findings so).
     void OpenFor(const QDate& date, qint64 recordId = 0);
 

@@ -16,9 +16,10 @@ class QLineEdit;
 //        ProductId   := PickedProductId  (izdel.id)
 //        OperId      := PickedOperId     (oper.id)
 //        ProductKind := PickedKind       (oper.naimen: 0 finished product, 1 blanks)
-//        PiecePrice  := PickedPrice      (the smallest norm price × 2 on a day off (journal's "Выходной"),
+//        PickedPrice                     (the smallest norm price × 2 on a day off (journal's "Выходной"),
 //                                         then × 1.2 in shift 3 or × 1.5 in overtime (journal's SmenaNo);
-//                                         exact, not rounded)
+//                                         exact, not rounded); the editor prices from PickedBasePrice
+//                                         with the day-off flag of the entry's own date instead
 //        Edit2       := PickedText       (product + "; " + kind + "; " + "Готовая продукция"/"Заготовки")
 //        Edit8 "Цена база" from PickedBasePrice (the smallest norm price itself)
 //      On false nothing was chosen and the Picked* members are empty/0. Either way the list's search
