@@ -1,4 +1,5 @@
 #include "core/monthclose/PreCloseCheck.h"
+#include "db/Decimal.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "core/monthclose/Statements.h"
@@ -123,7 +124,7 @@ Finding Read(const db::Dataset& q, const timesheets::SheetMonth& m) {
                                      : QStringLiteral("оплата без ×2, а по календарю день выходной");
         if (q.field(QStringLiteral("i_type")).isNull()) {
             f.entryId = id;
-            f.text = entry + QStringLiteral(", цена %1 — ").arg(Num(b.asFloat())) + what;
+            f.text = entry + QStringLiteral(", цена %1 — ").arg(db::Decimal::Of(b).toString(QLocale().decimalPoint())) + what;
         } else {
             f.hourId = id;
             f.text = head + HourRow(q) + QStringLiteral(" (запись часов №%1) — ").arg(id) + what;

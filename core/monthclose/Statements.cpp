@@ -86,14 +86,16 @@ QString Check() {
                // day-off pay against the calendar (a day it lacks: Saturday and Sunday). An entry counts as
                // priced double when its price is the operation's smallest norm price × 2 with the shift's
                // factor, plain when it is that price with the factor alone; other prices are not judged
-               "  select 9, e.id, e.data, e.w_id, e.smena, e.i_id, e.o_id, case when e.cena::numeric = p.twice then 1 else 0 end,\n"
-               "    e.cena::numeric, null, null, null, null, null, null\n"
+               // (the stored doubles are read as numbers through their shortest text, as the program reads them)
+               "  select 9, e.id, e.data, e.w_id, e.smena, e.i_id, e.o_id, case when e.cena::text::numeric = p.twice then 1 else 0 end,\n"
+               "    e.cena::text::numeric, null, null, null, null, null, null\n"
                "  from e join n on n.o_id=e.o_id left join accounts_dep.calendar k on k.d_date=e.data\n"
-               "  cross join lateral (select round(n.price::numeric * f.x, 4) as once, round(n.price::numeric * 2 * f.x, 4) as twice\n"
+               "  cross join lateral (select round(n.price::text::numeric * f.x, 4) as once,\n"
+               "    round(n.price::text::numeric * 2 * f.x, 4) as twice\n"
                "    from (select case e.smena when 3 then 1.2 when 4 then 1.5 else 1 end as x) f) p\n"
                "  where n.price>0 and e.o_id not in (%5) and\n"
-               "    case when coalesce(k.kind in (1, 2), extract(isodow from e.data)>=6) then e.cena::numeric = p.once\n"
-               "    else e.cena::numeric = p.twice end\n"
+               "    case when coalesce(k.kind in (1, 2), extract(isodow from e.data)>=6) then e.cena::text::numeric = p.once\n"
+               "    else e.cena::text::numeric = p.twice end\n"
                "  union all\n"
                "  select 9, f.id, f.d_date, f.id_p::bigint, null, null, null, f.i_holiday, f.price, null, null, f.id_o::bigint, f.i_night,\n"
                "    f.id_nom::bigint, null\n"
