@@ -226,41 +226,6 @@ BEGIN
   RETURN NULL;
 END $$;
 
-DROP TRIGGER IF EXISTS change_log ON accounts_dep.smena;
-CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.smena
-  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row('w_id');
-DROP TRIGGER IF EXISTS change_log ON accounts_dep.fatigue;
-CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.fatigue
-  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row('id_p');
-DROP TRIGGER IF EXISTS change_log ON accounts_dep.norm;
-CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.norm
-  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row();
-DROP TRIGGER IF EXISTS change_log ON accounts_dep.oper;
-CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.oper
-  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row();
--- products are written here; accounts_dep.izdel is a view over it
-DROP TRIGGER IF EXISTS change_log ON cmn_gds_and_srv.gds_and_srv;
-CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON cmn_gds_and_srv.gds_and_srv
-  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row();
--- the workers' reference book writes accounts_dep.person (cmn_contractor.person follows it by trigger)
-DROP TRIGGER IF EXISTS change_log ON accounts_dep.person;
-CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.person
-  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row('id');
--- operation kinds, nomenclature groups, the ERP's people (the workers known by their code) and the
--- closed months: a month closed is a row added to month_lock, a month opened one deleted
-DROP TRIGGER IF EXISTS change_log ON accounts_dep.vid_oper;
-CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.vid_oper
-  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row();
-DROP TRIGGER IF EXISTS change_log ON cmn_classifier.item;
-CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON cmn_classifier.item
-  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row();
-DROP TRIGGER IF EXISTS change_log ON cmn_contractor.person;
-CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON cmn_contractor.person
-  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row('id');
-DROP TRIGGER IF EXISTS change_log ON accounts_dep.month_lock;
-CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.month_lock
-  FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row();
-
 -- A table emptied at once: one row for the statement, without values.
 CREATE OR REPLACE FUNCTION accounts_dep.change_log_truncate() RETURNS trigger
   LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
@@ -269,16 +234,28 @@ BEGIN
   VALUES (accounts_dep.session_app_role(), TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, 'T');
   RETURN NULL;
 END $$;
+
+-- The tables whose rows the history keeps, each with the column that names the row's worker (empty:
+-- none): a trigger per row, and one per statement that empties the table at once. Products are written
+-- in cmn_gds_and_srv.gds_and_srv (accounts_dep.izdel is a view over it); the workers' book writes
+-- accounts_dep.person, which cmn_contractor.person follows by trigger; the ERP's people are the workers
+-- known by their code; a month closed is a row added to month_lock, a month opened one deleted.
 DO $$
 DECLARE
-  t text;
+  t record;
 BEGIN
-  FOREACH t IN ARRAY ARRAY['accounts_dep.smena', 'accounts_dep.fatigue', 'accounts_dep.norm', 'accounts_dep.oper',
-                           'cmn_gds_and_srv.gds_and_srv', 'accounts_dep.person', 'accounts_dep.vid_oper',
-                           'cmn_classifier.item', 'cmn_contractor.person', 'accounts_dep.month_lock'] LOOP
-    EXECUTE format('DROP TRIGGER IF EXISTS change_log_truncate ON %s', t);
+  FOR t IN SELECT * FROM (VALUES ('accounts_dep.smena', 'w_id'), ('accounts_dep.fatigue', 'id_p'),
+                                 ('accounts_dep.norm', ''), ('accounts_dep.oper', ''),
+                                 ('cmn_gds_and_srv.gds_and_srv', ''), ('accounts_dep.person', 'id'),
+                                 ('accounts_dep.vid_oper', ''), ('cmn_classifier.item', ''),
+                                 ('cmn_contractor.person', 'id'), ('accounts_dep.month_lock', '')) v(tbl, worker) LOOP
+    EXECUTE format('DROP TRIGGER IF EXISTS change_log ON %s', t.tbl);
+    EXECUTE format('CREATE TRIGGER change_log AFTER INSERT OR UPDATE OR DELETE ON %s '
+                   'FOR EACH ROW EXECUTE FUNCTION accounts_dep.change_log_row(%s)', t.tbl,
+                   CASE WHEN t.worker = '' THEN '' ELSE quote_literal(t.worker) END);
+    EXECUTE format('DROP TRIGGER IF EXISTS change_log_truncate ON %s', t.tbl);
     EXECUTE format('CREATE TRIGGER change_log_truncate AFTER TRUNCATE ON %s '
-                   'FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.change_log_truncate()', t);
+                   'FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.change_log_truncate()', t.tbl);
   END LOOP;
 END $$;
 
