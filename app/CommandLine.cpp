@@ -238,9 +238,15 @@ CommandLine ParseCommandLine(const QStringList& args) {
             cl.mode = a == QLatin1String("--check") ? CommandLine::Mode::Check : CommandLine::Mode::Explain;
         } else if (a == QLatin1String("--worker")) {
             bool ok = false;
-            if (!value(&v)) return Invalid(QStringLiteral("--worker: не указан номер работника"));
+            if (!value(&v) || v.trimmed().isEmpty()) return Invalid(QStringLiteral("--worker: не указан номер или ФИО работника"));
             cl.worker = v.toLongLong(&ok);
-            if (!ok || cl.worker <= 0) return Invalid(QStringLiteral("--worker: «%1» не номер работника").arg(v));
+            // not a number: the worker's name, looked up in the month's sheets when the mode runs
+            if (!ok) {
+                cl.worker = 0;
+                cl.workerName = v.trimmed();
+            } else if (cl.worker <= 0) {
+                return Invalid(QStringLiteral("--worker: «%1» не номер работника").arg(v));
+            }
         } else if (a == QLatin1String("--upgrade-db")) {
             if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
             cl.mode = CommandLine::Mode::UpgradeDb;
@@ -328,7 +334,7 @@ CommandLine ParseCommandLine(const QStringList& args) {
             return QStringLiteral("неверный месяц %1.%2: месяц от 1 до 12, год четырьмя цифрами").arg(cl.month).arg(cl.year);
         return QString();
     };
-    if (cl.worker != 0 && cl.mode != CommandLine::Mode::Explain) return Invalid(QStringLiteral("--worker нужен только при --explain"));
+    if ((cl.worker != 0 || !cl.workerName.isEmpty()) && cl.mode != CommandLine::Mode::Explain) return Invalid(QStringLiteral("--worker нужен только при --explain"));
     if (cl.mode == CommandLine::Mode::Close || cl.mode == CommandLine::Mode::Open) {
         if (const QString bad = monthOk(); !bad.isEmpty()) return Invalid(bad);
         if (cl.from.isValid() || cl.to.isValid() || !cl.out.isEmpty() || !cl.what.isEmpty())
@@ -339,7 +345,8 @@ CommandLine ParseCommandLine(const QStringList& args) {
         if (const QString bad = monthOk(); !bad.isEmpty()) return Invalid(bad);
         if (cl.from.isValid() || cl.to.isValid()) return Invalid(QStringLiteral("--from и --to нужны только отчётам"));
         if (cl.mode == CommandLine::Mode::Check && !cl.out.isEmpty()) return Invalid(QStringLiteral("--check пишет список в stdout, --out не нужен"));
-        if (cl.mode == CommandLine::Mode::Explain && cl.worker == 0) return Invalid(QStringLiteral("укажите --worker НОМЕР"));
+        if (cl.mode == CommandLine::Mode::Explain && cl.worker == 0 && cl.workerName.isEmpty())
+            return Invalid(QStringLiteral("укажите --worker НОМЕР или ФИО"));
         return cl;
     }
     if (cl.mode == CommandLine::Mode::Report) {
@@ -420,8 +427,9 @@ QString HelpText() {
         "      месяц не закрыт, если не указан --force (только администраторы)\n"
         "  tabel --open --month M --year Y [<база> <сервер>]\n"
         "      открыть закрытый месяц для изменений (только администраторы)\n"
-        "  tabel --explain --worker ID --month M --year Y [--out ФАЙЛ.xlsx] [<база> <сервер>]\n"
-        "      из чего сложились суммы и часы работника за месяц (все табели), текстом или в книгу Excel\n"
+        "  tabel --explain --worker НОМЕР|ФИО --month M --year Y [--out ФАЙЛ.xlsx] [<база> <сервер>]\n"
+        "      из чего сложились суммы и часы работника за месяц (все табели), текстом или в книгу Excel;\n"
+        "      работник - номер или ФИО, как в табелях месяца (\"Иванов И.И.\")\n"
         "  tabel --upgrade-db <база> <сервер>\n"
         "      подготовить существующую базу предприятия: настройки, индексы, ключ табеля, служебные строки,\n"
         "      закрытие месяцев и история изменений; показывает, что добавлено и что заменено, повторный запуск безопасен\n"
@@ -442,9 +450,10 @@ QString HelpText() {
         "      версия программы и дата сборки\n"
         "  tabel --help\n"
         "\n"
-        "Exit code 0 on success; 1 when the export, rebuild, report, upgrade or account change failed or was\n"
-        "refused (for --check: when something was found), 2 for wrong arguments, 3 when the database cannot be\n"
-        "reached (a wrong password too) or the program's version does not match it. Errors go to stderr.\n");
+        "Код возврата: 0 - успех; 1 - выгрузка, перестройка, отчёт, подготовка базы или изменение учётной\n"
+        "записи не удались или отклонены (для --check: что-то найдено); 2 - неверные аргументы; 3 - нет\n"
+        "подключения к базе (в том числе неверный пароль) или версия программы не подходит к базе.\n"
+        "Ошибки выводятся в stderr.\n");
 }
 
 int RunCommandLine(const CommandLine& cl) {
@@ -554,7 +563,20 @@ int RunCommandLine(const CommandLine& cl) {
         }
         if (cl.mode == CommandLine::Mode::Explain) {
             QTextStream out(stdout);
-            return monthclose::RunExplain(conn, cl.worker, month, cl.out, out);
+            qint64 worker = cl.worker;
+            if (!cl.workerName.isEmpty()) {
+                const std::vector<qint64> named = monthclose::WorkersNamed(conn, cl.workerName, month);
+                if (named.size() != 1) {
+                    QStringList ids;
+                    for (qint64 id : named) ids << QString::number(id);
+                    Err(named.empty() ? QStringLiteral("в табелях за %1 нет работника «%2»").arg(month.title(), cl.workerName)
+                                      : QStringLiteral("работников «%1» в табелях несколько (%2): укажите --worker НОМЕР")
+                                            .arg(cl.workerName, ids.join(QStringLiteral(", "))));
+                    return ExitFailed;
+                }
+                worker = named.front();
+            }
+            return monthclose::RunExplain(conn, worker, month, cl.out, out);
         }
         if (cl.mode == CommandLine::Mode::PrintTimesheet)
             return WritePdfTo(cl.out, [&](const QString& path) {

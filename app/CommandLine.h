@@ -17,6 +17,7 @@ struct CommandLine {
     QString what;            // the sheet to export, what to rebuild, or the report
     int month = 0, year = 0;
     qint64 worker = 0;       // whose month --explain explains
+    QString workerName;      // or his name as the sheets show it ("Иванов И.И."), found in the month
     QDate from, to;          // a report's period: the first day, and the day after the last
     QString kind = QStringLiteral("all");  // a report's product kind: all, finished, blanks
     QString out;             // the workbook to write

@@ -1,10 +1,12 @@
 #include "core/monthclose/History.h"
+#include "core/journal/ShiftDay.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "core/monthclose/Statements.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -204,6 +206,10 @@ QString ChangeSummary(const QString& table, QChar op, const QJsonObject& oldValu
         if (exact && v.isDouble())
             if (const auto it = exact->constFind(QString(QLatin1Char(side)) + QLatin1Char(':') + column); it != exact->cend())
                 plain = it.value();
+        // numbers with the user's decimal separator, the acceptance status in words
+        if (v.isDouble()) plain.replace(QLatin1Char('.'), QLocale().decimalPoint());
+        if (column == QLatin1String("ok") && v.isString())
+            plain = journal::IsAccepted(v.toString().trimmed()) ? QStringLiteral("да") : QStringLiteral("нет");
         qint64 id = 0;
         const char k = RefKind(column);
         if (!names || k == 0 || !RefId(v, &id)) return plain;

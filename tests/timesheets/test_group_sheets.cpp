@@ -593,7 +593,7 @@ private slots:
 
             // the workbook of the rows shown, its progress in the caption
             w->Button2->click();
-            QCOMPARE(w->Button2->text(), QStringLiteral("Excel (5 из 5)"));
+            QCOMPARE(w->Button2->text(), QStringLiteral("Excel"));  // the caption is back once the rows are written
             QCOMPARE(m_opened.size(), 1);
             Workbook wb(m_opened.last());
             QVERIFY(wb.ok());
@@ -736,7 +736,7 @@ private slots:
 
             w->Button2->click();
             const int records = w->SheetQuery->recordCount();
-            QCOMPARE(w->Button2->text(), QStringLiteral("Excel (%1 из %1)").arg(records));
+            QCOMPARE(w->Button2->text(), QStringLiteral("Excel"));
             QCOMPARE(m_opened.size(), 1);
             CheckGroupWorkbook(m_opened.last(), kind, m);
         };

@@ -41,6 +41,8 @@
 #include "windows/timesheets/Unit31.h"
 #include "windows/ui/DbGrid.h"
 #include "windows/ui/Modal.h"
+#include "windows/ui/Remember.h"
+#include "windows/ui/StatusLine.h"
 #include "windows/ui/WaitCursor.h"
 
 #include <QAction>
@@ -102,27 +104,27 @@ void TForm1::BuildWindow() {
         *action = m->menuAction();
         return m;
     };
-    QMenu* mRef = topMenu(QStringLiteral("Справочники"), &N2);
-    N1 = mRef->addAction(QStringLiteral("Рабочие"));
-    N3 = mRef->addAction(QStringLiteral("Изделия"));
-    N4 = mRef->addAction(QStringLiteral("Цены"));
-    N6 = mRef->addAction(QStringLiteral("Операции"));
-    N8 = mRef->addAction(QStringLiteral("Ном. группы"));
-    QMenu* mTab = topMenu(QStringLiteral("Табель"), &N11);
-    N9 = mTab->addAction(QStringLiteral("Табель сделка"));
-    N13 = mTab->addAction(QStringLiteral("Табель по сменам"));
-    QMenu* mHoz = subMenu(mTab, QStringLiteral("Табель хоз. работ"), &N14);
-    N20 = mHoz->addAction(QStringLiteral("По людям"));
-    N22 = mHoz->addAction(QStringLiteral("По номенклатуре"));
-    QMenu* mAvg = subMenu(mTab, QStringLiteral("Табель ср. сдельная"), &N15);
-    N18 = mAvg->addAction(QStringLiteral("По людям"));
-    N19 = mAvg->addAction(QStringLiteral("По номенклатуре"));
-    N17 = mTab->addAction(QStringLiteral("Общий табель"));
-    N23 = mTab->addAction(QStringLiteral("Общий табель ЗП"));
-    QMenu* mRep = topMenu(QStringLiteral("Отчеты"), &N7);
-    N10 = mRep->addAction(QStringLiteral("Сводные отчеты"));
+    QMenu* mRef = topMenu(QStringLiteral("&Справочники"), &N2);
+    N1 = mRef->addAction(QStringLiteral("&Рабочие"));
+    N3 = mRef->addAction(QStringLiteral("&Изделия"));
+    N4 = mRef->addAction(QStringLiteral("&Цены"));
+    N6 = mRef->addAction(QStringLiteral("&Операции"));
+    N8 = mRef->addAction(QStringLiteral("&Ном. группы"));
+    QMenu* mTab = topMenu(QStringLiteral("&Табель"), &N11);
+    N9 = mTab->addAction(QStringLiteral("Табель с&делка"));
+    N13 = mTab->addAction(QStringLiteral("Табель по с&менам"));
+    QMenu* mHoz = subMenu(mTab, QStringLiteral("Табель &хоз. работ"), &N14);
+    N20 = mHoz->addAction(QStringLiteral("По &людям"));
+    N22 = mHoz->addAction(QStringLiteral("По &номенклатуре"));
+    QMenu* mAvg = subMenu(mTab, QStringLiteral("Табель &ср. сдельная"), &N15);
+    N18 = mAvg->addAction(QStringLiteral("По &людям"));
+    N19 = mAvg->addAction(QStringLiteral("По &номенклатуре"));
+    N17 = mTab->addAction(QStringLiteral("&Общий табель"));
+    N23 = mTab->addAction(QStringLiteral("Общий табель &ЗП"));
+    QMenu* mRep = topMenu(QStringLiteral("&Отчеты"), &N7);
+    N10 = mRep->addAction(QStringLiteral("&Сводные отчеты"));
     mRep->addSeparator();
-    ExportDirItem = mRep->addAction(QStringLiteral("Папка для книг Excel..."));
+    ExportDirItem = mRep->addAction(QStringLiteral("&Папка для книг Excel..."));
     connect(ExportDirItem, &QAction::triggered, this, [this] {
         QFileDialog pick(this, QStringLiteral("Папка для книг Excel"), excel::ExportDir());
         pick.setFileMode(QFileDialog::Directory);
@@ -130,14 +132,14 @@ void TForm1::BuildWindow() {
         if (ui::ShowModal(&pick) == QDialog::Accepted && !pick.selectedFiles().isEmpty())
             excel::SaveExportDir(pick.selectedFiles().constFirst());
     });
-    QMenu* mMonth = topMenu(QStringLiteral("Месяц"), &NMonth);
-    MonthCheckItem = mMonth->addAction(QStringLiteral("Проверка и закрытие месяца..."));
-    HistoryItem = mMonth->addAction(QStringLiteral("История изменений..."));
-    CalendarItem = mMonth->addAction(QStringLiteral("Производственный календарь..."));
+    QMenu* mMonth = topMenu(QStringLiteral("&Месяц"), &NMonth);
+    MonthCheckItem = mMonth->addAction(QStringLiteral("&Проверка и закрытие месяца..."));
+    HistoryItem = mMonth->addAction(QStringLiteral("&История изменений..."));
+    CalendarItem = mMonth->addAction(QStringLiteral("Производственный &календарь..."));
     connect(MonthCheckItem, &QAction::triggered, this, [this] { Form41->OpenFor(timesheets::SheetMonth::Of(DateT->date())); });
     connect(HistoryItem, &QAction::triggered, this, [] { Form43->OpenFor(QDate::currentDate()); });
     connect(CalendarItem, &QAction::triggered, this, [this] { Form44->OpenFor(DateT->date().year()); });
-    N5 = MainMenu1->addAction(QStringLiteral("Выход"));
+    N5 = MainMenu1->addAction(QStringLiteral("В&ыход"));
     connect(N5, &QAction::triggered, this, &TForm1::Button4Click);
     connect(N1, &QAction::triggered, this, [] { Form5->OpenReference(); });
     connect(N3, &QAction::triggered, this, [] { Form3->OpenReference(); });
@@ -145,7 +147,8 @@ void TForm1::BuildWindow() {
     connect(N6, &QAction::triggered, this, [] { Form8->OpenFromMenu(); });
     connect(N8, &QAction::triggered, this, [] { Form26->OpenReference(); });
     // the time sheets open on the current month; the sheet by shifts on the journal's month
-    const auto thisMonth = [] { return timesheets::SheetMonth::Of(QDate::currentDate()); };
+    // (or on the month the user chose last)
+    const auto thisMonth = [] { return ui::LastMonth(timesheets::SheetMonth::Of(QDate::currentDate())); };
     connect(N9, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(9, thisMonth()); });
     connect(N13, &QAction::triggered, this, [this] { Form19->OpenFor(timesheets::SheetMonth::Of(DateT->date())); });
     connect(N20, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(14, thisMonth()); });
@@ -157,10 +160,10 @@ void TForm1::BuildWindow() {
     connect(N10, &QAction::triggered, this, [] { Form18->OpenFor(QDate::currentDate()); });
 
     auto* top = new QHBoxLayout;
-    RadioButton1 = new QRadioButton(QStringLiteral("Смена №1"), this);
-    RadioButton2 = new QRadioButton(QStringLiteral("Смена №2"), this);
-    RadioButton3 = new QRadioButton(QStringLiteral("Смена №3"), this);
-    RadioButton4 = new QRadioButton(QStringLiteral("Переработка"), this);
+    RadioButton1 = new QRadioButton(QStringLiteral("Смена №&1"), this);
+    RadioButton2 = new QRadioButton(QStringLiteral("Смена №&2"), this);
+    RadioButton3 = new QRadioButton(QStringLiteral("Смена №&3"), this);
+    RadioButton4 = new QRadioButton(QStringLiteral("Пе&реработка"), this);
     int no = 0;
     for (QRadioButton* rb : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
         const int n = ++no;
@@ -171,7 +174,7 @@ void TForm1::BuildWindow() {
         connect(rb, &QRadioButton::toggled, this, [this, n](bool on) { if (on) RadioButtonClick(n); });
     }
     top->addSpacing(20);
-    CBox1 = new QCheckBox(QStringLiteral("Выходной"), this);
+    CBox1 = new QCheckBox(QStringLiteral("&Выходной"), this);
     connect(CBox1, &QCheckBox::toggled, this, &TForm1::CBox1Click);
     top->addWidget(CBox1);
     top->addSpacing(20);
@@ -179,11 +182,14 @@ void TForm1::BuildWindow() {
     DateT->setCalendarPopup(true);
     DateT->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     DateT->setMinimumWidth(120);
+    auto* dateLabel = new QLabel(QStringLiteral("Д&ата:"), this);
+    dateLabel->setBuddy(DateT);
     DateT->installEventFilter(this);
     // a date picked in the calendar takes effect when the calendar closes, however it is closed
     // (a click on a day, Enter, Esc or a click outside after moving with the keys)
     m_calendarPopup = DateT->calendarWidget()->window();
     m_calendarPopup->installEventFilter(this);
+    top->addWidget(dateLabel);
     top->addWidget(DateT);
     top->addStretch();
     root->addLayout(top);
@@ -200,10 +206,10 @@ void TForm1::BuildWindow() {
         ui::Column(QStringLiteral("time"), QStringLiteral("Часы"), 45, right),
         ui::Column(QStringLiteral("kol_vo"), QStringLiteral("Кол-во"), 60, right),
         ui::Column(QStringLiteral("brak"), QStringLiteral("Брак"), 45, right),
-        ui::Column(QStringLiteral("summa"), QStringLiteral("Итого (р.)"), 80, right),
+        ui::Column(QStringLiteral("summa"), QStringLiteral("Итого (р.)"), 90, right, true, ui::Shown::Money),
         ui::Column(QStringLiteral("prize"), QStringLiteral("Премия (%)"), 60, right, false),
-        ui::Column(QStringLiteral("ok"), QStringLiteral("OK"), 40, center),
-        ui::Column(QStringLiteral("vvod"), QStringLiteral("Заведен"), 150, center),
+        ui::Column(QStringLiteral("ok"), QStringLiteral("Принято"), 60, center, true, ui::Shown::Status),
+        ui::Column(QStringLiteral("vvod"), QStringLiteral("Заведен"), 90, center, true, ui::Shown::Date),
     });
     DBGrid2->gridModel()->setStyleHook([](int, int column, const db::FieldValue& v, ui::CellStyle& st) {
         if (column != 10) return;  // the status column
@@ -211,6 +217,14 @@ void TForm1::BuildWindow() {
         st.foreground = journal::IsAccepted(v.raw().toString()) ? kGreen : kRed;
     });
     connect(DBGrid2, &ui::DbGrid::rowDoubleClicked, this, &TForm1::DBGrid2DblClick);
+    // the list keys do what the buttons below do, when the role may
+    const auto press = [](QPushButton* b) {
+        if (b->isEnabled()) b->click();
+    };
+    connect(DBGrid2, &ui::DbGrid::addRequested, this, [this, press] { press(Button1); });
+    connect(DBGrid2, &ui::DbGrid::changeRequested, this, [this, press] { press(Button2); });
+    connect(DBGrid2, &ui::DbGrid::deleteRequested, this, [this, press] { press(Button3); });
+    connect(DBGrid2, &ui::DbGrid::refreshRequested, this, [this, press] { press(Button8); });
     EntryMenu = new QMenu(this);
     EntryExplainItem = EntryMenu->addAction(QStringLiteral("Из чего сложилось…"));
     EntryHistoryItem = EntryMenu->addAction(QStringLiteral("История"));
@@ -227,13 +241,13 @@ void TForm1::BuildWindow() {
     root->addWidget(DBGrid2, 1);
 
     auto* bottom = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Добавить"), this);
-    Button2 = new QPushButton(QStringLiteral("Изменить"), this);
-    Button3 = new QPushButton(QStringLiteral("Удалить"), this);
-    Button6 = new QPushButton(QStringLiteral("Покраска"), this);
-    Button7 = new QPushButton(QStringLiteral("Бригада"), this);
-    Button8 = new QPushButton(QStringLiteral("Обновить"), this);
-    Button5 = new QPushButton(QStringLiteral("Ср.сд./хоз. работы"), this);
+    Button1 = new QPushButton(QStringLiteral("&Добавить"), this);
+    Button2 = new QPushButton(QStringLiteral("&Изменить"), this);
+    Button3 = new QPushButton(QStringLiteral("&Удалить"), this);
+    Button6 = new QPushButton(QStringLiteral("&Покраска"), this);
+    Button7 = new QPushButton(QStringLiteral("&Бригада"), this);
+    Button8 = new QPushButton(QStringLiteral("Об&новить"), this);
+    Button5 = new QPushButton(QStringLiteral("Ср.сд./&хоз. работы"), this);
     Button4 = new QPushButton(QStringLiteral("Выход"), this);
     for (QPushButton* b : {Button1, Button2, Button3, Button6, Button7, Button8, Button5, Button4}) b->setAutoDefault(false);
     PopupMenu1 = new QMenu(this);
@@ -267,7 +281,11 @@ void TForm1::BuildWindow() {
     // windows that later versions bring: shown, but not usable yet
     m_unavailable = {};
     ApplyAvailability();
-    setFixedSize(1120, 640);
+    // the order Tab follows: the views, the day off, the date, the list, then the buttons left to right
+    QWidget* order[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4, CBox1, DateT, DBGrid2,
+                        Button1, Button2, Button3, Button6, Button7, Button8, Button5, Button4};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    ui::Resizable(this, 1120, 640);
 }
 
 void TForm1::ApplyAvailability() {
@@ -304,6 +322,19 @@ bool TForm1::eventFilter(QObject* obj, QEvent* e) {
     }
     return QDialog::eventFilter(obj, e);
 }
+
+void TForm1::keyPressEvent(QKeyEvent* e) {
+    // Esc would end the program: ask first ("Нет" the default)
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        if (app::ShowMessage(QStringLiteral("Завершить работу с программой?"), QStringLiteral("Выход"),
+                             app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2) == app::IDYES)
+            close();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TForm1::ShowStatus(const QString& text) { ui::ShowStatus(this, text); }
 
 void TForm1::SetDateParams(const QDate& date) {
     for (int n = 1; n <= 4; ++n) DataModule6->SmenaQuery(n)->setParam(QStringLiteral("data"), date);
@@ -402,18 +433,33 @@ void TForm1::EntryHistoryClick() {
     if (const qint64 id = CurrentEntryId(SelectedQuery())) Form43->OpenForEntry(id);
 }
 
+namespace {
+// The entry the delete question names: the worker, the product, the operation and the quantity.
+QString EntryLabel(const db::Dataset& q) {
+    QStringList parts;
+    for (const char* f : {"fio", "marka", "vid"}) {
+        const QString t = q.field(QString::fromLatin1(f)).asString().trimmed();
+        if (!t.isEmpty()) parts << t;
+    }
+    if (!q.field(QStringLiteral("kol_vo")).isNull())
+        parts << QStringLiteral("кол-во ") + ui::CellText(q.field(QStringLiteral("kol_vo")));
+    return parts.join(QStringLiteral(", "));
+}
+}  // namespace
+
 void TForm1::Button3Click() {
     db::Dataset* q = SelectedQuery();
     if (!q->isOpen() || q->isEmpty() || q->field(QStringLiteral("id")).isNull()) return;
     const qint64 id = q->field(QStringLiteral("id")).asInt64();
-    const int answer = app::ShowMessage(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"),
-                                        app::MB_YESNO | app::MB_ICONQUESTION);
+    const int answer = app::ShowMessage(QStringLiteral("Удалить запись?\n\n") + EntryLabel(*q), QStringLiteral("Удаление"),
+                                        app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2);
     const int recNo = q->recNo();
     ui::RunAction([&] {
         if (answer == app::IDYES) journal::DeleteEntry(DataModule6->ADO_DB, id);
         q->reopen();
     });
     q->setRecNo(recNo);
+    if (answer == app::IDYES) ShowStatus(QStringLiteral("Запись удалена"));
 }
 
 void TForm1::Button4Click() { close(); }
@@ -515,7 +561,23 @@ bool CalendarDayOff(const QDate& date) {
     }
 }
 
-void TForm1::ShowPerson(const QString& login) { setWindowTitle(QStringLiteral("Табель — ") + login); }
+void TForm1::ShowPerson(const QString& login) {
+    m_person = login;
+    setWindowTitle(QStringLiteral("Табель — ") + login);
+}
+
+namespace {
+// The role as the title names it.
+QString RoleWord(app::Role role) {
+    switch (role) {
+    case app::Role::Administrators: return QStringLiteral("администраторы");
+    case app::Role::Foremen: return QStringLiteral("мастера");
+    case app::Role::Planners: return QStringLiteral("плановики");
+    case app::Role::Warehouse: return QStringLiteral("склад");
+    default: return QString();
+    }
+}
+}  // namespace
 
 void TForm1::AllowAdministration(bool on) { N11->setEnabled(on); }
 
@@ -527,6 +589,13 @@ void TForm1::ApplyRole(app::Role role) {
         }
     };
     UserRole = role;
+    // the title names the person and the role; the settings kept are the person's, or the role's
+    // when everyone of a role signs in with its word
+    QString title = QStringLiteral("Табель");
+    if (!m_person.isEmpty()) title += QStringLiteral(" — ") + m_person;
+    if (!RoleWord(role).isEmpty()) title += QStringLiteral(" (") + RoleWord(role) + QLatin1Char(')');
+    setWindowTitle(title);
+    ui::SetSettingsUser(m_person.isEmpty() ? RoleWord(role) : m_person);
     // the hours list and the pay of painting and of a team write pay entries, hour records and sheet days:
     // foremen and administrators only, as the server grants
     switch (role) {

@@ -52,6 +52,8 @@ public:
     db::Dataset* CurSmena = nullptr;
     QByteArray UserWord;
     app::Role UserRole = app::Role::None;  // the role the login gave (ApplyRole)
+    // A line at the foot of the journal on what the last action did ("Записано").
+    void ShowStatus(const QString& text);
     // The journal's title names the person who signed in.
     void ShowPerson(const QString& login);
     int BuildDate = 0;
@@ -99,6 +101,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* obj, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void BuildWindow();
@@ -109,6 +112,7 @@ private:
     db::Dataset* SelectedQuery() const;
     void SetDateParams(const QDate& date);
     std::vector<db::Dataset*> ShiftQueries() const;
+    QString m_person;  // the login of the person signed in; empty with a role's word
     QDate m_listDate;  // the date the shift queries were last read for
     QWidget* m_calendarPopup = nullptr;
     bool m_connected = false;

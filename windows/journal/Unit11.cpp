@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +70,8 @@ TForm11::TForm11(QWidget* parent) : QDialog(parent) {
     Edit8 = box(true);
     Edit9 = box(true);
     for (QLineEdit* e : {Edit3, Edit5, Edit4, Edit6}) ui::MakeDigitsOnly(e);
+    // the computed prices and sum are read, never typed: Tab passes them by
+    for (QLineEdit* e : {Edit7, Edit8, Edit9}) e->setFocusPolicy(Qt::ClickFocus);
     // no more digits than the columns and the limits of an entry take
     Edit3->setMaxLength(9);
     Edit4->setMaxLength(5);
@@ -93,7 +96,7 @@ TForm11::TForm11(QWidget* parent) : QDialog(parent) {
     DBGrid1->setColumns({ui::Column(QStringLiteral("fio"), QStringLiteral("ФИО"), 200),
                          ui::Column(QStringLiteral("s_staffpos_hl"), QStringLiteral("Должность"), 160),
                          ui::Column(QStringLiteral("f_time"), QStringLiteral("Время (ч.)"), 80, Qt::AlignRight | Qt::AlignVCenter),
-                         ui::Column(QStringLiteral("f_count"), QStringLiteral("Сумма (р.)"), 90, Qt::AlignRight | Qt::AlignVCenter)});
+                         ui::Column(QStringLiteral("f_count"), QStringLiteral("Сумма (р.)"), 90, Qt::AlignRight | Qt::AlignVCenter, true, ui::Shown::Money)});
     team->addWidget(DBGrid1, 1);
     auto* panel = new QVBoxLayout;
     CheckBox1 = new QCheckBox(QStringLiteral("Подсобные рабочие"), this);
@@ -141,6 +144,13 @@ TForm11::TForm11(QWidget* parent) : QDialog(parent) {
     connect(Button7, &QPushButton::clicked, this, &TForm11::Button7Click);
     connect(Button6, &QPushButton::clicked, this, &TForm11::Button6Click);
     CheckBox1->installEventFilter(this);
+    // typing marks the entry as changed: Esc then asks before the editor closes
+    for (QLineEdit* e : {Edit3, Edit4, Edit5, Edit6}) connect(e, &QLineEdit::textEdited, this, [this] { m_typed = true; });
+    connect(DTimeP, &QDateEdit::dateChanged, this, [this] { m_typed = true; });
+    // Tab follows the boxes as they stand: the picks, the row of numbers left to right, the team, the buttons
+    QWidget* order[] = {Button3, Button4, Edit3, Edit6, Edit5, DTimeP, Edit4, CheckBox1, DBGrid1,
+                        Button5, Button7, Button6, Button1, Button8, Button2};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     resize(960, 420);
 }
 
@@ -165,6 +175,14 @@ bool TForm11::eventFilter(QObject* obj, QEvent* e) {
         }
     }
     return QDialog::eventFilter(obj, e);
+}
+
+void TForm11::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && m_typed &&
+        app::ShowMessage(QStringLiteral("Позиция не записана. Закрыть без записи?"), QStringLiteral("Выход"),
+                         app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2) != app::IDYES)
+        return;
+    QDialog::keyPressEvent(e);
 }
 
 void TForm11::showEvent(QShowEvent* e) {
@@ -198,6 +216,7 @@ void TForm11::Button3Click() {
     if (!Form5->OpenPicker(1)) return;
     Edit1->setText(Form5->PickedFio);
     WorkerId = Form5->PickedId;
+    m_typed = true;
 }
 
 void TForm11::Button4Click() {
@@ -214,6 +233,7 @@ void TForm11::Button4Click() {
         PricedDayOff = Form1->WorkDayOff(DTimeP->date());
         PiecePrice = refbooks::PickPrice(BasePrice, PricedDayOff, Form1->SmenaNo);
         Edit2->setText(Form4->PickedText);
+        m_typed = true;
     }
     ApplyColourRule();
     Edit6Exit();
@@ -253,6 +273,7 @@ void TForm11::NewEntry(const QDate& date) {
     BasePrice = db::Decimal();
     Original.reset();
     ApplyColourRule();
+    m_typed = false;
     ui::ShowModal(this);
 }
 
@@ -293,6 +314,7 @@ void TForm11::EditEntry(const db::Dataset& row, bool asCopy) {
         Edit5->setEnabled(false);
         Label6->setEnabled(false);
     }
+    m_typed = false;
     ui::ShowModal(this);
     if (asCopy) Tag = 0;
 }
@@ -358,6 +380,8 @@ void TForm11::Button1Click() {
     if (!ui::RunAction([&] { saved = journal::SaveEntry(DataModule6->ADO_DB, d, changeId); })) return;
     // the auxiliary workers are staged under the entry just written, also when it was changed
     EntryId = saved;
+    m_typed = false;
+    Form1->ShowStatus(QStringLiteral("Записано"));
     // saved: a failed re-read of the journal must not look like a failed save
     ui::RunAction([&] { RefreshKeepingRow(q); });
     for (int n = 1; n <= 3; ++n) DataModule6->HTabelQuery(n)->close();
@@ -391,6 +415,7 @@ void TForm11::Button8Click() {
     SetPanelEnabled(false);
     Button3->setFocus();
     CheckBox1->setChecked(false);
+    m_typed = false;
 }
 
 void TForm11::CheckBox1Click() {
@@ -401,8 +426,8 @@ void TForm11::CheckBox1Click() {
 
 void TForm11::Button7Click() {
     if (!person->isOpen() || person->isEmpty()) return;
-    if (app::ShowMessage(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"),
-                         app::MB_YESNO | app::MB_ICONQUESTION) != app::IDYES)
+    if (app::ShowMessage(QStringLiteral("Убрать из списка подсобного рабочего %1?").arg(person->field(QStringLiteral("fio")).asString().trimmed()),
+                         QStringLiteral("Удаление"), app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2) != app::IDYES)
         return;
     ui::RunAction([this] {
         journal::DropStagedRow(DataModule6->ADO_DB, DataModule6->StagingOwner, person->field(QStringLiteral("pt_id")).asInt64());
@@ -424,6 +449,7 @@ void TForm11::Button6Click() {
         SetEntryEnabled(true);
         person->close();
         SetPanelEnabled(false);
+        Form1->ShowStatus(QStringLiteral("Записано"));
         ui::RunAction([this] {
             if (Form1->CurSmena && Form1->CurSmena->isOpen()) RefreshKeepingRow(Form1->CurSmena);
         });

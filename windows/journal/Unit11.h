@@ -72,6 +72,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void done(int r) override;
     bool eventFilter(QObject* obj, QEvent* e) override;
 
@@ -83,6 +84,7 @@ private:
     // Re-reads the staged workers; a failure is shown and the list keeps what it showed.
     void ReopenStaged();
     bool m_saveForNew = false;
+    bool m_typed = false;  // something typed or picked since the entry was opened or written
 };
 
 extern TForm11* Form11;

@@ -1,6 +1,7 @@
 // The operation choice: the outputs of the journal's date and shift, one row per worker, operation
 // kind and colour; the chosen one joins the pay composition at its amount per hour.
 #include "windows/journal/Unit134.h"
+#include "windows/ui/Remember.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/journal/Statements.h"
@@ -17,7 +18,7 @@ QList<ui::GridColumn> Columns() {
     return {ui::Column(QStringLiteral("p_fio"), QStringLiteral("Марка изделия"), 260),
             ui::Column(QStringLiteral("vid"), QStringLiteral("Операция"), 155),
             ui::Column(QStringLiteral("color"), QStringLiteral("Цвет"), 45, Qt::AlignCenter),
-            ui::Column(QStringLiteral("f_summ"), QStringLiteral("Сумма (р.)"), 89, right),
+            ui::Column(QStringLiteral("f_summ"), QStringLiteral("Сумма (р.)"), 89, right, true, ui::Shown::Money),
             ui::Column(QStringLiteral("t_time"), QStringLiteral("Время (ч.)"), 78, right)};
 }
 }  // namespace
@@ -29,7 +30,7 @@ TForm134::TForm134(QWidget* parent)
     Form134 = this;
     connect(DBGrid2, &ui::DbGrid::rowDoubleClicked, this, &TForm134::Button1Click);
     connect(Button1, &QPushButton::clicked, this, &TForm134::Button1Click);
-    setFixedSize(690, 420);
+    ui::Resizable(this, 690, 420);
 }
 
 TForm134::~TForm134() {

@@ -1,6 +1,7 @@
 // The average-piecework choice: the hour records of the journal's date (every kind); the chosen one
 // joins the pay composition at its price per hour.
 #include "windows/journal/Unit135.h"
+#include "windows/ui/Remember.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "core/journal/Statements.h"
@@ -19,7 +20,7 @@ QList<ui::GridColumn> HourRecordColumns() {
             ui::Column(QStringLiteral("vid"), QStringLiteral("Работа"), 156),
             ui::Column(QStringLiteral("price"), QStringLiteral("Цена"), 80, right),
             ui::Column(QStringLiteral("cnt"), QStringLiteral("Кол-во"), 60, right),
-            ui::Column(QStringLiteral("summ"), QStringLiteral("Итого"), 80, right),
+            ui::Column(QStringLiteral("summ"), QStringLiteral("Итого"), 80, right, true, ui::Shown::Money),
             ui::Column(QStringLiteral("s_holiday"), QStringLiteral("Вых."), 33, Qt::AlignCenter),
             ui::Column(QStringLiteral("s_night"), QStringLiteral("Ноч."), 33, Qt::AlignCenter)};
 }
@@ -31,7 +32,7 @@ TForm135::TForm135(QWidget* parent)
     Form135 = this;
     connect(DBGrid1, &ui::DbGrid::rowDoubleClicked, this, &TForm135::Button5Click);
     connect(Button5, &QPushButton::clicked, this, &TForm135::Button5Click);
-    setFixedSize(1060, 420);
+    ui::Resizable(this, 1060, 420);
 }
 
 TForm135::~TForm135() {

@@ -1,6 +1,7 @@
 // The hours list: one day's maintenance and average-piecework hour records, with add, change, delete
 // and the month's average-piecework rate.
 #include "windows/journal/Unit25.h"
+#include "windows/ui/Remember.h"
 #include "windows/ui/Messages.h"
 #include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
@@ -33,7 +34,7 @@ TForm24* Dialog(QWidget* owner) { return Form24 ? Form24 : new TForm24(owner->pa
 TForm25::TForm25(QWidget* parent) : QDialog(parent) {
     Form25 = this;
     setWindowTitle(QStringLiteral("Хоз. работы (25)"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(6, 6, 6, 6);
 
@@ -77,7 +78,7 @@ TForm25::TForm25(QWidget* parent) : QDialog(parent) {
     connect(Button8, &QPushButton::clicked, this, &QDialog::reject);  // Esc does the same
     connect(DTPcker1, &QDateEdit::dateChanged, this, &TForm25::DTPcker1Change);
     connect(CBox1, &QCheckBox::toggled, this, &TForm25::CBox1Click);
-    setFixedSize(1060, 520);
+    ui::Resizable(this, 1060, 520);
 }
 
 TForm25::~TForm25() {

@@ -1,6 +1,7 @@
 // The hourly pay of a painting operator, an auxiliary worker or a hanger, from a composition of other
 // workers' output and hour records of the journal's date and shift.
 #include "windows/journal/Unit33.h"
+#include "windows/ui/Remember.h"
 #include "windows/ui/Messages.h"
 #include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
@@ -92,7 +93,7 @@ TForm33::TForm33(QWidget* parent) : QDialog(parent) {
                          ui::Column(QStringLiteral("vid"), QStringLiteral("Операция"), 187),
                          ui::Column(QStringLiteral("color"), QStringLiteral("Цвет"), 45, Qt::AlignCenter),
                          ui::Column(QStringLiteral("f_time"), QStringLiteral("Время (ч.)"), 78, right),
-                         ui::Column(QStringLiteral("f_count"), QStringLiteral("Сумма (р.)"), 86, right)});
+                         ui::Column(QStringLiteral("f_count"), QStringLiteral("Сумма (р.)"), 86, right, true, ui::Shown::Money)});
     middle->addWidget(DBGrid1, 1);
     auto* side = new QVBoxLayout;
     Button5 = new QPushButton(QStringLiteral("Ср. сдельная"), this);
@@ -132,7 +133,7 @@ TForm33::TForm33(QWidget* parent) : QDialog(parent) {
     connect(Button1, &QPushButton::clicked, this, &TForm33::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(Edit2, &QLineEdit::textChanged, this, &TForm33::RecomputePay);
-    setFixedSize(880, 460);
+    ui::Resizable(this, 880, 460);
 }
 
 TForm33::~TForm33() {

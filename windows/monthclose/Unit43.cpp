@@ -1,6 +1,7 @@
 // The change history: who changed which entry, hour record, norm, operation, product or worker, when,
 // through which login role, and what changed; for a period, a worker and a table, or for one entry.
 #include "windows/monthclose/Unit43.h"
+#include "windows/ui/Display.h"
 #include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
@@ -27,7 +28,8 @@ void ShowRows(QTableWidget* grid, const QList<monthclose::HistoryRow>& rows) {
     for (int i = 0; i < rows.size(); ++i) {
         const monthclose::HistoryRow& r = rows[i];
         const QString worker = r.workerName.isEmpty() && r.workerId ? QString::number(*r.workerId) : r.workerName;
-        const QStringList cells{r.changedText, r.dbUser, r.appRole, r.tableTitle(), r.operationTitle(), worker, r.summary()};
+        const QStringList cells{r.changedText, r.dbUser, ui::SessionNamesInRussian(r.appRole), r.tableTitle(), r.operationTitle(),
+                                worker, ui::SessionNamesInRussian(r.summary())};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (c == cells.size() - 1) item->setToolTip(cells[c]);

@@ -1,5 +1,6 @@
 // The products list: the reference book of products and the product picker of the operation dialog.
 #include "windows/refbooks/Unit3.h"
+#include "windows/ui/Remember.h"
 #include "windows/ui/Messages.h"
 #include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
@@ -68,7 +69,7 @@ TForm3::TForm3(QWidget* parent) : ui::RefListWindow(parent) {
     InstallSearch(Edit1, false);
 
     DBGrid1->setDataset(ListRows());
-    setFixedSize(600, 480);
+    ui::Resizable(this, 600, 480);
 }
 
 TForm3::~TForm3() {

@@ -1,6 +1,7 @@
 // The price list: operations with their smallest norm price, the way to the operation dialog and the
 // norm editor, the price list in a workbook, and the operation pick of the shift entry editor.
 #include "windows/refbooks/Unit4.h"
+#include "windows/ui/Remember.h"
 #include "windows/ui/Messages.h"
 #include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
@@ -83,7 +84,7 @@ TForm4::TForm4(QWidget* parent) : ui::RefListWindow(parent) {
     InstallSearch(Edit1, true);
 
     DBGrid1->setDataset(ListRows());
-    setFixedSize(900, 540);
+    ui::Resizable(this, 900, 540);
 }
 
 TForm4::~TForm4() {

@@ -1,5 +1,6 @@
 // The workers list: the reference book of workers and the worker picker of the journal's dialogs.
 #include "windows/refbooks/Unit5.h"
+#include "windows/ui/Remember.h"
 #include "windows/ui/Messages.h"
 #include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
@@ -62,7 +63,7 @@ TForm5::TForm5(QWidget* parent) : ui::RefListWindow(parent) {
     InstallSearch(Edit1, true);
 
     DBGrid1->setDataset(ListRows());
-    setFixedSize(660, 480);
+    ui::Resizable(this, 660, 480);
 }
 
 TForm5::~TForm5() {

@@ -1,5 +1,6 @@
 // The operation kinds: the reference book of kinds and the kind picker of the operation dialog.
 #include "windows/refbooks/Unit8.h"
+#include "windows/ui/Remember.h"
 #include "windows/ui/Messages.h"
 #include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
@@ -47,7 +48,7 @@ TForm8::TForm8(QWidget* parent) : ui::RefListWindow(parent) {
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);  // Esc closes the window too
 
     DBGrid1->setDataset(ListRows());
-    setFixedSize(360, 460);
+    ui::Resizable(this, 360, 460);
 }
 
 TForm8::~TForm8() {

@@ -1,6 +1,8 @@
 // The time sheet by shifts: for a month, each worker's hours of every day in each shift (one tab per
 // shift), with the rebuild of the month's shift rows from the entries and the workbook export.
 #include "windows/timesheets/Unit19.h"
+#include "windows/ui/Remember.h"
+#include "windows/ui/StatusLine.h"
 #include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
@@ -32,7 +34,7 @@ TForm19::TForm19(QWidget* parent) : ui::SheetWindow(parent) {
     Form19 = this;
     ComboBox2 = cb_year;
     setWindowTitle(QStringLiteral("Табель по времени"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(6, 6, 6, 6);
 
@@ -40,7 +42,7 @@ TForm19::TForm19(QWidget* parent) : ui::SheetWindow(parent) {
     for (int d = 1; d <= 31; ++d) cols << ui::Column(QStringLiteral("d%1").arg(d), QString::number(d), 24, Qt::AlignCenter);
     cols << ui::Column(QStringLiteral("summ"), QStringLiteral("Итого"), 50, Qt::AlignCenter)
          // the worker's money of the month in all shifts, and that money per hour of this shift
-         << ui::Column(QStringLiteral("cena_all"), QStringLiteral("За месяц (р.)"), 100, Qt::AlignRight | Qt::AlignVCenter)
+         << ui::Column(QStringLiteral("cena_all"), QStringLiteral("За месяц (р.)"), 100, Qt::AlignRight | Qt::AlignVCenter, true, ui::Shown::Money)
          << ui::Column(QStringLiteral("average_price"), QStringLiteral("Час (р.)"), 62, Qt::AlignCenter);
 
     PageControl1 = new QTabWidget(this);
@@ -98,7 +100,7 @@ TForm19::TForm19(QWidget* parent) : ui::SheetWindow(parent) {
     connect(Button5, &QPushButton::clicked, this, &TForm19::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &TForm19::Button6Click);
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);  // Esc does the same
-    setFixedSize(1240, 600);
+    ui::Resizable(this, 1240, 600);
 }
 
 TForm19::~TForm19() {
@@ -151,6 +153,10 @@ void TForm19::Button1Click() {
                             [&](db::Connection& conn) { timesheets::RebuildShiftRows(conn, m); }))
         return;
     ComboBox1Change();
+    int rows = 0;
+    for (db::Dataset* q : {DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3})
+        if (q->isOpen()) rows += q->recordCount();
+    ui::ShowStatus(this, QStringLiteral("Табель по сменам за %1 перестроен, строк: %2").arg(m.title()).arg(rows));
 }
 
 void TForm19::Button2Click() {

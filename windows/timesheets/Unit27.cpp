@@ -2,6 +2,8 @@
 // in four modes (piecework, maintenance work, average piecework, general), with the footer sums, the
 // rebuild of the month's hour-record rows and the workbook export.
 #include "windows/timesheets/Unit27.h"
+#include "windows/ui/Remember.h"
+#include "windows/ui/StatusLine.h"
 #include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
@@ -32,7 +34,7 @@ QString FooterText(const std::optional<db::Decimal>& m) { return m ? m->general(
 TForm27::TForm27(QWidget* parent) : ui::SheetWindow(parent) {
     Form27 = this;
     setWindowTitle(timesheets::SheetTitle(timesheets::kPieceworkMode));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(6, 6, 6, 6);
 
@@ -56,9 +58,9 @@ TForm27::TForm27(QWidget* parent) : ui::SheetWindow(parent) {
         c.boldTitle = false;
         cols << c;
     }
-    cols << ui::Column(QStringLiteral("f_price"), QStringLiteral("Итого (р.)"), 80, Qt::AlignRight | Qt::AlignVCenter)
+    cols << ui::Column(QStringLiteral("f_price"), QStringLiteral("Итого (р.)"), 80, Qt::AlignRight | Qt::AlignVCenter, true, ui::Shown::Money)
          << ui::Column(QStringLiteral("i_time"), QStringLiteral("Итого (ч.)"), 74, center)
-         << ui::Column(QStringLiteral("average_price"), QStringLiteral("Час (р.)"), 62, center);
+         << ui::Column(QStringLiteral("average_price"), QStringLiteral("Час (р.)"), 62, center, true, ui::Shown::Money);
     DBGrid->setColumns(cols);
     DBGrid->horizontalHeader()->setMinimumSectionSize(kDayWidth);  // the day columns are narrow
     DBGrid->gridModel()->setStyleHook([this](int, int column, const db::FieldValue& value, ui::CellStyle& st) {
@@ -114,7 +116,7 @@ TForm27::TForm27(QWidget* parent) : ui::SheetWindow(parent) {
     connect(Button5, &QPushButton::clicked, this, &TForm27::Button5Click);
     connect(Button3, &QPushButton::clicked, this, &TForm27::Button3Click);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);  // Esc does the same
-    setFixedSize(1260, 600);
+    ui::Resizable(this, 1260, 600);
 }
 
 TForm27::~TForm27() {
@@ -200,7 +202,8 @@ void TForm27::Button3Click() {
                             [&](db::Connection& conn) { timesheets::RebuildHourRows(conn, m); }))
         return;
     ui::WaitCursor wait;
-    ui::RunAction([&] { SheetQuery->reopen(); }, [&] { wait.restore(); });
+    if (ui::RunAction([&] { SheetQuery->reopen(); }, [&] { wait.restore(); }))
+        ui::ShowStatus(this, QStringLiteral("Табель за %1 перестроен, строк: %2").arg(m.title()).arg(SheetQuery->recordCount()));
 }
 
 void TForm27::Button2Click() {

@@ -1,6 +1,7 @@
 // The salary sheet: per nomenclature group, each worker's money of the month with and without the
 // regional coefficient, group totals under each group, and the workbook with subtotals.
 #include "windows/timesheets/Unit30.h"
+#include "windows/ui/Remember.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
@@ -28,9 +29,9 @@ TForm30::TForm30(QWidget* parent) : ui::GroupSheetWindow(parent, QStringLiteral(
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     DBGridEh1->setColumns({
         ui::Column(QStringLiteral("fio"), QStringLiteral("Фамилия И.О."), 300),
-        ui::Column(QStringLiteral("sum_all"), QStringLiteral("Сумма"), 120, right),
+        ui::Column(QStringLiteral("sum_all"), QStringLiteral("Сумма"), 120, right, true, ui::Shown::Money),
         ui::Column(QStringLiteral("s_nom"), QStringLiteral("Номенкл. гр."), 160, Qt::AlignLeft | Qt::AlignVCenter, false),
-        ui::Column(QStringLiteral("sum_all_12"), QStringLiteral("Сумма без РК"), 120, right),
+        ui::Column(QStringLiteral("sum_all_12"), QStringLiteral("Сумма без РК"), 120, right, true, ui::Shown::Money),
     });
     DBGridEh1->gridModel()->setGrouping(QStringLiteral("s_nom"), QStringLiteral("fio"), QStringLiteral("ИТОГО:"),
                                         {QStringLiteral("sum_all"), QStringLiteral("sum_all_12")});
@@ -50,7 +51,7 @@ TForm30::TForm30(QWidget* parent) : ui::GroupSheetWindow(parent, QStringLiteral(
         if (row && row->indexOf(Button2) >= 0) row->insertWidget(row->indexOf(Button2), AccrualsButton);
     }
     connect(AccrualsButton, &QPushButton::clicked, this, &TForm30::AccrualsButtonClick);
-    setFixedSize(600, 640);
+    ui::Resizable(this, 600, 640);
 }
 
 TForm30::~TForm30() {

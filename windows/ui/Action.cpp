@@ -3,6 +3,10 @@
 #include "core/excel/ExcelBridge.h"
 #include "db/DbError.h"
 #include "db/ErrorText.h"
+#include "windows/ui/StatusLine.h"
+
+#include <QApplication>
+#include <QDir>
 
 namespace ui {
 
@@ -41,8 +45,10 @@ bool RunAction(const std::function<void()>& action, const std::function<void()>&
 }
 
 void TellWhereSaved(const excel::ExcelRef& xl) {
+    // the window of the export says which file was written
+    if (xl.saved()) ShowStatus(QApplication::activeModalWidget(), QStringLiteral("Записан файл ") + QDir::toNativeSeparators(xl.filePath()));
     if (const QString notice = excel::NotOpenedNotice(xl); !notice.isEmpty())
-        app::ShowMessage(notice, QStringLiteral("Microsoft Excel"), app::MB_OK | app::MB_ICONINFORMATION);
+        app::ShowMessage(notice, QStringLiteral("Книга Excel"), app::MB_OK | app::MB_ICONINFORMATION);
 }
 
 }  // namespace ui

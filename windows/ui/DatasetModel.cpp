@@ -50,7 +50,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: {
         if (!hasField) return {};
         if (m_style && styleAt(recNo, index.column()).hideText) return QString();
-        return m_ds->fieldAt(recNo, col.field).displayText();
+        return CellText(m_ds->fieldAt(recNo, col.field), col.shown);
     }
     case RawValueRole: return hasField ? m_ds->fieldAt(recNo, col.field).raw() : QVariant();
     case Qt::TextAlignmentRole: return QVariant::fromValue(col.alignment);

@@ -2,6 +2,7 @@
 // A table model over a dataset: declared columns, the raw value and the display text apart,
 // and a per-cell style hook for the owner-drawn rules (colours, bold).
 #include "db/Dataset.h"
+#include "windows/ui/Display.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -20,12 +21,15 @@ struct GridColumn {
     bool visible = true;
     Qt::Alignment titleAlignment = Qt::AlignCenter;
     std::optional<QColor> titleColor;
+    Shown shown = Shown::Auto;  // money, a date alone, the status in words
 };
 
 // A column with its field, title and width; the rest as given or left at the defaults.
 inline GridColumn Column(const QString& field, const QString& title, int width,
-                         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, bool visible = true) {
+                         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, bool visible = true,
+                         Shown shown = Shown::Auto) {
     GridColumn c;
+    c.shown = shown;
     c.field = field;
     c.title = title;
     c.width = width;

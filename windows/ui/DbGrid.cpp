@@ -1,6 +1,9 @@
 #include "windows/ui/DbGrid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 
 namespace ui {
@@ -21,10 +24,38 @@ protected:
             option->palette.setColor(group, QPalette::HighlightedText, c);
     }
 };
+
+// Sorts by the raw values: numbers as numbers (also exact decimals held as text), dates as dates,
+// text in the user's collation. No sort column keeps the dataset's own order.
+class RawSort : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        const QVariant a = left.data(RawValueRole), b = right.data(RawValueRole);
+        const bool aNull = !a.isValid() || a.isNull(), bNull = !b.isValid() || b.isNull();
+        if (aNull || bNull) return aNull && !bNull;
+        if (a.metaType().id() == QMetaType::QDate && b.metaType().id() == QMetaType::QDate) return a.toDate() < b.toDate();
+        if (a.metaType().id() == QMetaType::QDateTime && b.metaType().id() == QMetaType::QDateTime)
+            return a.toDateTime() < b.toDateTime();
+        bool okA = false, okB = false;
+        const double x = a.toString().trimmed().toDouble(&okA), y = b.toString().trimmed().toDouble(&okB);
+        if (okA && okB) return x < y;
+        return QString::localeAwareCompare(left.data(Qt::DisplayRole).toString(), right.data(Qt::DisplayRole).toString()) < 0;
+    }
+};
 }  // namespace
 
-DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(this)) {
-    setModel(m_model);
+DbGrid::DbGrid(QWidget* parent)
+    : QTableView(parent), m_model(new DatasetModel(this)), m_sorted(new RawSort(this)) {
+    m_sorted->setSourceModel(m_model);
+    setModel(m_sorted);
+    // Tab and Shift+Tab go to the next control, not the next cell
+    setTabKeyNavigation(false);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortable(true);
+    // the last column takes the rest of the width: no text cut beside empty space
+    horizontalHeader()->setStretchLastSection(true);
     setItemDelegate(new CellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -38,7 +69,7 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(t
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& cur) {
         if (m_syncing || !cur.isValid() || !dataset()) return;
         m_syncing = true;
-        dataset()->setRecNo(cur.row() + 1);
+        dataset()->setRecNo(recNoAt(cur.row()));
         m_syncing = false;
     });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
@@ -79,10 +110,49 @@ void DbGrid::followDataset() {
     db::Dataset* ds = dataset();
     if (m_syncing || !ds || !ds->isOpen() || ds->isEmpty()) return;
     m_syncing = true;
-    const QModelIndex idx = m_model->index(ds->recNo() - 1, qMax(0, currentIndex().column()));
+    const QModelIndex idx = m_sorted->mapFromSource(m_model->index(ds->recNo() - 1, qMax(0, currentIndex().column())));
     setCurrentIndex(idx);
     scrollTo(idx);
     m_syncing = false;
+}
+
+int DbGrid::recNoAt(int row) const { return m_sorted->mapToSource(m_sorted->index(row, 0)).row() + 1; }
+
+void DbGrid::setSortable(bool on) {
+    if (!on) {
+        horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        m_sorted->sort(-1);
+    }
+    setSortingEnabled(on);
+    horizontalHeader()->setSortIndicatorShown(on);
+}
+
+void DbGrid::keyPressEvent(QKeyEvent* e) {
+    const auto listened = [this](auto signal) { return isSignalConnected(QMetaMethod::fromSignal(signal)); };
+    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
+        // Ctrl+Tab leaves the grid too, as Tab does
+        focusNextPrevChild(e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    if (plain) {
+        switch (e->key()) {
+        case Qt::Key_Insert:
+            if (listened(&DbGrid::addRequested)) return emit addRequested();
+            break;
+        case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_F2:
+            if (listened(&DbGrid::changeRequested)) return emit changeRequested();
+            break;
+        case Qt::Key_Delete:
+            if (listened(&DbGrid::deleteRequested)) return emit deleteRequested();
+            break;
+        case Qt::Key_F5:
+            if (listened(&DbGrid::refreshRequested)) return emit refreshRequested();
+            break;
+        default: break;
+        }
+    }
+    QTableView::keyPressEvent(e);
 }
 
 QString DbGrid::cellText(int recNo, int column) const {

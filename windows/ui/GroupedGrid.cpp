@@ -119,7 +119,9 @@ QString GroupedModel::footerText(int group, int column) const {
     const QString& field = columns()[column].field;
     if (field.compare(m_labelField, Qt::CaseInsensitive) == 0) return m_label;
     const int s = m_groups.sumIndex(field);
-    return s < 0 ? QString() : m_groups.groups[group].sums[s].general();
+    if (s < 0) return QString();
+    const db::Decimal& sum = m_groups.groups[group].sums[s];
+    return columns()[column].shown == Shown::Money ? MoneyText(sum.toString()) : sum.general();
 }
 
 QVariant GroupedModel::data(const QModelIndex& index, int role) const {
@@ -174,6 +176,8 @@ GroupedGrid::GroupedGrid(QWidget* parent) : QTableView(parent), m_model(new Grou
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(12);  // narrow day columns keep their given width
+    horizontalHeader()->setStretchLastSection(true);  // the last column takes the rest of the width
+    setTabKeyNavigation(false);  // Tab goes to the next control
     setWordWrap(false);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         spanHeadings();

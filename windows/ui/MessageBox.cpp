@@ -26,7 +26,7 @@ int ShowBox(const QString& text, const QString& caption, int flags) {
     case app::MB_YESNO:
         yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
+        box.setDefaultButton(flags & app::MB_DEFBUTTON2 ? no : yes);
         box.setEscapeButton(no);
         break;
     case app::MB_OKCANCEL:

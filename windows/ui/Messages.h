@@ -10,7 +10,8 @@ namespace app {
 
 enum MsgFlag : int {
     MB_OK = 0x00, MB_OKCANCEL = 0x01, MB_YESNO = 0x04,
-    MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30, MB_ICONINFORMATION = 0x40
+    MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30, MB_ICONINFORMATION = 0x40,
+    MB_DEFBUTTON2 = 0x100  // the second button ("Нет") is the default: Enter does not confirm
 };
 enum MsgResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 

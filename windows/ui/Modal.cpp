@@ -1,4 +1,5 @@
 #include "windows/ui/Modal.h"
+#include "windows/ui/Remember.h"
 
 namespace ui {
 
@@ -10,6 +11,8 @@ ModalHandler& Handler() {
 }  // namespace
 
 int ShowModal(QDialog* dialog) {
+    // every window keeps its size, position and column widths per user
+    RememberLayout(dialog, QString::fromLatin1(dialog->metaObject()->className()));
     if (Handler()) return Handler()(dialog);
     return dialog->exec();
 }

@@ -1,6 +1,7 @@
 #include "windows/ui/RefList.h"
 #include "db/Dataset.h"
 #include "windows/ui/DbGrid.h"
+#include "windows/ui/Action.h"
 #include "windows/ui/ListModes.h"
 #include "windows/ui/Messages.h"
 #include "windows/ui/SearchKeys.h"
@@ -33,13 +34,30 @@ void RefListWindow::ApplySearch(const QString& filter) {
     q->setFiltered(true);
 }
 
+void RefListWindow::ConnectListKeys(QPushButton* add, QPushButton* choose, QPushButton* del) {
+    if (m_keysConnected) return;
+    m_keysConnected = true;
+    // the grid's Ins, Enter/F2 and Del press the window's buttons, when they may be pressed
+    const auto press = [](QPushButton* b) {
+        if (b->isEnabled() && b->isVisible()) b->click();
+    };
+    connect(DBGrid1, &DbGrid::addRequested, this, [add, press] { press(add); });
+    connect(DBGrid1, &DbGrid::changeRequested, this, [choose, press] { press(choose); });
+    connect(DBGrid1, &DbGrid::deleteRequested, this, [del, press] { press(del); });
+    connect(DBGrid1, &DbGrid::refreshRequested, this, [this] {
+        if (ListRows() && ListRows()->isOpen()) RunAction([this] { ReopenKeepingRow(); });
+    });
+}
+
 void RefListWindow::EnterReferenceMode(QPushButton* add, QPushButton* choose, QPushButton* del) {
+    ConnectListKeys(add, choose, del);
     SetReferenceMode(add, choose, del);
     DBGrid1->setDataset(ListRows());
 }
 
 void RefListWindow::EnterPickMode(QPushButton* add, QPushButton* choose, QPushButton* del, QLineEdit* search,
                                   const std::function<void()>& searchChanged) {
+    ConnectListKeys(add, choose, del);
     SetPickMode(add, choose, del);
     if (search) {
         search->setEnabled(true);
@@ -65,7 +83,8 @@ void RefListWindow::ReopenKeepingRow() const {
 }
 
 bool AskDelete(const QString& question) {
-    return app::ShowMessage(question, QStringLiteral("Удаление"), app::MB_YESNO | app::MB_ICONQUESTION) == app::IDYES;
+    return app::ShowMessage(question, QStringLiteral("Удаление"), app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2) ==
+           app::IDYES;
 }
 
 void RefListWindow::showEvent(QShowEvent* e) {

@@ -13,7 +13,7 @@ namespace ui {
 
 class DbGrid;
 
-// The question before a deletion ("Удаление", yes or no); answers whether the user said yes.
+// The question before a deletion ("Удаление", yes or no, "Нет" the default); answers whether the user said yes.
 bool AskDelete(const QString& question);
 
 class RefListWindow : public QDialog {
@@ -53,6 +53,10 @@ protected:
     void ReopenKeepingRow() const;
 
     void showEvent(QShowEvent* e) override;
+
+private:
+    void ConnectListKeys(QPushButton* add, QPushButton* choose, QPushButton* del);
+    bool m_keysConnected = false;
 };
 
 }  // namespace ui

@@ -3,9 +3,11 @@
 #include "windows/ui/DbGrid.h"
 #include "windows/ui/GroupedGrid.h"
 #include "windows/ui/Modal.h"
+#include "windows/ui/Remember.h"
 #include "windows/ui/WaitCursor.h"
 #include "core/excel/ExcelBridge.h"
 #include "db/Dataset.h"
+#include "db/DbError.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,8 +32,9 @@ SheetWindow::SheetWindow(QWidget* parent) : QDialog(parent) {
     cb_year = new QComboBox(this);
     cb_year->setMinimumContentsLength(6);
     // only a choice by the user runs the month change; SetMonth selects quietly
-    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
-    connect(cb_year, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    // the month chosen is the one the sheets open on next time
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); KeepMonth(Month()); });
+    connect(cb_year, &QComboBox::activated, this, [this] { ComboBox1Change(); KeepMonth(Month()); });
 }
 
 timesheets::SheetMonth SheetWindow::Month() const {
@@ -54,18 +57,43 @@ void SheetWindow::SetMonth(db::Connection& conn, const timesheets::SheetMonth& m
 bool SheetWindow::ShowMonth(db::Connection& conn, const timesheets::SheetMonth& m) {
     if (!ui::RunAction([&] { SetMonth(conn, m); })) return false;
     ComboBox1Change();
+    KeepMonth(m);
     ShowModal(this);
     return true;
 }
 
 void SheetWindow::ShowExportProgress(QPushButton* button, int done, int total) {
+    const auto finish = [this, button] {
+        button->setText(QStringLiteral("Excel"));
+        if (m_exportProgress) m_exportProgress->deleteLater();
+        m_exportProgress = nullptr;
+    };
+    if (!m_exportProgress || done == 0) {
+        if (m_exportProgress) m_exportProgress->deleteLater();
+        m_exportProgress = new QProgressDialog(QStringLiteral("Выгрузка в Excel…"), QStringLiteral("Отмена"), 0, total, this);
+        m_exportProgress->setWindowTitle(windowTitle());
+        m_exportProgress->setWindowModality(Qt::WindowModal);
+        m_exportProgress->setMinimumDuration(500);
+        m_exportProgress->setAutoClose(false);
+        m_exportProgress->setAutoReset(false);
+    }
+    if (m_exportProgress->wasCanceled()) {
+        finish();
+        throw db::Refused(QStringLiteral("Выгрузка отменена: книга не записана."), QString(), QStringLiteral("Excel"));
+    }
+    if (done >= total) {
+        finish();
+        return;
+    }
     button->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
+    m_exportProgress->setMaximum(total);
+    m_exportProgress->setValue(done);  // a window-modal box lets "Отмена" through
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 GroupSheetWindow::GroupSheetWindow(QWidget* parent, const QString& title) : SheetWindow(parent) {
     setWindowTitle(title);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(6, 6, 6, 6);
     DBGridEh1 = new GroupedGrid(this);
@@ -144,9 +172,13 @@ void GroupSheetWindow::Button2Click() {
         // chosen month is read for the workbook
         if (m_shown && Rows()->isOpen()) WriteRows(*Rows(), *m_shown, xl, progress);
         else ExportMonth(Month(), xl, progress);
-    }, [&] { wait.restore(); });
+    }, [&] {
+        wait.restore();
+        Button2->setText(QStringLiteral("Excel"));
+    });
     if (!completed) return;
     wait.restore();
+    Button2->setText(QStringLiteral("Excel"));
     TellWhereSaved(xl);
 }
 

@@ -6,6 +6,8 @@
 #include "windows/ui/DatasetModel.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <QProgressDialog>
 #include <optional>
 
 class QComboBox;
@@ -37,8 +39,13 @@ public:
     // The month change: run when the user picks another month or year.
     virtual void ComboBox1Change() = 0;
 
-    // "Excel (done из total)" on the button, and the window repaints between rows.
-    static void ShowExportProgress(QPushButton* button, int done, int total);
+    // "Excel (done из total)" on the button and a progress box with "Отмена"; the window repaints between
+    // rows. "Отмена" stops the export with a refusal ("Выгрузка отменена"), nothing written. Once every
+    // row is written the button reads "Excel" again and the box closes.
+    void ShowExportProgress(QPushButton* button, int done, int total);
+
+private:
+    QPointer<QProgressDialog> m_exportProgress;
 };
 
 // The shape of the sheets by groups: a grouped grid over the month's rows, below it the month, the
