@@ -296,15 +296,16 @@ private slots:
         auto f = LoginAt(QStringLiteral("5836"), day);
         f->resize(1120, 640);
         QVERIFY(DataModule6->Smena1->locate("id", id));
-        const QModelIndex status = f->DBGrid2->model()->index(DataModule6->Smena1->recNo() - 1, 10);
-        QVERIFY(f->DBGrid2->selectionModel()->isRowSelected(status.row(), {}));
+        // the status cell of the row, taken anew after each re-read (an index does not outlive a reset)
+        const auto status = [&] { return f->DBGrid2->model()->index(DataModule6->Smena1->recNo() - 1, 10); };
+        QVERIFY(f->DBGrid2->selectionModel()->isRowSelected(status().row(), {}));
         const auto painted = [&](const QColor& c) {
-            return PixelsOf(f->DBGrid2->viewport()->grab().toImage(), f->DBGrid2->visualRect(status), c);
+            return PixelsOf(f->DBGrid2->viewport()->grab().toImage(), f->DBGrid2->visualRect(status()), c);
         };
         QVERIFY(painted(QColor(255, 0, 0)) > 5);  // "no" in red
         f->DBGrid2DblClick();
         QCOMPARE(RowStatus(*m_db, id), QStringLiteral("ok"));
-        QVERIFY(f->DBGrid2->selectionModel()->isRowSelected(status.row(), {}));
+        QVERIFY(f->DBGrid2->selectionModel()->isRowSelected(status().row(), {}));
         QVERIFY(painted(QColor(0, 128, 0)) > 5);  // "ok" in green on the selection
         QCOMPARE(painted(QColor(255, 0, 0)), 0);
     }

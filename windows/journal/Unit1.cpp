@@ -356,6 +356,8 @@ void TForm1::FormActivate() {
     DBGrid2->setDataset(SelectedQuery());
     // the other views are read when they are first shown
     ui::RunAction([&] { DataModule6->Smena1->open(); });
+    // the list has the keys (Ins, Enter, Del, F5): it starts with the focus
+    DBGrid2->setFocus();
 }
 
 void TForm1::DateTChange() {

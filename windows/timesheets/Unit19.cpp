@@ -62,7 +62,9 @@ TForm19::TForm19(QWidget* parent) : ui::SheetWindow(parent) {
             }
         });
         grid->setDataset(DataModule6->HTabelQuery(smena));
-        HookExplain(grid, [this, smena](const QModelIndex& i) { return ExplainRequestAt(smena, i.row() + 1, i.column()); });
+        HookExplain(grid, [this, smena, g = grid](const QModelIndex& i) {
+            return ExplainRequestAt(smena, g->recNoAt(i.row()), i.column());  // the grid may be sorted
+        });
         lay->addWidget(grid, 1);
         PageControl1->addTab(sheet, QStringLiteral("Смена №%1").arg(smena));
         return lay;

@@ -72,7 +72,8 @@ TForm27::TForm27(QWidget* parent) : ui::SheetWindow(parent) {
         }
     });
     DBGrid->setDataset(SheetQuery);
-    ExplainAction = HookExplain(DBGrid, [this](const QModelIndex& i) { return ExplainRequestAt(i.row() + 1, i.column()); });
+    // the grid may be sorted: its row names the record through the grid
+    ExplainAction = HookExplain(DBGrid, [this](const QModelIndex& i) { return ExplainRequestAt(DBGrid->recNoAt(i.row()), i.column()); });
     root->addWidget(DBGrid, 1);
 
     auto* footer = new QHBoxLayout;
