@@ -172,6 +172,10 @@ private slots:
         const Run book = Program(explain + QStringList{QStringLiteral("--out"), out} + Db());
         QVERIFY2(book.code == 0, qPrintable(book.err));
         QVERIFY(Workbook(out).ok());
+        // the worker by his name as the sheets write it: the same explanation
+        const Run named = Program(QStringList{"--explain", "--worker", "Иванов И.И.", "--month", "4", "--year", "2026"} + Db());
+        QVERIFY2(named.code == 0, qPrintable(named.err));
+        QCOMPARE(named.out, text.out);
     }
 
     // Wrong arguments, a folder that cannot be written, a database out of reach: a one-line reason on
@@ -188,8 +192,10 @@ private slots:
         QTest::newRow("no file") << (QStringList{"--export", "salary"} + month) << 2 << "--out";
         QTest::newRow("unknown option") << QStringList{"--exprot", "salary"} << 2 << "--exprot";
         QTest::newRow("explain without a worker") << QStringList{"--explain", "--month", "4", "--year", "2026"} << 2 << "--worker";
-        QTest::newRow("a worker that is no number") << QStringList{"--explain", "--worker", "Иванов", "--month", "4", "--year", "2026"}
-                                                    << 2 << "Иванов";
+        QTest::newRow("a name no sheet of the month writes") << QStringList{"--explain", "--worker", "Иванов", "--month", "4", "--year", "2026"}
+                                                            << 1 << "нет работника «Иванов»";
+        QTest::newRow("a worker neither number nor name") << QStringList{"--explain", "--worker", " ", "--month", "4", "--year", "2026"}
+                                                          << 2 << "--worker";
         QTest::newRow("check without a year") << QStringList{"--check", "--month", "4"} << 2 << "--year";
         QTest::newRow("unknown report") << QStringList{"--report", "wages", "--from", "01.04.2026", "--to", "01.05.2026", "--out", "/tmp/x.pdf"}
                                         << 2 << "wages";

@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(msgs.shown().size(), size_t(2));
         QCOMPARE(sessionUser, Person("foremen"));
         QCOMPARE(program, app::SessionName(app::Role::Foremen));
-        QCOMPARE(title, QStringLiteral("Табель — ") + Person("foremen"));
+        QCOMPARE(title, QStringLiteral("Табель — ") + Person("foremen") + QStringLiteral(" (мастера)"));
         QCOMPARE(f->UserRole, app::Role::Foremen);
         QVERIFY(f->UserWord.isEmpty());
     }

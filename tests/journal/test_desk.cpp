@@ -5,6 +5,7 @@
 #include "../support/TestDb.h"
 #include "../support/Windows.h"
 #include "db/Dataset.h"
+#include "db/DbError.h"
 #include "windows/app/Unit23.h"
 #include "windows/app/Unit6.h"
 #include "windows/journal/Unit1.h"
@@ -15,6 +16,7 @@
 #include "windows/ui/DbGrid.h"
 #include "windows/ui/Display.h"
 #include "windows/ui/Remember.h"
+#include "windows/ui/SheetWindow.h"
 #include "windows/ui/StatusLine.h"
 
 #include <QAction>
@@ -23,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -56,6 +59,12 @@ struct Keyboard {
             QApplication::sendEvent(Target(window), &release);
         }
     }
+};
+
+// A sheet window with nothing to read: its export progress alone is under test.
+class BareSheet : public ui::SheetWindow {
+public:
+    void ComboBox1Change() override {}
 };
 
 // The text of the grid row (0-based, as sorted) in a column.
@@ -279,6 +288,34 @@ private slots:
         QCOMPARE(opened[1].year, other.year);
         QCOMPARE(sizes[1], sizes[0] + QSize(40, 30));
         QCOMPARE(opened[2].month, now.month);  // another user's settings are his own
+    }
+
+    // An export's progress: the caption counts, "Отмена" in the progress box stops the export with a
+    // refusal, and the caption reads "Excel" again however the export ended.
+    void exportProgressCancels() {
+        BareSheet w;
+        QPushButton button(QStringLiteral("Excel"), &w);
+        w.ShowExportProgress(&button, 0, 5);
+        w.ShowExportProgress(&button, 2, 5);
+        QCOMPARE(button.text(), QStringLiteral("Excel (2 из 5)"));
+        auto* box = w.findChild<QProgressDialog*>();
+        QVERIFY(box);
+        box->cancel();
+        bool refused = false;
+        try {
+            w.ShowExportProgress(&button, 3, 5);
+        } catch (const db::Refused& e) {
+            refused = e.text().startsWith(QStringLiteral("Выгрузка отменена"));
+        }
+        QVERIFY(refused);
+        QCOMPARE(button.text(), QStringLiteral("Excel"));
+        QVERIFY(!box->isVisible());
+        // a new export starts a new count and ends on the plain caption
+        w.ShowExportProgress(&button, 0, 2);
+        w.ShowExportProgress(&button, 1, 2);
+        QCOMPARE(button.text(), QStringLiteral("Excel (1 из 2)"));
+        w.ShowExportProgress(&button, 2, 2);
+        QCOMPARE(button.text(), QStringLiteral("Excel"));
     }
 
     // Money with grouped thousands and two decimals; dates alone; the status in words.

@@ -20,6 +20,7 @@
 #include "windows/refbooks/Unit26.h"
 #include "windows/refbooks/Unit5.h"
 #include "windows/ui/DbGrid.h"
+#include "windows/ui/Display.h"
 #include "windows/ui/Modal.h"
 
 #include <QCheckBox>
@@ -548,7 +549,7 @@ private slots:
             const QStringList shown{m_list->DBGrid1->cellText(1, 0), m_list->DBGrid1->cellText(1, 1), m_list->DBGrid1->cellText(1, 2),
                                     m_list->DBGrid1->cellText(1, 3), m_list->DBGrid1->cellText(1, 4), m_list->DBGrid1->cellText(1, 5),
                                     m_list->DBGrid1->cellText(1, 6), m_list->DBGrid1->cellText(1, 7)};
-            QCOMPARE(shown, QStringList({"Иванов И.И.", "Радиаторы", "Хоз. работы 2", "144", "8", "1152", "", "+"}));
+            QCOMPARE(shown, QStringList({"Иванов И.И.", "Радиаторы", "Хоз. работы 2", "144", "8", ui::MoneyText("1152"), "", "+"}));
             QCOMPARE(Cell(m_fx.ivanov, 7782, 1, m_fx.group, 7), QStringLiteral("8"));
 
             // change: another group and 6 hours; the night flag cannot be changed
@@ -572,7 +573,7 @@ private slots:
             msgs.answer(app::IDYES);
             m_list->Button7Click();
             QCOMPARE(msgs.shown().back().text, QStringLiteral("Удалить позицию из списка?"));
-            QCOMPARE(msgs.shown().back().flags, 36);
+            QCOMPARE(msgs.shown().back().flags, app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2);  // "Нет" the default
             QCOMPARE(list->recordCount(), 0);
             QCOMPARE(Cell(m_fx.ivanov, 7782, 1, m_group2, 7), QStringLiteral("no row"));
         };

@@ -455,9 +455,10 @@ private slots:
         QVERIFY(q->locate("id", single));
         msgs.answer(app::IDNO);
         f->Button3Click();
-        QCOMPARE(msgs.shown().back().text, QStringLiteral("Удалить позицию из списка?"));
+        // the question names the entry
+        QCOMPARE(msgs.shown().back().text, QStringLiteral("Удалить запись?\n\nИванов И.И., РК-500, Сварка, кол-во 5"));
         QCOMPARE(msgs.shown().back().caption, QStringLiteral("Удаление"));
-        QCOMPARE(msgs.shown().back().flags, 36);
+        QCOMPARE(msgs.shown().back().flags, app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2);  // "Нет" the default
         QCOMPARE(q->recordCount(), 3);
 
         // the worker's last entry of the day: only that day's cell is cleared

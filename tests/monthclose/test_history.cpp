@@ -267,7 +267,7 @@ private slots:
                 seen.append(form.Grid->item(r, 4)->text() + '|' + form.Grid->item(r, 5)->text() + '|' + form.Grid->item(r, 2)->text());
         };
         form.OpenForEntry(id);
-        QCOMPARE(seen, (QStringList{"Добавлено|Иванов И.И.|tabel (foremen)", "Изменено|Иванов И.И.|tabel (foremen)"}));
+        QCOMPARE(seen, (QStringList{"Добавлено|Иванов И.И.|Табель (мастера)", "Изменено|Иванов И.И.|Табель (мастера)"}));
         QCOMPARE(form.windowTitle(), QStringLiteral("История изменений (43)"));
 
         seen.clear();

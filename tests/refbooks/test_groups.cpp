@@ -79,7 +79,7 @@ private slots:
             m_list->Button1->click();  // delete the unused group
             QCOMPARE(msgs.shown().back().text, QStringLiteral("Удалить позицию из списка?"));
             QCOMPARE(msgs.shown().back().caption, QStringLiteral("Удаление"));
-            QCOMPARE(msgs.shown().back().flags, 36);
+            QCOMPARE(msgs.shown().back().flags, app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2);  // "Нет" the default
             QCOMPARE(Column(item, "s_caption"), QStringList({"Конвекторы"}));
             m_list->Edit1->clear();
             Type(m_list->Edit1, QStringLiteral("д'"));

@@ -161,7 +161,7 @@ private slots:
         if (deletable) {
             QCOMPARE(msgs.shown()[0].text, QStringLiteral("Удалить вид операции?"));
             QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Удаление"));
-            QCOMPARE(msgs.shown()[0].flags, 36);
+            QCOMPARE(msgs.shown()[0].flags, app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2);  // "Нет" the default
         }
         // as the picker: a reserved kind is not handed back, the grid's double click neither
         bool picked = false;

@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(msgs.shown().size(), size_t(deletable ? 1 : 0));
         if (deletable) {
             QCOMPARE(msgs.shown()[0].text, QStringLiteral("Удалить операцию?"));
-            QCOMPARE(msgs.shown()[0].flags, 36);
+            QCOMPARE(msgs.shown()[0].flags, app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2);  // "Нет" the default
         }
         QVERIFY(!DataModule6->Oper->isOpen());
     }

@@ -77,7 +77,7 @@ private slots:
             msgs.answer(app::IDYES);
             m_list->Button3Click();
             QCOMPARE(msgs.shown().back().text, QStringLiteral("Удалить изделие? "));
-            QCOMPARE(msgs.shown().back().flags, 36);
+            QCOMPARE(msgs.shown().back().flags, app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2);  // "Нет" the default
             QVERIFY(!Izdel()->locate("id", added));
             m_list->Button4->click();
         });
@@ -315,7 +315,7 @@ private slots:
         for (const auto& m : msgs.shown()) {
             asked << m.text;
             QCOMPARE(m.caption, QStringLiteral("Удаление"));
-            QCOMPARE(m.flags, 36);
+            QCOMPARE(m.flags, app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2);  // "Нет" the default
         }
         QCOMPARE(asked, questions);
         const QString p = QString::number(m_fx.product);

@@ -70,7 +70,7 @@ private slots:
             m_list->Button3Click();
             QCOMPARE(msgs.shown().back().text, QStringLiteral("Удалить работника?"));
             QCOMPARE(msgs.shown().back().caption, QStringLiteral("Удаление"));
-            QCOMPARE(msgs.shown().back().flags, 36);
+            QCOMPARE(msgs.shown().back().flags, app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2);  // "Нет" the default
             QCOMPARE(PersonCount(), 3);
             msgs.answer(app::IDYES);
             m_list->Button3Click();

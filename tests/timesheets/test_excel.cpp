@@ -229,7 +229,7 @@ private slots:
         QVERIFY(msgs.shown().empty());  // the bridge itself shows nothing
         ui::TellWhereSaved(xl);
         QCOMPARE(msgs.shown().size(), size_t(1));
-        QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Microsoft Excel"));
+        QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Книга Excel"));
         QVERIFY(msgs.shown()[0].text.contains(QDir::toNativeSeparators(xl.filePath())));
         QCOMPARE(msgs.shown()[0].flags, int(app::MB_OK | app::MB_ICONINFORMATION));
         QVERIFY(Workbook(xl.filePath()).ok());

@@ -567,9 +567,10 @@ private slots:
             QVERIFY(g->verticalHeader()->isHidden());
             QCOMPARE(g->model()->rowCount(), 10);
             // the shown columns: name, sum, sum without the coefficient
-            const QStringList expected{"Двери||", "Андреев А.А.|200,1|166,75", "Борисов Б.Б.|0,2|0,17", "ИТОГО:|200,3|166,92",
-                                       "Мелочь||", "Васильев В.В.|0,4|0,33", "ИТОГО:|0,4|0,33",
-                                       "Окна||", "Андреев А.А.|2,1|1,75", "ИТОГО:|2,1|1,75"};
+            // money with two decimals
+            const QStringList expected{"Двери||", "Андреев А.А.|200,10|166,75", "Борисов Б.Б.|0,20|0,17", "ИТОГО:|200,30|166,92",
+                                       "Мелочь||", "Васильев В.В.|0,40|0,33", "ИТОГО:|0,40|0,33",
+                                       "Окна||", "Андреев А.А.|2,10|1,75", "ИТОГО:|2,10|1,75"};
             for (int r = 0; r < expected.size(); ++r) {
                 const bool heading = g->gridModel()->rowKind(r) == ui::GroupedModel::RowKind::Heading;
                 const QStringList cells{g->cellText(r, 0), heading ? QString() : g->cellText(r, 1),
@@ -588,7 +589,7 @@ private slots:
             w->Button5->click();
             QCOMPARE(g->model()->rowCount(), 13);
             QCOMPARE(g->cellText(10, 0), QStringLiteral("Ящики"));
-            QCOMPARE(g->cellText(12, 1), QStringLiteral("0,1"));
+            QCOMPARE(g->cellText(12, 1), QStringLiteral("0,10"));
             QCOMPARE(w->H_Tabel->field("fio").asString(), QStringLiteral("Васильев В.В."));
 
             // the workbook of the rows shown, its progress in the caption

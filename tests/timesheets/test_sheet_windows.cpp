@@ -305,7 +305,7 @@ private slots:
             QCOMPARE(g1->cellText(1, 0), "Иванов И.И.");
             QCOMPARE(g1->cellText(1, 1), "8");
             QCOMPARE(g1->cellText(1, TForm19::kTotalColumn), "12");
-            QCOMPARE(g1->cellText(1, TForm19::kTotalColumn + 1), "180");  // the month's money, all shifts
+            QCOMPARE(g1->cellText(1, TForm19::kTotalColumn + 1), "180,00");  // the month's money, all shifts
             QCOMPARE(g1->cellText(1, TForm19::kTotalColumn + 2), "15");   // ÷ the 12 hours of the shift
             QCOMPARE(f->DBGrid2->cellText(1, TForm19::kTotalColumn + 2), "30");
             QCOMPARE(f->DBGrid3->model()->rowCount(), 1);
@@ -320,7 +320,7 @@ private slots:
             QCOMPARE(g1->model()->rowCount(), 2);
             QCOMPARE(f->DBGrid2->model()->rowCount(), 1);  // the row without entries is gone
             QTest::mouseClick(f->Button2, Qt::LeftButton);
-            QCOMPARE(f->Button2->text(), "Excel (2 из 2)");
+            QCOMPARE(f->Button2->text(), "Excel");  // the caption is back once the rows are written
         });
         m_shifts->OpenFor(m);
         QVERIFY2(msgs.shown().empty(), qPrintable(msgs.shown().empty() ? QString() : msgs.shown().front().text));
@@ -353,7 +353,7 @@ private slots:
             QTest::mouseClick(f->Button3, Qt::LeftButton);
             QCOMPARE(f->DBGrid->model()->rowCount(), 2);
             QTest::mouseClick(f->Button2, Qt::LeftButton);
-            QCOMPARE(f->Button2->text(), "Excel (2 из 2)");
+            QCOMPARE(f->Button2->text(), "Excel");  // the caption is back once the rows are written
             d->reject();  // closing
         });
         m_sheet->OpenMode(kMaintenanceMode, m);

@@ -165,7 +165,8 @@ void TForm19::Button2Click() {
     const bool written = ui::RunAction([&] {
         timesheets::ExportShiftSheet(DataModule6->ADO_DB, Month(), m_excel,
                                      [this](int done, int total) { ShowExportProgress(Button2, done, total); });
-    });
+    }, [this] { EndExportProgress(Button2); });
+    EndExportProgress(Button2);
     if (written) ui::TellWhereSaved(m_excel);
 }
 

@@ -212,7 +212,8 @@ void TForm27::Button2Click() {
     const bool written = ui::RunAction([&] {
         timesheets::ExportMonthRows(*SheetQuery, Tag, m_month, xl,
                                     [this](int done, int total) { ShowExportProgress(Button2, done, total); });
-    });
+    }, [this] { EndExportProgress(Button2); });
+    EndExportProgress(Button2);
     if (written) ui::TellWhereSaved(xl);
 }
 

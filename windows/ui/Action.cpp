@@ -46,7 +46,8 @@ bool RunAction(const std::function<void()>& action, const std::function<void()>&
 
 void TellWhereSaved(const excel::ExcelRef& xl) {
     // the window of the export says which file was written
-    if (xl.saved()) ShowStatus(QApplication::activeModalWidget(), QStringLiteral("Записан файл ") + QDir::toNativeSeparators(xl.filePath()));
+    if (xl.saved() && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        ShowStatus(QApplication::activeModalWidget(), QStringLiteral("Записан файл ") + QDir::toNativeSeparators(xl.filePath()));
     if (const QString notice = excel::NotOpenedNotice(xl); !notice.isEmpty())
         app::ShowMessage(notice, QStringLiteral("Книга Excel"), app::MB_OK | app::MB_ICONINFORMATION);
 }

@@ -62,12 +62,17 @@ bool SheetWindow::ShowMonth(db::Connection& conn, const timesheets::SheetMonth& 
     return true;
 }
 
+void SheetWindow::EndExportProgress(QPushButton* button) {
+    button->setText(QStringLiteral("Excel"));
+    if (m_exportProgress) {
+        m_exportProgress->hide();  // at once: the window, not the box, is the one the result is told in
+        m_exportProgress->deleteLater();
+    }
+    m_exportProgress = nullptr;
+}
+
 void SheetWindow::ShowExportProgress(QPushButton* button, int done, int total) {
-    const auto finish = [this, button] {
-        button->setText(QStringLiteral("Excel"));
-        if (m_exportProgress) m_exportProgress->deleteLater();
-        m_exportProgress = nullptr;
-    };
+    const auto finish = [this, button] { EndExportProgress(button); };
     if (!m_exportProgress || done == 0) {
         if (m_exportProgress) m_exportProgress->deleteLater();
         m_exportProgress = new QProgressDialog(QStringLiteral("Выгрузка в Excel…"), QStringLiteral("Отмена"), 0, total, this);
@@ -174,11 +179,11 @@ void GroupSheetWindow::Button2Click() {
         else ExportMonth(Month(), xl, progress);
     }, [&] {
         wait.restore();
-        Button2->setText(QStringLiteral("Excel"));
+        EndExportProgress(Button2);
     });
     if (!completed) return;
     wait.restore();
-    Button2->setText(QStringLiteral("Excel"));
+    EndExportProgress(Button2);
     TellWhereSaved(xl);
 }
 

@@ -43,6 +43,8 @@ public:
     // rows. "Отмена" stops the export with a refusal ("Выгрузка отменена"), nothing written. Once every
     // row is written the button reads "Excel" again and the box closes.
     void ShowExportProgress(QPushButton* button, int done, int total);
+    // After an export however it ended: "Excel" on the button, the progress box gone.
+    void EndExportProgress(QPushButton* button);
 
 private:
     QPointer<QProgressDialog> m_exportProgress;
