@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "db/ConnectionString.h"
 #include "core/setup/Settings.h"
+#include "core/setup/Standby.h"
 #include "core/monthclose/MonthLock.h"
 #include "core/setup/Version.h"
 #include "db/Connection.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 #include <functional>
 #include <map>
 
@@ -134,7 +136,7 @@ bool DemandsPassword(const db::DbError& e) {
 // or a password the client library finds in ~/.pgpass (or the file PGPASSFILE names) needs no prompt;
 // then it is asked on the terminal, hidden, or read as one line of standard input, never waiting for
 // a terminal that is not there.
-int Connect(db::Connection& conn, const CommandLine& cl) {
+int Connect(db::Connection& conn, const CommandLine& cl, std::optional<ConnectionOptions>* standby) {
     // the desktop's settings give the database, the server and the transport, as in the window
     const Settings settings = ReadSettings();
     if (!settings.error.isEmpty()) {
@@ -142,6 +144,13 @@ int Connect(db::Connection& conn, const CommandLine& cl) {
         return ExitUsage;
     }
     ConnectionOptions o = ConnectionOptionsOf(cl.positional, settings, cl.user);
+    // the standby signs the same account in, with the password once it is known
+    struct Standby {
+        const ConnectionOptions& o;
+        const Settings& settings;
+        std::optional<ConnectionOptions>* out;
+        ~Standby() { *out = StandbyOptionsOf(o, settings); }
+    } keep{o, settings, standby};
     const auto fail = [&](const QString& why) {
         Err(QStringLiteral("нет подключения к базе «%1» на сервере «%2»: %3").arg(o.database, o.server, why));
         return int(ExitNoDatabase);
@@ -480,7 +489,8 @@ int RunCommandLine(const CommandLine& cl) {
         }
     }
     db::Connection conn;
-    if (const int code = Connect(conn, cl); code != ExitOk) return code;
+    std::optional<ConnectionOptions> standby;
+    if (const int code = Connect(conn, cl, &standby); code != ExitOk) return code;
     if (IsAccountMode(cl.mode)) {
         conn.setApplicationName(QStringLiteral("tabel (command line)"));
         return RunAccounts(conn, cl);
@@ -519,6 +529,16 @@ int RunCommandLine(const CommandLine& cl) {
     }
     conn.setApplicationName(QStringLiteral("tabel (command line)"));
     const timesheets::SheetMonth month{cl.month, cl.year};
+    // the reads of ended or closed months go to the standby when the settings name one
+    db::Connection standbyConn;
+    const auto readerFor = [&](const QDate& first, const QDate& next) -> db::Connection& {
+        QString why;
+        db::Connection& r = ReaderFor(conn, standbyConn, standby, first, next, &why);
+        if (!why.isEmpty()) Err(why);
+        if (&r == &standbyConn) standbyConn.setApplicationName(QStringLiteral("tabel (command line, standby)"));
+        return r;
+    };
+    const auto monthReader = [&]() -> db::Connection& { return readerFor(month.first(), month.next()); };
     try {
         if (cl.mode == CommandLine::Mode::Close || cl.mode == CommandLine::Mode::Open) {
             if (cl.mode == CommandLine::Mode::Open) {
@@ -550,15 +570,15 @@ int RunCommandLine(const CommandLine& cl) {
         }
         if (cl.mode == CommandLine::Mode::Check) {
             QTextStream out(stdout);
-            return monthclose::RunCheck(conn, month, out);
+            return monthclose::RunCheck(monthReader(), month, out);
         }
         if (cl.mode == CommandLine::Mode::Explain) {
             QTextStream out(stdout);
-            return monthclose::RunExplain(conn, cl.worker, month, cl.out, out);
+            return monthclose::RunExplain(monthReader(), cl.worker, month, cl.out, out);
         }
         if (cl.mode == CommandLine::Mode::PrintTimesheet)
             return WritePdfTo(cl.out, [&](const QString& path) {
-                reports::PrintTimesheetPdf(conn, month, path);
+                reports::PrintTimesheetPdf(monthReader(), month, path);
             });
         if (cl.mode == CommandLine::Mode::Report) {
             const reports::PeriodReport which = cl.what == QLatin1String("workers")          ? reports::PeriodReport::Workers
@@ -568,13 +588,13 @@ int RunCommandLine(const CommandLine& cl) {
             const reports::ProductKind kind = cl.kind == QLatin1String("finished") ? reports::ProductKind::Finished
                                               : cl.kind == QLatin1String("blanks") ? reports::ProductKind::Blanks
                                                                                    : reports::ProductKind::All;
-            const reports::PreparedReport pages = reports::PreparePeriodReport(conn, which, cl.from, cl.to, kind);
+            const reports::PreparedReport pages = reports::PreparePeriodReport(readerFor(cl.from, cl.to), which, cl.from, cl.to, kind);
             return WritePdfTo(cl.out, [&](const QString& path) { reports::WritePdf(pages, path); });
         }
         if (cl.what == QLatin1String("accruals")) {
             try {
-                const timesheets::Accruals a = cl.from.isValid() ? timesheets::ComputeAccruals(conn, cl.from, cl.to)
-                                                                 : timesheets::ComputeAccruals(conn, month);
+                const timesheets::Accruals a = cl.from.isValid() ? timesheets::ComputeAccruals(readerFor(cl.from, cl.to), cl.from, cl.to)
+                                                                 : timesheets::ComputeAccruals(monthReader(), month);
                 timesheets::WriteAccruals(a, cl.out);
             } catch (const db::Refused& r) {
                 Err(QStringLiteral("начисления не записаны: ") + r.text());
@@ -582,7 +602,7 @@ int RunCommandLine(const CommandLine& cl) {
             }
             return ExitOk;
         }
-        return ExportTo(conn, cl.what, month, cl.out);
+        return ExportTo(monthReader(), cl.what, month, cl.out);
     } catch (const std::exception& e) {
         Err(db::DescribeError(e).full());
         return ExitFailed;
