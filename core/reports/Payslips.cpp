@@ -149,10 +149,10 @@ namespace {
 constexpr double kWidth = 190;
 constexpr double kTimeLabel = 24, kTimeWidth = (kWidth - kTimeLabel) / 7;
 // the accruals on the left: kind, days, hours, amount
-constexpr double kKindX = 0, kKindW = 46, kDaysX = 46, kDaysW = 9, kHoursX = 55, kHoursW = 11, kAmountX = 66, kAmountW = 22;
+constexpr double kKindX = 0, kKindW = 58, kDaysX = 58, kDaysW = 8, kHoursX = 66, kHoursW = 10, kAmountX = 76, kAmountW = 22;
 // the days on the right, in two columns: date, day off, hours, amount
-constexpr double kDayColumns[2] = {92, 142};
-constexpr double kDateW = 11, kOffW = 9, kDayHoursW = 10, kDayAmountW = 18;
+constexpr double kDayColumns[2] = {102, 147};
+constexpr double kDateW = 10, kOffW = 8, kDayHoursW = 8, kDayAmountW = 17;
 constexpr double kHeaderHeight = 35, kLineHeight = 4.2, kFooterHeight = 16;
 
 const char* const kTimeKinds[] = {"s1", "s2", "s3", "ot", "hr", "off", "all"};
@@ -179,7 +179,7 @@ Table Rows(const Payslips& p) {
         const int lines = std::max({int(s.accruals.size()), perColumn, 1});
         const QString note = s.daysAmount == s.amount
                                  ? QString()
-                                 : QStringLiteral("По записям дней %1 р.: строки табеля не совпадают с записями, перестройте месяц.")
+                                 : QStringLiteral("Сумма по дням (%1 р.) не совпадает с общим табелем ЗП.")
                                        .arg(s.daysAmount.toString(u",", 2));
         for (int i = 0; i < lines; ++i) {
             std::vector<Value> row{Value(s.workerId), s.personnelNumber, s.name};
