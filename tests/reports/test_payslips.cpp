@@ -281,6 +281,7 @@ private slots:
                 QCOMPARE(g->gridModel()->rowKind(1), ui::GroupedModel::RowKind::Record);
                 g->setCurrentIndex(g->model()->index(1, 0));
                 fio = w.H_Tabel->field("fio").asString().trimmed();
+                if (!qEnvironmentVariableIsEmpty("TABEL_SHOT_DIR")) w.grab().save(qEnvironmentVariable("TABEL_SHOT_DIR") + "/salary-window.png");
                 w.PayslipsButton->click();
             };
             w.OpenFor(m);

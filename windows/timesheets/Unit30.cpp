@@ -61,7 +61,7 @@ TForm30::TForm30(QWidget* parent) : ui::GroupSheetWindow(parent, QStringLiteral(
         if (row && row->indexOf(AccrualsButton) >= 0) row->insertWidget(row->indexOf(AccrualsButton) + 1, PayslipsButton);
     }
     connect(PayslipsButton, &QPushButton::clicked, this, &TForm30::PayslipsButtonClick);
-    setFixedSize(600, 640);
+    setFixedSize(700, 640);
 }
 
 TForm30::~TForm30() {
