@@ -5,6 +5,7 @@
 #include "../support/Fixture.h"
 #include "../support/MessageScript.h"
 #include "../support/Program.h"
+#include "../support/SalarySheet.h"
 #include "../support/TestDb.h"
 #include "../support/Windows.h"
 #include "Reference.h"
@@ -33,20 +34,6 @@ using testsupport::TestDb;
 using timesheets::SheetMonth;
 
 namespace {
-
-// Per worker the salary sheet's sums (with, without the coefficient), from the sheet's own statement.
-std::map<qint64, std::pair<db::Decimal, db::Decimal>> SheetPerWorker(db::Connection& conn, const SheetMonth& m) {
-    db::Dataset q(conn);
-    timesheets::BindSalarySheet(q, m);
-    q.open();
-    std::map<qint64, std::pair<db::Decimal, db::Decimal>> out;
-    for (q.first(); !q.eof(); q.next()) {
-        auto& s = out[q.field(QStringLiteral("id_p")).asInt64()];
-        s.first += db::Decimal::Of(q.field(QStringLiteral("sum_all")));
-        s.second += db::Decimal::Of(q.field(QStringLiteral("sum_all_12")));
-    }
-    return out;
-}
 
 QList<SheetMonth> DemoMonths() {
     const QDate today = QDate::currentDate();
@@ -93,7 +80,7 @@ private slots:
         int kinds = 0;
         for (const SheetMonth& m : DemoMonths()) {
             const Payslips p = ComputePayslips(conn, m);
-            const auto sheet = SheetPerWorker(conn, m);
+            const auto sheet = testsupport::SalarySheetPerWorker(conn, m);
             QVERIFY2(!sheet.empty(), qPrintable(m.title()));
             QCOMPARE(p.slips.size(), sheet.size());
             for (const Payslip& s : p.slips) {
@@ -155,7 +142,7 @@ private slots:
         QCOMPARE(days, (QStringList{"02.03 8 15,00", "03.03 8 2,01", "07.03 4 вых. 1200,00", "09.03 2 200,00"}));
         QCOMPARE(s.amount.toString(u",", 2), QStringLiteral("1417,01"));
         QCOMPARE(s.daysAmount, s.amount);
-        const auto sheet = SheetPerWorker(conn, m);
+        const auto sheet = testsupport::SalarySheetPerWorker(conn, m);
         QCOMPARE(s.amount.toString(), sheet.at(fx.ivanov).first.toString());
         db::Decimal accrued;
         for (const timesheets::AccrualRow& a : s.accruals) accrued += a.amount;
