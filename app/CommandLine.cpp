@@ -20,6 +20,7 @@
 #include "core/monthclose/Explain.h"
 #include "core/monthclose/PreCloseCheck.h"
 #include "core/reports/PeriodReports.h"
+#include "core/reports/Payslips.h"
 #include "core/reports/ReportPainter.h"
 #include "core/reports/TimesheetReport.h"
 
@@ -256,6 +257,9 @@ CommandLine ParseCommandLine(const QStringList& args) {
         } else if (a == QLatin1String("--print-timesheet")) {
             if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
             cl.mode = CommandLine::Mode::PrintTimesheet;
+        } else if (a == QLatin1String("--payslips")) {
+            if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
+            cl.mode = CommandLine::Mode::Payslips;
         } else if (a == QLatin1String("--add-user") || a == QLatin1String("--set-password") || a == QLatin1String("--drop-user")) {
             if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
             cl.mode = a == QLatin1String("--add-user")       ? CommandLine::Mode::AddUser
@@ -307,7 +311,7 @@ CommandLine ParseCommandLine(const QStringList& args) {
     if (cl.mode == CommandLine::Mode::Window) {
         if (monthSeen || yearSeen || !cl.out.isEmpty() || cl.from.isValid() || cl.to.isValid())
             return Invalid(QStringLiteral("--month, --year, --from, --to и --out нужны вместе с режимом (--export, --rebuild, "
-                                          "--report, --print-timesheet)"));
+                                          "--report, --print-timesheet, --payslips)"));
         if (!cl.user.isEmpty() || !cl.role.isEmpty())
             return Invalid(QStringLiteral("--user и --role нужны вместе с режимом командной строки"));
         return cl;
@@ -337,7 +341,8 @@ CommandLine ParseCommandLine(const QStringList& args) {
             return QStringLiteral("неверный месяц %1.%2: месяц от 1 до 12, год четырьмя цифрами").arg(cl.month).arg(cl.year);
         return QString();
     };
-    if (cl.worker != 0 && cl.mode != CommandLine::Mode::Explain) return Invalid(QStringLiteral("--worker нужен только при --explain"));
+    if (cl.worker != 0 && cl.mode != CommandLine::Mode::Explain && cl.mode != CommandLine::Mode::Payslips)
+        return Invalid(QStringLiteral("--worker нужен только при --explain и --payslips"));
     if (cl.mode == CommandLine::Mode::Close || cl.mode == CommandLine::Mode::Open) {
         if (const QString bad = monthOk(); !bad.isEmpty()) return Invalid(bad);
         if (cl.from.isValid() || cl.to.isValid() || !cl.out.isEmpty() || !cl.what.isEmpty())
@@ -365,6 +370,13 @@ CommandLine ParseCommandLine(const QStringList& args) {
     if (cl.mode == CommandLine::Mode::PrintTimesheet) {
         if (const QString bad = monthOk(); !bad.isEmpty()) return Invalid(bad);
         if (cl.out.isEmpty()) return Invalid(QStringLiteral("укажите --out ФАЙЛ.pdf"));
+        return cl;
+    }
+    if (cl.mode == CommandLine::Mode::Payslips) {
+        if (const QString bad = monthOk(); !bad.isEmpty()) return Invalid(bad);
+        if (cl.from.isValid() || cl.to.isValid()) return Invalid(QStringLiteral("--from и --to нужны только отчётам"));
+        if (cl.out.isEmpty() || QFileInfo(cl.out).suffix().toLower() != QLatin1String("pdf"))
+            return Invalid(QStringLiteral("укажите --out ФАЙЛ.pdf"));
         return cl;
     }
     // the accruals for accounting: a month, or a period (an advance) from its first day to the day after its last
@@ -422,6 +434,9 @@ QString HelpText() {
         "      отчёт за период (с первого дня по день после последнего) в PDF\n"
         "  tabel --print-timesheet --month M --year Y --out ФАЙЛ.pdf [<база> <сервер>]\n"
         "      печатный табель за месяц в PDF\n"
+        "  tabel --payslips --month M --year Y [--worker ID] --out ФАЙЛ.pdf [<база> <сервер>]\n"
+        "      расчетные листки за месяц в PDF: по каждому работнику общего табеля ЗП (или одному) дни и часы,\n"
+        "      начисления по видам, сумма месяца и суммы по дням\n"
         "  tabel --check --month M --year Y [<база> <сервер>]\n"
         "      проверка месяца перед расчётом: список находок в stdout; код 0, только если ничего не найдено\n"
         "  tabel --close --month M --year Y [--force] [<база> <сервер>]\n"
@@ -580,6 +595,16 @@ int RunCommandLine(const CommandLine& cl) {
             return WritePdfTo(cl.out, [&](const QString& path) {
                 reports::PrintTimesheetPdf(monthReader(), month, path);
             });
+        if (cl.mode == CommandLine::Mode::Payslips) {
+            reports::Payslips slips;
+            try {
+                slips = reports::ComputePayslips(conn, month, cl.worker ? std::optional<qint64>(cl.worker) : std::nullopt);
+            } catch (const db::Refused& r) {
+                Err(QStringLiteral("расчетные листки не записаны: ") + r.text());
+                return ExitFailed;
+            }
+            return WritePdfTo(cl.out, [&](const QString& path) { reports::WritePayslipsPdf(slips, path); });
+        }
         if (cl.mode == CommandLine::Mode::Report) {
             const reports::PeriodReport which = cl.what == QLatin1String("workers")          ? reports::PeriodReport::Workers
                                                 : cl.what == QLatin1String("workers-detail") ? reports::PeriodReport::WorkersDetail

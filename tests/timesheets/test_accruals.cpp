@@ -2,6 +2,7 @@
 // a hand-counted month shows the split of the sheet's rounded sums over the kinds and the regional
 // coefficient; the CSV and the workbook as the accounting loaders and a spreadsheet read them.
 #include "../support/Refusal.h"
+#include "../support/SalarySheet.h"
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
 #include "core/timesheets/Accruals.h"
@@ -26,20 +27,6 @@ namespace {
 
 QString Lit(const QDate& d) { return QStringLiteral("date '%1'").arg(d.toString(Qt::ISODate)); }
 
-// Per worker: the salary sheet's sum and its sum without the coefficient, from the sheet's own statement.
-std::map<qint64, std::pair<db::Decimal, db::Decimal>> SheetPerWorker(db::Connection& conn, const SheetMonth& m) {
-    db::Dataset q(conn);
-    timesheets::BindSalarySheet(q, m);
-    q.open();
-    std::map<qint64, std::pair<db::Decimal, db::Decimal>> out;
-    for (q.first(); !q.eof(); q.next()) {
-        auto& s = out[q.field(QStringLiteral("id_p")).asInt64()];
-        s.first += db::Decimal::Of(q.field(QStringLiteral("sum_all")));
-        s.second += db::Decimal::Of(q.field(QStringLiteral("sum_all_12")));
-    }
-    return out;
-}
-
 QString Text(const QByteArray& csv) { return QString::fromUtf8(csv.mid(3)); }
 
 }  // namespace
@@ -60,7 +47,7 @@ private slots:
         QSet<QString> kindsSeen;
         for (const SheetMonth m : {SheetMonth::Of(today.addDays(-30)), SheetMonth::Of(today)}) {
             const Accruals a = timesheets::ComputeAccruals(conn, m);
-            const auto sheet = SheetPerWorker(conn, m);
+            const auto sheet = testsupport::SalarySheetPerWorker(conn, m);
             QVERIFY2(!sheet.empty(), qPrintable(m.title()));
             std::map<qint64, std::pair<db::Decimal, db::Decimal>> got;  // all, all but the coefficient
             db::Decimal total;
