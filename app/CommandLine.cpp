@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "db/ConnectionString.h"
 #include "core/setup/Settings.h"
+#include "core/setup/Standby.h"
 #include "core/monthclose/MonthLock.h"
 #include "core/setup/Version.h"
 #include "db/Connection.h"
@@ -19,6 +20,7 @@
 #include "core/monthclose/Explain.h"
 #include "core/monthclose/PreCloseCheck.h"
 #include "core/reports/PeriodReports.h"
+#include "core/reports/Payslips.h"
 #include "core/reports/ReportPainter.h"
 #include "core/reports/TimesheetReport.h"
 
@@ -29,6 +31,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 #include <functional>
 #include <map>
 
@@ -134,7 +137,7 @@ bool DemandsPassword(const db::DbError& e) {
 // or a password the client library finds in ~/.pgpass (or the file PGPASSFILE names) needs no prompt;
 // then it is asked on the terminal, hidden, or read as one line of standard input, never waiting for
 // a terminal that is not there.
-int Connect(db::Connection& conn, const CommandLine& cl) {
+int Connect(db::Connection& conn, const CommandLine& cl, std::optional<ConnectionOptions>* standby) {
     // the desktop's settings give the database, the server and the transport, as in the window
     const Settings settings = ReadSettings();
     if (!settings.error.isEmpty()) {
@@ -142,6 +145,13 @@ int Connect(db::Connection& conn, const CommandLine& cl) {
         return ExitUsage;
     }
     ConnectionOptions o = ConnectionOptionsOf(cl.positional, settings, cl.user);
+    // the standby signs the same account in, with the password once it is known
+    struct Standby {
+        const ConnectionOptions& o;
+        const Settings& settings;
+        std::optional<ConnectionOptions>* out;
+        ~Standby() { *out = StandbyOptionsOf(o, settings); }
+    } keep{o, settings, standby};
     const auto fail = [&](const QString& why) {
         Err(QStringLiteral("нет подключения к базе «%1» на сервере «%2»: %3").arg(o.database, o.server, why));
         return int(ExitNoDatabase);
@@ -253,6 +263,9 @@ CommandLine ParseCommandLine(const QStringList& args) {
         } else if (a == QLatin1String("--print-timesheet")) {
             if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
             cl.mode = CommandLine::Mode::PrintTimesheet;
+        } else if (a == QLatin1String("--payslips")) {
+            if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
+            cl.mode = CommandLine::Mode::Payslips;
         } else if (a == QLatin1String("--add-user") || a == QLatin1String("--set-password") || a == QLatin1String("--drop-user")) {
             if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
             cl.mode = a == QLatin1String("--add-user")       ? CommandLine::Mode::AddUser
@@ -304,7 +317,7 @@ CommandLine ParseCommandLine(const QStringList& args) {
     if (cl.mode == CommandLine::Mode::Window) {
         if (monthSeen || yearSeen || !cl.out.isEmpty() || cl.from.isValid() || cl.to.isValid())
             return Invalid(QStringLiteral("--month, --year, --from, --to и --out нужны вместе с режимом (--export, --rebuild, "
-                                          "--report, --print-timesheet)"));
+                                          "--report, --print-timesheet, --payslips)"));
         if (!cl.user.isEmpty() || !cl.role.isEmpty())
             return Invalid(QStringLiteral("--user и --role нужны вместе с режимом командной строки"));
         return cl;
@@ -334,7 +347,8 @@ CommandLine ParseCommandLine(const QStringList& args) {
             return QStringLiteral("неверный месяц %1.%2: месяц от 1 до 12, год четырьмя цифрами").arg(cl.month).arg(cl.year);
         return QString();
     };
-    if ((cl.worker != 0 || !cl.workerName.isEmpty()) && cl.mode != CommandLine::Mode::Explain) return Invalid(QStringLiteral("--worker нужен только при --explain"));
+    if ((cl.worker != 0 || !cl.workerName.isEmpty()) && cl.mode != CommandLine::Mode::Explain && cl.mode != CommandLine::Mode::Payslips)
+        return Invalid(QStringLiteral("--worker нужен только при --explain и --payslips"));
     if (cl.mode == CommandLine::Mode::Close || cl.mode == CommandLine::Mode::Open) {
         if (const QString bad = monthOk(); !bad.isEmpty()) return Invalid(bad);
         if (cl.from.isValid() || cl.to.isValid() || !cl.out.isEmpty() || !cl.what.isEmpty())
@@ -363,6 +377,15 @@ CommandLine ParseCommandLine(const QStringList& args) {
     if (cl.mode == CommandLine::Mode::PrintTimesheet) {
         if (const QString bad = monthOk(); !bad.isEmpty()) return Invalid(bad);
         if (cl.out.isEmpty()) return Invalid(QStringLiteral("укажите --out ФАЙЛ.pdf"));
+        return cl;
+    }
+    if (cl.mode == CommandLine::Mode::Payslips) {
+        if (const QString bad = monthOk(); !bad.isEmpty()) return Invalid(bad);
+        if (cl.from.isValid() || cl.to.isValid()) return Invalid(QStringLiteral("--from и --to нужны только отчётам"));
+        if (cl.out.isEmpty() || QFileInfo(cl.out).suffix().toLower() != QLatin1String("pdf"))
+            return Invalid(QStringLiteral("укажите --out ФАЙЛ.pdf"));
+        // a name would otherwise print everyone's payslips
+        if (!cl.workerName.isEmpty()) return Invalid(QStringLiteral("--worker: «%1» не номер работника").arg(cl.workerName));
         return cl;
     }
     // the accruals for accounting: a month, or a period (an advance) from its first day to the day after its last
@@ -420,6 +443,9 @@ QString HelpText() {
         "      отчёт за период (с первого дня по день после последнего) в PDF\n"
         "  tabel --print-timesheet --month M --year Y --out ФАЙЛ.pdf [<база> <сервер>]\n"
         "      печатный табель за месяц в PDF\n"
+        "  tabel --payslips --month M --year Y [--worker ID] --out ФАЙЛ.pdf [<база> <сервер>]\n"
+        "      расчетные листки за месяц в PDF: по каждому работнику общего табеля ЗП (или одному) дни и часы,\n"
+        "      начисления по видам, сумма месяца и суммы по дням\n"
         "  tabel --check --month M --year Y [<база> <сервер>]\n"
         "      проверка месяца перед расчётом: список находок в stdout; код 0, только если ничего не найдено\n"
         "  tabel --close --month M --year Y [--force] [<база> <сервер>]\n"
@@ -489,7 +515,8 @@ int RunCommandLine(const CommandLine& cl) {
         }
     }
     db::Connection conn;
-    if (const int code = Connect(conn, cl); code != ExitOk) return code;
+    std::optional<ConnectionOptions> standby;
+    if (const int code = Connect(conn, cl, &standby); code != ExitOk) return code;
     if (IsAccountMode(cl.mode)) {
         conn.setApplicationName(QStringLiteral("tabel (command line)"));
         return RunAccounts(conn, cl);
@@ -528,6 +555,16 @@ int RunCommandLine(const CommandLine& cl) {
     }
     conn.setApplicationName(QStringLiteral("tabel (command line)"));
     const timesheets::SheetMonth month{cl.month, cl.year};
+    // the reads of ended or closed months go to the standby when the settings name one
+    db::Connection standbyConn;
+    const auto readerFor = [&](const QDate& first, const QDate& next) -> db::Connection& {
+        QString why;
+        db::Connection& r = ReaderFor(conn, standbyConn, standby, first, next, &why);
+        if (!why.isEmpty()) Err(why);
+        if (&r == &standbyConn) standbyConn.setApplicationName(QStringLiteral("tabel (command line, standby)"));
+        return r;
+    };
+    const auto monthReader = [&]() -> db::Connection& { return readerFor(month.first(), month.next()); };
     try {
         if (cl.mode == CommandLine::Mode::Close || cl.mode == CommandLine::Mode::Open) {
             if (cl.mode == CommandLine::Mode::Open) {
@@ -559,13 +596,13 @@ int RunCommandLine(const CommandLine& cl) {
         }
         if (cl.mode == CommandLine::Mode::Check) {
             QTextStream out(stdout);
-            return monthclose::RunCheck(conn, month, out);
+            return monthclose::RunCheck(monthReader(), month, out);
         }
         if (cl.mode == CommandLine::Mode::Explain) {
             QTextStream out(stdout);
             qint64 worker = cl.worker;
             if (!cl.workerName.isEmpty()) {
-                const std::vector<qint64> named = monthclose::WorkersNamed(conn, cl.workerName, month);
+                const std::vector<qint64> named = monthclose::WorkersNamed(monthReader(), cl.workerName, month);
                 if (named.size() != 1) {
                     QStringList ids;
                     for (qint64 id : named) ids << QString::number(id);
@@ -576,12 +613,22 @@ int RunCommandLine(const CommandLine& cl) {
                 }
                 worker = named.front();
             }
-            return monthclose::RunExplain(conn, worker, month, cl.out, out);
+            return monthclose::RunExplain(monthReader(), worker, month, cl.out, out);
         }
         if (cl.mode == CommandLine::Mode::PrintTimesheet)
             return WritePdfTo(cl.out, [&](const QString& path) {
-                reports::PrintTimesheetPdf(conn, month, path);
+                reports::PrintTimesheetPdf(monthReader(), month, path);
             });
+        if (cl.mode == CommandLine::Mode::Payslips) {
+            reports::Payslips slips;
+            try {
+                slips = reports::ComputePayslips(conn, month, cl.worker ? std::optional<qint64>(cl.worker) : std::nullopt);
+            } catch (const db::Refused& r) {
+                Err(QStringLiteral("расчетные листки не записаны: ") + r.text());
+                return ExitFailed;
+            }
+            return WritePdfTo(cl.out, [&](const QString& path) { reports::WritePayslipsPdf(slips, path); });
+        }
         if (cl.mode == CommandLine::Mode::Report) {
             const reports::PeriodReport which = cl.what == QLatin1String("workers")          ? reports::PeriodReport::Workers
                                                 : cl.what == QLatin1String("workers-detail") ? reports::PeriodReport::WorkersDetail
@@ -590,13 +637,13 @@ int RunCommandLine(const CommandLine& cl) {
             const reports::ProductKind kind = cl.kind == QLatin1String("finished") ? reports::ProductKind::Finished
                                               : cl.kind == QLatin1String("blanks") ? reports::ProductKind::Blanks
                                                                                    : reports::ProductKind::All;
-            const reports::PreparedReport pages = reports::PreparePeriodReport(conn, which, cl.from, cl.to, kind);
+            const reports::PreparedReport pages = reports::PreparePeriodReport(readerFor(cl.from, cl.to), which, cl.from, cl.to, kind);
             return WritePdfTo(cl.out, [&](const QString& path) { reports::WritePdf(pages, path); });
         }
         if (cl.what == QLatin1String("accruals")) {
             try {
-                const timesheets::Accruals a = cl.from.isValid() ? timesheets::ComputeAccruals(conn, cl.from, cl.to)
-                                                                 : timesheets::ComputeAccruals(conn, month);
+                const timesheets::Accruals a = cl.from.isValid() ? timesheets::ComputeAccruals(readerFor(cl.from, cl.to), cl.from, cl.to)
+                                                                 : timesheets::ComputeAccruals(monthReader(), month);
                 timesheets::WriteAccruals(a, cl.out);
             } catch (const db::Refused& r) {
                 Err(QStringLiteral("начисления не записаны: ") + r.text());
@@ -604,7 +651,7 @@ int RunCommandLine(const CommandLine& cl) {
             }
             return ExitOk;
         }
-        return ExportTo(conn, cl.what, month, cl.out);
+        return ExportTo(monthReader(), cl.what, month, cl.out);
     } catch (const std::exception& e) {
         Err(db::DescribeError(e).full());
         return ExitFailed;

@@ -11,13 +11,13 @@ namespace app {
 struct CommandLine {
     enum class Mode {
         Window, Help, Version, UpgradeDb, Check, Explain, Export, Rebuild, Report, PrintTimesheet,
-        AddUser, SetPassword, DropUser, ListUsers, Close, Open, Invalid
+        AddUser, SetPassword, DropUser, ListUsers, Close, Open, Payslips, Invalid
     };
     Mode mode = Mode::Window;
     QString what;            // the sheet to export, what to rebuild, or the report
     int month = 0, year = 0;
-    qint64 worker = 0;       // whose month --explain explains
-    QString workerName;      // or his name as the sheets show it ("Иванов И.И."), found in the month
+    qint64 worker = 0;       // whose month --explain explains, whose payslip --payslips prints
+    QString workerName;      // --explain: or his name as the sheets show it ("Иванов И.И."), found in the month
     QDate from, to;          // a report's period: the first day, and the day after the last
     QString kind = QStringLiteral("all");  // a report's product kind: all, finished, blanks
     QString out;             // the workbook to write

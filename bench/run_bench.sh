@@ -246,8 +246,9 @@ done
 #   bench_history         the change history's cost on the entry save (history trigger on and off) and
 #                         the month lock's on a month rebuild
 #   bench_monthclose      the month's check and the drill-down of a worker's month
+#   bench_handover        the files of the month handed over, each checked against its sheet
 if [ -z "$only" ]; then
-  for prog in bench_sheets bench_reports bench_period_reports bench_history bench_monthclose; do
+  for prog in bench_sheets bench_reports bench_period_reports bench_history bench_monthclose bench_handover; do
     cmake --build "$build" --target "$prog" >/dev/null
     "$build/bench/$prog" "$db" "$dir/sock" 3 2024
   done

@@ -27,9 +27,10 @@ FieldType TypeOf(SQLSMALLINT sqlType) {
     }
 }
 
-QString ReadText(SQLHSTMT st, SQLUSMALLINT col, bool* isNull) {
+// buf is the statement's reading buffer, kept from cell to cell: a fresh zero-filled buffer per cell
+// cost more than the rest of the reading.
+QString ReadText(SQLHSTMT st, SQLUSMALLINT col, bool* isNull, std::vector<SQLWCHAR>& buf) {
     QString out;
-    std::vector<SQLWCHAR> buf(2048);
     for (;;) {
         SQLLEN ind = 0;
         const SQLRETURN rc = SQLGetData(st, col, SQL_C_WCHAR, buf.data(), SQLLEN(buf.size() * sizeof(SQLWCHAR)), &ind);
@@ -52,7 +53,7 @@ QString ReadText(SQLHSTMT st, SQLUSMALLINT col, bool* isNull) {
     return out;
 }
 
-QVariant ReadValue(SQLHSTMT st, SQLUSMALLINT col, FieldType t) {
+QVariant ReadValue(SQLHSTMT st, SQLUSMALLINT col, FieldType t, std::vector<SQLWCHAR>& buf) {
     SQLLEN ind = 0;
     switch (t) {
     case FieldType::Integer: {
@@ -79,7 +80,7 @@ QVariant ReadValue(SQLHSTMT st, SQLUSMALLINT col, FieldType t) {
     }
     default: {  // decimals keep their exact text; texts and the rest as text
         bool isNull = false;
-        QString s = ReadText(st, col, &isNull);
+        QString s = ReadText(st, col, &isNull, buf);
         return isNull ? QVariant() : QVariant(s);
     }
     }
@@ -122,13 +123,14 @@ qint64 Run(Connection& conn, const ParsedStatement& ps, const Params& params, st
         defs->push_back(d);
     }
     if (ncols == 0) return affected;
+    std::vector<SQLWCHAR> buf(2048);
     for (;;) {
         rc = SQLFetch(st.h);
         if (rc == SQL_NO_DATA) break;
         CheckOdbc(rc, SQL_HANDLE_STMT, st.h, "SQLFetch");
         std::vector<QVariant> row;
         row.reserve(size_t(ncols));
-        for (SQLUSMALLINT c = 1; c <= ncols; ++c) row.push_back(ReadValue(st.h, c, (*defs)[c - 1].type));
+        for (SQLUSMALLINT c = 1; c <= ncols; ++c) row.push_back(ReadValue(st.h, c, (*defs)[c - 1].type, buf));
         rows->push_back(std::move(row));
     }
     return affected;

@@ -140,13 +140,17 @@ public:
         for (int r = 0; r < n; ++r) {
             int level = 0;
             if (r > 0) {
-                level = levels;
-                for (int g = 0; g < levels; ++g)
-                    if (keys[size_t(r)][size_t(g)] != keys[size_t(r - 1)][size_t(g)]) {
-                        level = g;
-                        break;
-                    }
+                level = changeLevel(keys, r);
                 for (int g = levels - 1; g >= level; --g) groupFooter(g, r - 1);
+            }
+            // a group kept together that opens here goes to a new page unless it fits below
+            for (int g = level; g < levels; ++g) {
+                if (!m_def.m_groups[size_t(g)].keepTogether) continue;
+                const int span = spanHeight(g, r, keys);
+                if (span <= m_footerTop - m_bodyTop) {
+                    room(span);
+                    break;
+                }
             }
             // the headers that open here stay on one page with the row after them
             int together = 0;
@@ -185,6 +189,33 @@ private:
             c.m_sums = &m_sums.at(b);
         }
         return c;
+    }
+
+    // The first group whose key differs between the row and the one before it (levels: none).
+    static int changeLevel(const std::vector<std::vector<Value>>& keys, int row) {
+        const size_t levels = keys[size_t(row)].size();
+        for (size_t g = 0; g < levels; ++g)
+            if (keys[size_t(row)][g] != keys[size_t(row - 1)][g]) return int(g);
+        return int(levels);
+    }
+
+    // The printed height of group g opening at row `first`: its headers, the rows with the inner
+    // groups' headers and footers, and its own footer.
+    int spanHeight(int g, int first, const std::vector<std::vector<Value>>& keys) const {
+        const int n = m_rows.rowCount();
+        const int levels = int(m_def.m_groups.size());
+        int h = 0;
+        int r = first;
+        for (; r < n; ++r) {
+            const int level = r == first ? g : changeLevel(keys, r);
+            if (r > first && level <= g) break;
+            if (r > first)
+                for (int i = levels - 1; i >= level; --i) h += printedHeight(m_def.m_groups[size_t(i)].footer, r - 1);
+            for (int i = level; i < levels; ++i) h += printedHeight(m_def.m_groups[size_t(i)].header, r);
+            h += printedHeight(m_def.m_detail, r);
+        }
+        for (int i = levels - 1; i >= g; --i) h += printedHeight(m_def.m_groups[size_t(i)].footer, r - 1);
+        return h;
     }
 
     // The band's height when it prints for the row, 0 when it does not.

@@ -14,6 +14,8 @@
 //
 // Pages: A4, portrait or landscape, margins of 10 mm. A band is never split: one that does not fit
 // below the last band goes to the next page; group headers go along with the band that follows them.
+// A group kept together (Group::keepTogether) starts on a new page when the whole of it (headers,
+// rows, footers) does not fit below the last band but fits on an empty page.
 //
 // Items sit in their band at millimetre positions from the band's top-left corner: labels, fields
 // (a column of the row), expressions (callables over the row and the band's sums), the page number,
@@ -157,6 +159,7 @@ struct Group {
     QString name;  // shown in the dump: "group-header:<name>"
     Expr key;
     Band header, footer;
+    bool keepTogether = false;  // not split over pages when it fits on one
 };
 
 class ReportDefinition {

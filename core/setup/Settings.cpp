@@ -24,14 +24,19 @@ Settings ReadFrom(const QSettings& s, const QString& source) {
         bad << QStringLiteral("personal=%1 (нужно true или false)").arg(personal);
     r.database = Text(s, QStringLiteral("database"));
     r.server = Text(s, QStringLiteral("server"));
-    if (const QString port = Text(s, QStringLiteral("port")); !port.isEmpty()) {
+    const auto readPort = [&](const QString& key, int& into) {
+        const QString port = Text(s, key);
+        if (port.isEmpty()) return;
         bool ok = false;
-        r.port = port.toInt(&ok);
-        if (!ok || r.port < 1 || r.port > 65535) {
-            r.port = 0;
-            bad << QStringLiteral("port=%1 (нужен номер порта от 1 до 65535)").arg(port);
+        into = port.toInt(&ok);
+        if (!ok || into < 1 || into > 65535) {
+            into = 0;
+            bad << QStringLiteral("%1=%2 (нужен номер порта от 1 до 65535)").arg(key, port);
         }
-    }
+    };
+    readPort(QStringLiteral("port"), r.port);
+    r.standby = Text(s, QStringLiteral("standby"));
+    readPort(QStringLiteral("standby_port"), r.standbyPort);
     const QString tls = Text(s, QStringLiteral("tls")).toLower();
     if (tls == QLatin1String("require"))
         r.tls = Tls::Require;

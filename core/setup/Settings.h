@@ -18,6 +18,8 @@ struct Settings {
     int port = 0;
     Tls tls = Tls::Allow;   // tls=require|verify-full; unset keeps the shared account's transport as it was
     QString rootCert;       // rootcert=<file>: the server's root certificate (a person then verifies the server)
+    QString standby;        // standby=<server>: a streaming-replication standby for the reads of ended months
+    int standbyPort = 0;    // standby_port=<port>: its port when it is not the primary's
     QString source;         // the file(s) read, for messages
     QString error;          // a value the program cannot use (key and value named); empty when all is well
 };

@@ -3,6 +3,7 @@
 #include "core/timesheets/GroupSheets.h"
 #include "core/timesheets/SheetMonth.h"
 #include "core/timesheets/Statements.h"
+#include "db/Command.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
@@ -15,6 +16,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -231,13 +235,16 @@ std::vector<Cell> Cells(const std::vector<AccrualColumn>& columns, const Accrual
 }
 
 // A CSV field: numbers with a decimal comma; a text quoted when it holds the separator, a quote or a
-// line break.
+// line break. A text a spreadsheet would run as a formula (a name typed as "=…", "+…", "-…", "@…") gets
+// a leading apostrophe, so that opening the file runs nothing.
 QString CsvField(const Cell& c) {
     if (c.number) return QString(c.text).replace(QLatin1Char('.'), QLatin1Char(','));
-    if (!c.text.contains(QLatin1Char(';')) && !c.text.contains(QLatin1Char('"')) && !c.text.contains(QLatin1Char('\n')) &&
-        !c.text.contains(QLatin1Char('\r')))
-        return c.text;
-    return QLatin1Char('"') + QString(c.text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
+    QString text = c.text;
+    if (!text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front())) text.prepend(QLatin1Char('\''));
+    if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    return QLatin1Char('"') + text.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 void WriteXlsx(const Accruals& a, const QString& folder) {
@@ -308,8 +315,115 @@ void WriteAccruals(const Accruals& a, const QString& path) {
         WriteXlsx(a, work.path());
         tmp = work.filePath(QStringLiteral("accruals.xlsx"));
     }
-    if (target.exists() && !QFile::remove(path)) throw db::Refused(QStringLiteral("Файл %1 занят или защищён от записи.").arg(path));
-    if (!QFile::rename(tmp, path)) throw db::Refused(QStringLiteral("Не удалось записать файл %1.").arg(path));
+    // rename(2) puts the whole file in place of the old one at once: a reader sees the old or the new
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0)
+        throw db::Refused(QStringLiteral("Не удалось записать файл %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+}  // namespace timesheets
+
+namespace timesheets {
+
+AccrualSettings ReadAccrualSettings(db::Connection& conn) {
+    AccrualSettings s;
+    db::Dataset k(conn, Sql().accrualKinds);
+    k.open();
+    for (k.first(); !k.eof(); k.next())
+        s.kinds.push_back({k.field(QStringLiteral("kind")).asString().trimmed(), k.field(QStringLiteral("code")).asString().trimmed(),
+                           k.field(QStringLiteral("name")).asString().trimmed(), int(k.field(QStringLiteral("position")).asInt64())});
+    db::Dataset c(conn, Sql().accrualColumnSettings);
+    c.open();
+    for (c.first(); !c.eof(); c.next())
+        s.columns.push_back({c.field(QStringLiteral("field")).asString().trimmed(), c.field(QStringLiteral("title")).asString(),
+                             int(c.field(QStringLiteral("position")).asInt64())});
+    return s;
+}
+
+namespace {
+
+// A text the accountant typed: trimmed, not empty, within the column's length.
+QString Checked(const QString& text, int limit, const QString& what, const QString& row) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) throw db::Refused(QStringLiteral("%1: не заполнено поле «%2».").arg(row, what));
+    if (t.size() > limit)
+        throw db::Refused(QStringLiteral("%1: поле «%2» длиннее %3 знаков.").arg(row, what).arg(limit));
+    return t;
+}
+
+}  // namespace
+
+void SaveAccrualSettings(db::Connection& conn, const AccrualSettings& s) {
+    QHash<QString, QString> codes;  // code -> kind's name
+    QHash<int, QString> kindAt, columnAt;
+    std::vector<AccrualSettings::Kind> kinds;
+    std::vector<AccrualSettings::Column> columns;
+    for (const AccrualSettings::Kind& k : s.kinds) {
+        const QString row = QStringLiteral("Вид «%1»").arg(k.name.trimmed().isEmpty() ? AccrualKindMeaning(k.kind) : k.name.trimmed());
+        AccrualSettings::Kind v{k.kind, Checked(k.code, 32, QStringLiteral("Код"), row), Checked(k.name, 254, QStringLiteral("Наименование"), row),
+                                k.position};
+        if (codes.contains(v.code))
+            throw db::Refused(QStringLiteral("Код %1 указан у двух видов: «%2» и «%3».").arg(v.code, codes.value(v.code), v.name));
+        codes.insert(v.code, v.name);
+        if (kindAt.contains(v.position))
+            throw db::Refused(QStringLiteral("У видов «%1» и «%2» один порядковый номер %3.").arg(kindAt.value(v.position), v.name).arg(v.position));
+        kindAt.insert(v.position, v.name);
+        kinds.push_back(v);
+    }
+    bool amount = false;
+    for (const AccrualSettings::Column& c : s.columns) {
+        const QString row = QStringLiteral("Столбец «%1»").arg(AccrualFieldMeaning(c.field));
+        AccrualSettings::Column v{c.field, Checked(c.title, 254, QStringLiteral("Заголовок"), row), c.position};
+        if (v.position > 0) {
+            if (columnAt.contains(v.position))
+                throw db::Refused(QStringLiteral("У столбцов «%1» и «%2» один порядковый номер %3.")
+                                      .arg(columnAt.value(v.position), v.title).arg(v.position));
+            columnAt.insert(v.position, v.title);
+            amount = amount || v.field == QLatin1String("amount");
+        }
+        columns.push_back(v);
+    }
+    if (!amount) throw db::Refused(QStringLiteral("Без столбца суммы файл начислений бухгалтерии не нужен: дайте ему порядковый номер больше 0."));
+
+    db::Transaction tx(conn);
+    for (const AccrualSettings::Kind& k : kinds) {
+        db::Command c(conn, Sql().updateAccrualKind);
+        c.setParam(QStringLiteral("code"), k.code);
+        c.setParam(QStringLiteral("name"), k.name);
+        c.setParam(QStringLiteral("position"), k.position);
+        c.setParam(QStringLiteral("kind"), k.kind);
+        if (c.execute() != 1)
+            throw db::Refused(QStringLiteral("Вида начисления «%1» уже нет в базе: перечитайте настройки.").arg(k.name));
+    }
+    for (const AccrualSettings::Column& col : columns) {
+        db::Command c(conn, Sql().updateAccrualColumn);
+        c.setParam(QStringLiteral("title"), col.title);
+        c.setParam(QStringLiteral("position"), col.position);
+        c.setParam(QStringLiteral("field"), col.field);
+        if (c.execute() != 1)
+            throw db::Refused(QStringLiteral("Столбца «%1» уже нет в базе: перечитайте настройки.").arg(col.title));
+    }
+    tx.commit();
+}
+
+QString AccrualKindMeaning(const QString& kind) {
+    static const QHash<QString, QString> meanings{
+        {QString::fromLatin1(kAccrualPiecework), QStringLiteral("сделка по записям журнала")},
+        {QString::fromLatin1(kAccrualHelpers), QStringLiteral("доли и оплата подсобных рабочих")},
+        {QString::fromLatin1(kAccrualPainting), QStringLiteral("оплата оператора покраски")},
+        {QString::fromLatin1(kAccrualHanging), QStringLiteral("оплата навески")},
+        {QString::fromLatin1(kAccrualMaintenance), QStringLiteral("часы хозяйственных работ")},
+        {QString::fromLatin1(kAccrualAverage), QStringLiteral("часы по среднесдельной")},
+        {QString::fromLatin1(kAccrualRegional), QStringLiteral("районный коэффициент с суммы")}};
+    return meanings.value(kind, kind);
+}
+
+QString AccrualFieldMeaning(const QString& field) {
+    static const QHash<QString, QString> meanings{
+        {QStringLiteral("tab_no"), QStringLiteral("табельный номер")}, {QStringLiteral("fio"), QStringLiteral("фамилия и инициалы")},
+        {QStringLiteral("code"), QStringLiteral("код вида")},          {QStringLiteral("kind"), QStringLiteral("наименование вида")},
+        {QStringLiteral("days"), QStringLiteral("дни")},               {QStringLiteral("hours"), QStringLiteral("часы")},
+        {QStringLiteral("amount"), QStringLiteral("сумма")}};
+    return meanings.value(field, field);
 }
 
 }  // namespace timesheets

@@ -68,4 +68,28 @@ QByteArray AccrualsCsv(const Accruals& a);
 // write; the target is then left as it was.
 void WriteAccruals(const Accruals& a, const QString& path);
 
+// The accountant's settings as stored: every kind and every column with its position (a column at 0 or
+// below is left out of the file). The kinds' and fields' own names are fixed; codes, names, titles and
+// positions are the accountant's.
+struct AccrualSettings {
+    struct Kind {
+        QString kind, code, name;
+        int position = 0;
+    };
+    struct Column {
+        QString field, title;
+        int position = 0;
+    };
+    std::vector<Kind> kinds;
+    std::vector<Column> columns;
+};
+AccrualSettings ReadAccrualSettings(db::Connection& conn);
+// Writes the codes, names, titles and positions in one transaction. Refuses (naming the row) an empty or
+// too long code, name or title, a code used by two kinds, two kinds or two columns of the file at one
+// position, a file without the amount, and a row another client removed; nothing is then written.
+void SaveAccrualSettings(db::Connection& conn, const AccrualSettings& s);
+// What a kind or a column holds, in words, for the settings window.
+QString AccrualKindMeaning(const QString& kind);
+QString AccrualFieldMeaning(const QString& field);
+
 }  // namespace timesheets

@@ -297,6 +297,15 @@ Statements::Statements()
                          QStringLiteral("select p.id, trim(p.fio) as fio, coalesce(nullif(trim(e.s_code), ''), p.id::text) as tab_no "
                                         "from accounts_dep.person p left join cmn_contractor.person e on e.id = p.id"))),
       accrualDays(add("timesheets.accrual_days", AccrualDays())),
+      accrualColumnSettings(add("timesheets.accrual_column_settings",
+                                QStringLiteral("select field, title, position from accounts_dep.accrual_columns "
+                                               "order by position <= 0, position, field"))),
+      updateAccrualKind(add("timesheets.update_accrual_kind",
+                            QStringLiteral("update accounts_dep.accrual_kinds set code=:code, name=:name, position=:position "
+                                           "where kind=:kind"))),
+      updateAccrualColumn(add("timesheets.update_accrual_column",
+                              QStringLiteral("update accounts_dep.accrual_columns set title=:title, position=:position "
+                                             "where field=:field"))),
       deleteShiftRows(add("timesheets.delete_shift_rows",
                           QStringLiteral("delete from accounts_dep.h_tabel where smena>0 and month=:month and year=:year"))),
       shiftRows(add("timesheets.shift_rows", ShiftRows())),

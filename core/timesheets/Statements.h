@@ -41,6 +41,11 @@ struct Statements : db::StatementList {
     const db::Statement& accrualColumns;
     const db::Statement& accrualPersons;
     const db::Statement& accrualDays;
+    // The columns as stored, every row, and the settings' updates (kind or field; code, name, title,
+    // position).
+    const db::Statement& accrualColumnSettings;
+    const db::Statement& updateAccrualKind;
+    const db::Statement& updateAccrualColumn;
 
     // The month rebuilds (month, year, first, next) and the rows they write (first, next).
     const db::Statement& deleteShiftRows;

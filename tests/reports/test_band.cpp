@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
+#include <map>
+#include <set>
 
 using namespace reports;
 
@@ -215,6 +217,58 @@ private slots:
         QCOMPARE(lines.size(), rows.rowCount());
         for (int i = 0; i < lines.size(); ++i) QCOMPARE(lines[i], QStringLiteral("Строка %1").arg(i + 1));
         COMPARE_WITH_REFERENCE(Dump(r), "band-pages");
+    }
+
+    // A group kept together: each group that fits on a page lies on one page, every row still once and
+    // in order; a group longer than a page is not pushed onto a page of its own but split as before.
+    void keepTogether_data() {
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<QList<int>>("groupPages");  // the page each group starts on
+        QTest::addColumn<int>("pageCount");
+        // 10 mm header, then groups of 8 + 9n + 12 mm in 271 mm per page
+        QTest::newRow("the first groups' sizes") << QList<int>{11, 12, 10, 9, 14, 8} << QList<int>{1, 1, 2, 2, 3, 3} << 3;
+        QTest::newRow("one group longer than a page") << QList<int>{5, 40, 3} << QList<int>{1, 1, 2} << 2;
+        QTest::newRow("the second group just fits below") << QList<int>{12, 12} << QList<int>{1, 1} << 1;
+    }
+    void keepTogether() {
+        QFETCH(QList<int>, sizes);
+        QFETCH(QList<int>, groupPages);
+        QFETCH(int, pageCount);
+        Table rows({"grp", "line", "n"});
+        int line = 0;
+        for (int g = 0; g < sizes.size(); ++g)
+            for (int i = 0; i < sizes[g]; ++i, ++line)
+                rows.addRow({QStringLiteral("Группа %1").arg(g + 1), QStringLiteral("Строка %1").arg(line + 1), Value(Decimal(line + 1))});
+        // the lines report without its report footer, its group kept together
+        ReportDefinition d;
+        d.reportHeader().setHeight(10).label(0, 0, 190, 10, "Строки");
+        Group& g = d.group("grp");
+        g.keepTogether = true;
+        g.header.setHeight(8).field(0, 0, 100, 8, "grp").bold();
+        d.detail().setHeight(9).field(5, 0, 100, 9, "line");
+        g.footer.setHeight(12).label(5, 0, 60, 6, "Итого по группе:");
+        const PreparedReport r = Prepare(d, rows);
+        QCOMPARE(r.pageCount(), pageCount);
+        QList<int> starts;
+        QStringList lines;
+        std::map<QString, std::set<int>> pagesOf;  // group → pages its lines are on
+        for (const Page& page : r.pages)
+            for (const PageItem& it : page.items) {
+                if (it.band == QLatin1String("group-header:grp")) starts << page.number;
+                if (it.band == QLatin1String("detail")) {
+                    lines << it.text;
+                    const int index = it.text.section(' ', 1).toInt() - 1;
+                    int group = 0;
+                    for (int acc = sizes[0]; index >= acc; acc += sizes[++group]) {}
+                    pagesOf[QString::number(group)].insert(page.number);
+                }
+                if (it.band != QLatin1String("page-footer")) QVERIFY(it.y + it.h <= kFooterTop);
+            }
+        QCOMPARE(starts, groupPages);
+        QCOMPARE(lines.size(), rows.rowCount());
+        for (int i = 0; i < lines.size(); ++i) QCOMPARE(lines[i], QStringLiteral("Строка %1").arg(i + 1));
+        for (int i = 0; i < sizes.size(); ++i)
+            if (8 + 9 * sizes[i] + 12 <= 271) QCOMPARE(pagesOf[QString::number(i)].size(), size_t(1));
     }
 
     // Definitions that cannot give a right report are refused, not printed wrong.

@@ -1,6 +1,8 @@
 // The accruals for accounting: on the demo months they add up to the salary sheet per worker and in all;
 // a hand-counted month shows the split of the sheet's rounded sums over the kinds and the regional
 // coefficient; the CSV and the workbook as the accounting loaders and a spreadsheet read them.
+#include "../support/Refusal.h"
+#include "../support/SalarySheet.h"
 #include "../support/TestDb.h"
 #include "../support/Workbook.h"
 #include "core/timesheets/Accruals.h"
@@ -25,20 +27,6 @@ namespace {
 
 QString Lit(const QDate& d) { return QStringLiteral("date '%1'").arg(d.toString(Qt::ISODate)); }
 
-// Per worker: the salary sheet's sum and its sum without the coefficient, from the sheet's own statement.
-std::map<qint64, std::pair<db::Decimal, db::Decimal>> SheetPerWorker(db::Connection& conn, const SheetMonth& m) {
-    db::Dataset q(conn);
-    timesheets::BindSalarySheet(q, m);
-    q.open();
-    std::map<qint64, std::pair<db::Decimal, db::Decimal>> out;
-    for (q.first(); !q.eof(); q.next()) {
-        auto& s = out[q.field(QStringLiteral("id_p")).asInt64()];
-        s.first += db::Decimal::Of(q.field(QStringLiteral("sum_all")));
-        s.second += db::Decimal::Of(q.field(QStringLiteral("sum_all_12")));
-    }
-    return out;
-}
-
 QString Text(const QByteArray& csv) { return QString::fromUtf8(csv.mid(3)); }
 
 }  // namespace
@@ -59,7 +47,7 @@ private slots:
         QSet<QString> kindsSeen;
         for (const SheetMonth m : {SheetMonth::Of(today.addDays(-30)), SheetMonth::Of(today)}) {
             const Accruals a = timesheets::ComputeAccruals(conn, m);
-            const auto sheet = SheetPerWorker(conn, m);
+            const auto sheet = testsupport::SalarySheetPerWorker(conn, m);
             QVERIFY2(!sheet.empty(), qPrintable(m.title()));
             std::map<qint64, std::pair<db::Decimal, db::Decimal>> got;  // all, all but the coefficient
             db::Decimal total;
@@ -174,6 +162,86 @@ private slots:
                 QCOMPARE(back.cell(QStringLiteral("B6")).value.toString(), QStringLiteral("Борисов; Б.Б."));
             }
         }
+    }
+
+    // A name typed as a formula reaches the CSV as text a spreadsheet does not run.
+    void csvRunsNoFormula() {
+        Accruals a;
+        a.columns = {{QStringLiteral("tab_no"), QStringLiteral("Таб")}, {QStringLiteral("fio"), QStringLiteral("ФИО")},
+                     {QStringLiteral("amount"), QStringLiteral("Сумма")}};
+        timesheets::AccrualRow r;
+        r.personnelNumber = QStringLiteral("-7");
+        r.name = QStringLiteral("=HYPERLINK(\"http://x\";\"a\")");
+        r.amount = db::Decimal(-5, 0);
+        a.rows.push_back(r);
+        QCOMPARE(Text(timesheets::AccrualsCsv(a)).section(QStringLiteral("\r\n"), 1, 1),
+                 QStringLiteral("'-7;\"'=HYPERLINK(\"\"http://x\"\";\"\"a\"\")\";-5,00"));
+    }
+
+    // The accountant's settings: written as typed and used by the next file; a bad set is refused whole,
+    // a removed row included (the rows updated before it are rolled back).
+    void settingsSavedWholeOrNotAtAll_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty code") << "kind:piecework:code:" << "не заполнено поле «Код»";
+        QTest::newRow("code of two kinds") << "kind:helpers:code:106" << "Код 106 указан у двух видов";
+        QTest::newRow("two kinds at one place") << "kind:helpers:position:1" << "один порядковый номер 1";
+        QTest::newRow("two columns at one place") << "column:fio:position:1" << "один порядковый номер 1";
+        QTest::newRow("no amount") << "column:amount:position:0" << "Без столбца суммы";
+        QTest::newRow("too long title") << QStringLiteral("column:fio:title:") + QString(255, QLatin1Char('x')) << "длиннее 254";
+        QTest::newRow("row removed meanwhile") << "removed:days" << "уже нет в базе";
+    }
+    void settingsSavedWholeOrNotAtAll() {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        TestDb db;
+        db::Connection conn;
+        conn.open(db.connectionString());
+        timesheets::AccrualSettings s = timesheets::ReadAccrualSettings(conn);
+        QCOMPARE(int(s.kinds.size()), 7);
+        QCOMPARE(int(s.columns.size()), 7);
+        // a sound change first, so that a refusal must roll it back
+        s.kinds[0].code = QStringLiteral("П-01");
+        const QStringList c = change.split(QLatin1Char(':'));
+        if (c[0] == QLatin1String("removed")) {
+            db.exec(QStringLiteral("delete from accounts_dep.accrual_columns where field = '%1'").arg(c[1]));
+        } else if (c[0] == QLatin1String("kind")) {
+            for (auto& k : s.kinds)
+                if (k.kind == c[1]) {
+                    if (c[2] == QLatin1String("code")) k.code = c[3];
+                    else k.position = c[3].toInt();
+                }
+        } else {
+            for (auto& col : s.columns)
+                if (col.field == c[1]) {
+                    if (c[2] == QLatin1String("title")) col.title = c[3];
+                    else col.position = c[3].toInt();
+                }
+        }
+        const QString refusal = testsupport::RefusalOf([&] { timesheets::SaveAccrualSettings(conn, s); });
+        QVERIFY2(refusal.contains(message), qPrintable(refusal));
+        QCOMPARE(db.scalar(QStringLiteral("select code from accounts_dep.accrual_kinds where kind = 'piecework'")), QStringLiteral("101"));
+    }
+    void settingsUsedByTheFile() {
+        TestDb db;
+        db::Connection conn;
+        conn.open(db.connectionString());
+        timesheets::AccrualSettings s = timesheets::ReadAccrualSettings(conn);
+        for (auto& k : s.kinds)
+            if (k.kind == QLatin1String("piecework")) k.code = QStringLiteral(" П-01 "), k.position = 9;
+        for (auto& col : s.columns) {
+            if (col.field == QLatin1String("fio")) col.position = 0;
+            if (col.field == QLatin1String("amount")) col.title = QStringLiteral("Начислено"), col.position = 2;
+            if (col.field == QLatin1String("code")) col.position = 7;
+        }
+        timesheets::SaveAccrualSettings(conn, s);
+        const timesheets::AccrualSettings back = timesheets::ReadAccrualSettings(conn);
+        QCOMPARE(back.kinds.back().code, QStringLiteral("П-01"));
+        QCOMPARE(back.columns.back().field, QStringLiteral("fio"));  // left out, listed last
+        const Accruals a = timesheets::ComputeAccruals(conn, SheetMonth{3, 2026});
+        QStringList titles;
+        for (const auto& col : a.columns) titles << col.title;
+        QCOMPARE(titles.join(QLatin1Char(';')), QStringLiteral("Табельный номер;Начислено;Вид начисления;Дни;Часы;Код вида"));
     }
 };
 

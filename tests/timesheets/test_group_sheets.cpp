@@ -13,6 +13,8 @@
 #include "core/timesheets/GroupSheets.h"
 #include "windows/timesheets/Unit30.h"
 #include "windows/timesheets/Unit31.h"
+#include "windows/timesheets/Unit45.h"
+#include "core/timesheets/Accruals.h"
 #include "windows/ui/GroupedGrid.h"
 #include "windows/ui/Modal.h"
 
@@ -21,6 +23,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -647,6 +650,44 @@ private slots:
         QVERIFY2(lines.last().endsWith(QStringLiteral(";202,80")), qPrintable(lines.last()));
         QVERIFY(Workbook(m_tmp.filePath(QStringLiteral("Начисления 03.2026.xlsx"))).ok());
         QVERIFY(m_opened.isEmpty());  // nothing handed to the desktop
+    }
+
+    // The accountant's codes window: a typed code and a column left out reach the next file; a code
+    // typed twice is refused with what was typed kept, and nothing is written.
+    void accrualCodesWindow() {
+        FillCases();
+        TForm45 codes;
+        MessageScript msgs;
+        Windows windows;
+        const auto row = [](QTableWidget* t, const QString& meaning) {
+            for (int i = 0; i < t->rowCount(); ++i)
+                if (t->item(i, 0)->text() == meaning) return i;
+            return -1;
+        };
+        windows.scripts["TForm45"] = [&] {
+            QCOMPARE(codes.Kinds->rowCount(), 7);
+            QVERIFY(!(codes.Kinds->item(0, 0)->flags() & Qt::ItemIsEditable));
+            const int helpers = row(codes.Kinds, timesheets::AccrualKindMeaning(QStringLiteral("helpers")));
+            const int piecework = row(codes.Kinds, timesheets::AccrualKindMeaning(QStringLiteral("piecework")));
+            codes.Kinds->item(helpers, 1)->setText(QStringLiteral("101"));  // piecework's code
+            codes.Button1->click();
+            QCOMPARE(int(msgs.shown().size()), 1);
+            QVERIFY2(msgs.shown().back().text.contains(QStringLiteral("Код 101 указан у двух видов")), qPrintable(msgs.shown().back().text));
+            QCOMPARE(codes.Kinds->item(helpers, 1)->text(), QStringLiteral("101"));
+            QCOMPARE(m_db->scalar(QStringLiteral("select code from accounts_dep.accrual_kinds where kind='helpers'")), QStringLiteral("102"));
+            codes.Kinds->item(piecework, 1)->setText(QStringLiteral("П-01"));
+            codes.Columns->item(row(codes.Columns, timesheets::AccrualFieldMeaning(QStringLiteral("days"))), 2)->setText(QStringLiteral("0"));
+            codes.Button1->click();
+            QCOMPARE(int(msgs.shown().size()), 2);
+            QVERIFY2(msgs.shown().back().text.startsWith(QStringLiteral("Записано")), qPrintable(msgs.shown().back().text));
+            codes.Button2->click();
+        };
+        codes.Open();
+        const timesheets::Accruals a = timesheets::ComputeAccruals(m_dm->ADO_DB, kCases);
+        const QString csv = QString::fromUtf8(timesheets::AccrualsCsv(a));
+        QCOMPARE(m_db->scalar(QStringLiteral("select code from accounts_dep.accrual_kinds where kind='helpers'")), QStringLiteral("101"));
+        QVERIFY2(csv.contains(QStringLiteral(";П-01;Сдельная оплата;")), qPrintable(csv));
+        QVERIFY(!csv.section(QStringLiteral("\r\n"), 0, 0).contains(QStringLiteral("Дни")));
     }
 
     void groupWindow_data() {

@@ -21,6 +21,7 @@
 #include "windows/reports/Unit18.h"
 #include "windows/monthclose/Unit40.h"
 #include "windows/monthclose/Unit44.h"
+#include "windows/timesheets/Unit45.h"
 #include "windows/monthclose/Unit41.h"
 #include "windows/monthclose/Unit43.h"
 #include "windows/refbooks/Unit132.h"
@@ -136,9 +137,11 @@ void TForm1::BuildWindow() {
     MonthCheckItem = mMonth->addAction(QStringLiteral("&Проверка и закрытие месяца..."));
     HistoryItem = mMonth->addAction(QStringLiteral("&История изменений..."));
     CalendarItem = mMonth->addAction(QStringLiteral("Производственный &календарь..."));
+    AccrualCodesItem = mMonth->addAction(QStringLiteral("Коды &начислений для бухгалтерии..."));
     connect(MonthCheckItem, &QAction::triggered, this, [this] { Form41->OpenFor(timesheets::SheetMonth::Of(DateT->date())); });
     connect(HistoryItem, &QAction::triggered, this, [] { Form43->OpenFor(QDate::currentDate()); });
     connect(CalendarItem, &QAction::triggered, this, [this] { Form44->OpenFor(DateT->date().year()); });
+    connect(AccrualCodesItem, &QAction::triggered, this, [] { Form45->Open(); });
     N5 = MainMenu1->addAction(QStringLiteral("В&ыход"));
     connect(N5, &QAction::triggered, this, &TForm1::Button4Click);
     connect(N1, &QAction::triggered, this, [] { Form5->OpenReference(); });
@@ -494,6 +497,7 @@ void TForm1::CreateWindows() {
     new TForm41(this);
     new TForm43(this);
     new TForm44(this);
+    new TForm45(this);
 }
 
 void TForm1::Button5Click() { Form25->OpenFor(DateT->date()); }

@@ -9,6 +9,9 @@
 #include "core/excel/ExcelBridge.h"
 #include "core/timesheets/Accruals.h"
 #include "core/timesheets/GroupSheets.h"
+#include "core/reports/Payslips.h"
+#include "windows/ui/Cancellable.h"
+#include "windows/ui/ReportPreview.h"
 #include "windows/ui/Action.h"
 #include "windows/ui/Messages.h"
 #include "windows/ui/WaitCursor.h"
@@ -51,7 +54,15 @@ TForm30::TForm30(QWidget* parent) : ui::GroupSheetWindow(parent, QStringLiteral(
         if (row && row->indexOf(Button2) >= 0) row->insertWidget(row->indexOf(Button2), AccrualsButton);
     }
     connect(AccrualsButton, &QPushButton::clicked, this, &TForm30::AccrualsButtonClick);
-    ui::Resizable(this, 600, 640);
+    PayslipsButton = new QPushButton(QStringLiteral("Расчетные листки"), this);
+    PayslipsButton->setAutoDefault(false);
+    PayslipsButton->setToolTip(QStringLiteral("Расчетные листки за месяц: выбранного работника или всех"));
+    for (int i = 0; i < layout()->count(); ++i) {
+        auto* row = qobject_cast<QBoxLayout*>(layout()->itemAt(i)->layout());
+        if (row && row->indexOf(AccrualsButton) >= 0) row->insertWidget(row->indexOf(AccrualsButton) + 1, PayslipsButton);
+    }
+    connect(PayslipsButton, &QPushButton::clicked, this, &TForm30::PayslipsButtonClick);
+    ui::Resizable(this, 700, 640);
 }
 
 TForm30::~TForm30() {
@@ -90,6 +101,29 @@ void TForm30::AccrualsButtonClick() {
     wait.restore();
     app::ShowMessage(QStringLiteral("Начисления за %1 записаны:\n%2").arg(m.title(), written.join(QLatin1Char('\n'))),
                      QStringLiteral("Начисления для бухгалтерии"), app::MB_OK | app::MB_ICONINFORMATION);
+}
+
+void TForm30::PayslipsButtonClick() {
+    const timesheets::SheetMonth m = m_shown ? *m_shown : Month();
+    if (!m.isValid()) return;
+    std::optional<qint64> worker;
+    const QModelIndex current = DBGridEh1->currentIndex();
+    const ui::GroupedModel* model = DBGridEh1->gridModel();
+    if (current.isValid() && model->rowKind(current.row()) == ui::GroupedModel::RowKind::Record) {
+        const int recNo = model->recNoAt(current.row());
+        if (const std::optional<monthclose::Request> r = ExplainRequestAt(recNo)) {
+            const QString fio = H_Tabel->fieldAt(recNo, QStringLiteral("fio")).asString().trimmed();
+            const int answer = app::ShowMessage(
+                QStringLiteral("Расчетный листок только для %1?\n«Нет» — листки всех работников за %2.").arg(fio, m.title()),
+                QStringLiteral("Расчетные листки"), app::MB_YESNO | app::MB_ICONQUESTION);
+            if (answer == app::IDYES) worker = r->worker;
+        }
+    }
+    reports::PreparedReport pages;
+    if (!ui::RunCancellable(this, QStringLiteral("Расчетные листки за %1…").arg(m.title()), DataModule6->ADO_DB,
+                            [&](db::Connection& conn) { pages = reports::PreparePayslips(reports::ComputePayslips(conn, m, worker)); }))
+        return;
+    ui::ShowReportPreview(pages, this);
 }
 
 std::optional<monthclose::Request> TForm30::ExplainRequestAt(int recNo) const {

@@ -20,10 +20,15 @@ public:
 
     db::Dataset* H_Tabel;
     QPushButton* AccrualsButton;  // "Начисления": the month's accruals for accounting, CSV and workbook
+    QPushButton* PayslipsButton;  // "Расчетные листки": the month's payslips in the print preview
 
     // Writes the accruals of the month shown (else the chosen one) into the export folder as
     // "Начисления MM.YYYY.csv" and ".xlsx" and tells where they are.
     void AccrualsButtonClick();
+
+    // The payslips of the month shown: of the selected row's worker when the user wants only his
+    // (asked), else of every worker; prepared on a connection of their own (cancellable), then previewed.
+    void PayslipsButtonClick();
 
     // The worker's money of the row's group (recNo 1-based); none without rows.
     std::optional<monthclose::Request> ExplainRequestAt(int recNo) const;
