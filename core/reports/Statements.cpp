@@ -11,8 +11,7 @@ QString Lines(const QStringList& lines) { return lines.join(QLatin1Char('\n')); 
 
 // The entry's worker in cmn_contractor.person: entries keep the person's code. A code that is not
 // a number (an ERP may hold such) matches no entry instead of failing the whole report.
-const QString kPersonOfEntry =
-    QStringLiteral("smena.w_id=(case when person.s_code ~ '^-?[0-9]{1,9}$' then person.s_code::integer end)");
+const QString kPersonOfEntry = QStringLiteral("smena.w_id=") + db::PersonCodeId(QStringLiteral("person.s_code"));
 
 // Piecework money of a group of entries.
 const QString kMoney = QStringLiteral("sum(%1)").arg(db::EntryMoney(QStringLiteral("smena")));
