@@ -108,12 +108,18 @@ QString Products() {
 }
 
 // All pieces (defects included), defects, boxes of all pieces and the money of the good ones per
-// product name, operation kind, product kind and colour.
+// product name, operation kind, product kind and colour. A pay entry (a team helper's share, a helper's,
+// painting operator's or hanging pay) makes no pieces: it counts 0 pieces, defects and boxes, and its
+// money stays with the product it was paid for, on the line of its own operation kind.
 QString ProductsDetail() {
+    const QString output = QStringLiteral("case when %1 then 0 else smena.%2 end")
+                               .arg(db::CodeTest(QStringLiteral("smena.o_id"), db::kPayOperations));
     return Lines({
-        QStringLiteral("select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(smena.kol_vo)::numeric as kolvo, "
-                       "sum(smena.brak) as brk, ") +
-            kMoney + QStringLiteral(" as summa, smena.color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass"),
+        QStringLiteral("select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(%1)::numeric as kolvo, "
+                       "sum(%2) as brk, ")
+                .arg(output.arg(QStringLiteral("kol_vo")), output.arg(QStringLiteral("brak"))) +
+            kMoney + QStringLiteral(" as summa, smena.color, round((izdel.massa*sum(%1))::numeric,2) as mass")
+                         .arg(output.arg(QStringLiteral("kol_vo"))),
         QStringLiteral("from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper"),
         QStringLiteral("where smena.o_id=oper.id and smena.i_id=izdel.id and oper.vid=vid_oper.id"),
         QStringLiteral("and smena.data<:data2 and smena.data>=:data1"),
