@@ -94,13 +94,17 @@ QString WorkersDetail() {
     });
 }
 
-// Good pieces and boxes per nomenclature name, colour, product kind and operation kind.
+// A pay entry (a team helper's share, a helper's, painting operator's or hanging pay): money, no output.
+const QString kNotPay = QStringLiteral("not ") + db::CodeTest(QStringLiteral("smena.o_id"), db::kPayOperations);
+
+// Good pieces and boxes per nomenclature name, colour, product kind and operation kind; pay entries
+// make no pieces and are left out.
 QString Products() {
     return Lines({
         QStringLiteral("select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, oper.naimen, smena.color, "
                        "round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass"),
         QStringLiteral("from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper"),
-        QStringLiteral("where izdel.id=smena.i_id and vid_oper.id=oper.vid"),
+        QStringLiteral("where izdel.id=smena.i_id and vid_oper.id=oper.vid and ") + kNotPay,
         QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1"),
         QStringLiteral("group by izdel.nom, smena.color, oper.naimen, vid_oper.vid, izdel.massa"),
         QStringLiteral("order by izdel.nom, oper.naimen, vid_oper.vid, smena.color, izdel.massa"),
@@ -140,13 +144,16 @@ QString HourTotals() {
 
 QString ProductList() {
     return QStringLiteral(
-        "select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, oper.naimen, color, "
-        "izdel.massa*sum(smena.kol_vo-smena.brak) as mass\n"
-        "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper\n"
-        "where izdel.id=smena.i_id and vid_oper.id=oper.vid\n"
-        "and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1\n"
-        // within a name the rows come in a fixed order, so that two exports of one period agree
-        "group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom, color, oper.naimen, vid_oper.vid, izdel.massa");
+               "select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, oper.naimen, color, "
+               "izdel.massa*sum(smena.kol_vo-smena.brak) as mass\n"
+               "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper\n"
+               "where izdel.id=smena.i_id and vid_oper.id=oper.vid and ") +
+           kNotPay +
+           QStringLiteral(
+               "\nand oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1\n"
+               // pay entries make no pieces; within a name the rows come in a fixed order, so that two
+               // exports of one period agree
+               "group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom, color, oper.naimen, vid_oper.vid, izdel.massa");
 }
 }  // namespace
 
