@@ -599,6 +599,33 @@ private slots:
         QTEST(text(f.total), "total");
     }
 
+    // The sheet by shifts: each shift's money per hour is the money of its own entries over its own hours
+    // (a worker with money in two shifts must not carry the other shift's money), the month's money of
+    // all his entries stands beside it, and a shift without hours shows 0 instead of dividing by zero.
+    void shiftMoneyPerHour() {
+        const int a = m_workers[0], b = m_workers[1];
+        const QDate first = kDecember.first(), second = first.addDays(1);
+        InsertEntries({EntryValues(a, first, 1, 5, 10, 0, "2"),     // shift 1: 20 + 10 in 8 h
+                       EntryValues(a, second, 1, 3, 10, 0, "1"),
+                       EntryValues(a, first, 2, 4, 10, 0, "10"),    // shift 2: 100 in 4 h
+                       EntryValues(b, first, 3, 0, 10, 0, "1")});   // shift 3: 10 in no hours
+        Rebuild(kDecember);
+        QMap<QString, QString> shown;  // "worker/shift" -> "hours|per hour|month money"
+        for (int smena = 1; smena <= 3; ++smena) {
+            db::Dataset q(Conn());
+            BindShiftSheet(q, smena, kDecember);
+            q.open();
+            for (q.first(); !q.eof(); q.next())
+                shown[QStringLiteral("%1/%2").arg(q.field("w_id").asInt64()).arg(smena)] =
+                    QStringList{q.field("summ").raw().toString(), db::Decimal::Of(q.field("average_price")).toString(),
+                                db::Decimal::Of(q.field("cena_all")).toString()}.join('|');
+        }
+        const QMap<QString, QString> expected{{QStringLiteral("%1/1").arg(a), QStringLiteral("8|3.75|130")},
+                                              {QStringLiteral("%1/2").arg(a), QStringLiteral("4|25|130")},
+                                              {QStringLiteral("%1/3").arg(b), QStringLiteral("0|0|10")}};
+        QCOMPARE(shown, expected);
+    }
+
     void exports_data() {
         QTest::addColumn<int>("sheet");  // 0: the sheet by shifts; else the monthly sheet's mode
         QTest::addColumn<SheetMonth>("month");
