@@ -21,8 +21,9 @@ widths = {k: d.width for k, d in ws.column_dimensions.items() if d.customWidth}
 fit = ws.sheet_properties.pageSetUpPr
 page = {"orientation": str(ws.page_setup.orientation or ""), "paperSize": str(ws.page_setup.paperSize or ""),
         "fitToPage": str(bool(fit is not None and fit.fitToPage)).lower(),
-        "fitToWidth": str(ws.page_setup.fitToWidth if ws.page_setup.fitToWidth is not None else ""),
-        "fitToHeight": str(ws.page_setup.fitToHeight if ws.page_setup.fitToHeight is not None else ""),
+        # an attribute left out of the file means its default, 1 page
+        "fitToWidth": str(ws.page_setup.fitToWidth if ws.page_setup.fitToWidth is not None else 1),
+        "fitToHeight": str(ws.page_setup.fitToHeight if ws.page_setup.fitToHeight is not None else 1),
         "titleRows": str(ws.print_title_rows or ""), "merged": str(len(ws.merged_cells.ranges))}
 print(json.dumps({"sheets": wb.sheetnames, "cells": cells, "widths": widths, "maxRow": ws.max_row, "page": page}))
 )PY";
