@@ -261,6 +261,13 @@ void SetColumnWidth(ExcelRef& xl, int sheet, int firstColumn, int lastColumn, do
     for (int c = firstColumn; c <= lastColumn; ++c) xl.m_fixed[{sheet - 1, c - 1}] = width;
 }
 
+void SetRowHeight(ExcelRef& xl, int sheet, int row, double height) {
+    const QString detail = QStringLiteral("Ошибка высоты строки: лист %1, строка %2").arg(sheet).arg(row);
+    lxw_worksheet* ws = xl.sheet(sheet, detail);
+    if (row < 1 || row > LXW_ROW_MAX || worksheet_set_row(ws, lxw_row_t(row - 1), height, nullptr) != LXW_NO_ERROR)
+        throw db::Refused(detail, QString(), QStringLiteral("Ошибка Microsoft Excel"));
+}
+
 void MergeCells(ExcelRef& xl, int sheet, int firstColumn, int firstRow, int lastColumn, int lastRow, const QString& text,
                 const CellFlags& flags) {
     const QString detail = QStringLiteral("Ошибка при записи: лист %1, столбцы %2–%3, строки %4–%5")

@@ -50,6 +50,7 @@ private:
     friend void ExcelOpen(ExcelRef&, const QString&, const QString&);
     friend void SetPageSetup(ExcelRef&, int, const PageSetup&);
     friend void SetColumnWidth(ExcelRef&, int, int, int, double);
+    friend void SetRowHeight(ExcelRef&, int, int, double);
     friend void WriteBlank(ExcelRef&, int, int, int, const CellFlags&);
     friend void MergeCells(ExcelRef&, int, int, int, int, int, const QString&, const CellFlags&);
     friend void ExcelVisible(int, ExcelRef&);
@@ -83,6 +84,8 @@ QString SheetName(const QString& text);
 void SetPageSetup(ExcelRef& xl, int sheet, const PageSetup& setup);
 // Sets a column's width (counted from 1) in the spreadsheet's character units; it wins over fitting.
 void SetColumnWidth(ExcelRef& xl, int sheet, int firstColumn, int lastColumn, double width);
+// Sets a row's height (counted from 1) in points.
+void SetRowHeight(ExcelRef& xl, int sheet, int row, double height);
 // One text over a merged block of cells (columns and rows counted from 1), in the flags' format; the
 // text is written as text, or as a number when it reads as one and asText is not set.
 void MergeCells(ExcelRef& xl, int sheet, int firstColumn, int firstRow, int lastColumn, int lastRow, const QString& text,

@@ -20,12 +20,12 @@ QStringList Columns() {
     return c;
 }
 
-// Vertical rules of the table over a band's height.
-void Rules(Band& b, double height) {
-    for (double x : {kNoX, kNameX, kNumX, kHalfX, kDaysX, kHoursX, kAbsX, kAbsX + kAbsCodeW, kRight})
-        b.vline(x, 0, height).width(0.2);
-    for (int i = 1; i < 16; ++i) b.vline(kDayX + i * kDayW, 0, height).width(0.1);
-    b.vline(kDayX, 0, height).width(0.2);
+// Vertical rules of the table over a band's height; those between the days and under the shared
+// headings start at dayTop.
+void Rules(Band& b, double height, double dayTop = 0) {
+    for (double x : {kNoX, kNameX, kNumX, kDayX, kHalfX, kDaysX, kAbsX, kRight}) b.vline(x, 0, height).width(0.2);
+    for (int i = 1; i < 16; ++i) b.vline(kDayX + i * kDayW, dayTop, height - dayTop).width(0.1);
+    for (double x : {kHoursX, kAbsX + kAbsCodeW}) b.vline(x, dayTop, height - dayTop).width(0.2);
 }
 }  // namespace
 
@@ -63,7 +63,9 @@ ReportDefinition T13Definition(const timesheets::T13Form& form) {
         head.label(kDayX + i * kDayW, 4, kDayW, 4, i < 15 ? QString::number(i + 1) : QStringLiteral("X")).center().size(7);
         head.label(kDayX + i * kDayW, 8, kDayW, 4, QString::number(i + 16)).center().size(7);
     }
-    head.label(kHalfX, 0, kHalfW, kHead, QStringLiteral("За половину\nмесяца\nдни / часы")).center().size(6);
+    head.label(kHalfX, 0, kHalfW, 4, QStringLiteral("Полмесяца")).center().size(6);
+    head.label(kHalfX, 4, kHalfW, 4, QStringLiteral("I, II")).center().size(6);
+    head.label(kHalfX, 8, kHalfW, 4, QStringLiteral("дни / часы")).center().size(6);
     head.label(kDaysX, 0, kDaysW + kHoursW, 4, QStringLiteral("За месяц")).center().size(7);
     head.hline(kDaysX, 4, kDaysW + kHoursW).width(0.1);
     head.label(kDaysX, 4, kDaysW, 8, QStringLiteral("дни")).center().size(7);
@@ -72,7 +74,7 @@ ReportDefinition T13Definition(const timesheets::T13Form& form) {
     head.hline(kAbsX, 4, kAbsCodeW + kAbsDaysW).width(0.1);
     head.label(kAbsX, 4, kAbsCodeW, 8, QStringLiteral("код")).center().size(7);
     head.label(kAbsX + kAbsCodeW, 4, kAbsDaysW, 8, QStringLiteral("дни (часы)")).center().size(7);
-    Rules(head, kHead);
+    Rules(head, kHead, 4);
     head.hline(0, kHead, kRight).width(0.2);
 
     Band& line = def.detail();

@@ -29,7 +29,9 @@ void PutMoney(excel::ExcelRef& xl, int column, int row, const QString& text) {
 // A month sheet prints landscape on one page wide, its title and heading rows on every page, the day
 // columns narrow.
 void OpenPrintable(excel::ExcelRef& xl, const QString& base, int firstDayColumn) {
-    excel::ExcelOpen(xl, base, base);
+    QString sheet = base;
+    if (sheet.size() > 31) sheet.remove(QStringLiteral("Табель "));  // a sheet's name holds 31 characters
+    excel::ExcelOpen(xl, base, sheet);
     excel::SetPageSetup(xl, 1, {true, true, 1, 2});
     excel::SetColumnWidth(xl, 1, firstDayColumn, firstDayColumn + 30, 4.5);
 }

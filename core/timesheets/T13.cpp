@@ -204,6 +204,7 @@ void WriteT13(const T13Form& form, excel::ExcelRef& xl) {
         row += 3;
     }
 
+    excel::SetRowHeight(xl, 1, kHeadFirst, 48);  // the wrapped headings
     excel::SetColumnWidth(xl, 1, kColNo, kColNo, 4);
     excel::SetColumnWidth(xl, 1, kColName, kColName, 30);
     excel::SetColumnWidth(xl, 1, kColNumber, kColNumber, 9);
