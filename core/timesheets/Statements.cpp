@@ -311,6 +311,16 @@ Statements::Statements()
       updateAccrualColumn(add("timesheets.update_accrual_column",
                               QStringLiteral("update accounts_dep.accrual_columns set title=:title, position=:position "
                                              "where field=:field"))),
+      t13Rows(add("timesheets.t13_rows",
+                  QStringLiteral("select p.id, trim(p.fio) as fio, coalesce(nullif(trim(e.s_code), ''), p.id::text) as tab_no, "
+                                 "trim(p.s_staffpos_hl) as post, h.smena, h.i_night, ") +
+                      Days("h.d%1", QStringLiteral(", ")) +
+                      QStringLiteral(" from accounts_dep.h_tabel h join accounts_dep.person p on p.id = h.w_id "
+                                     "left join cmn_contractor.person e on e.id = p.id "
+                                     "where h.month = :mnth and h.year = :yea order by fio, p.id, h.id"))),
+      t13Organisation(add("timesheets.t13_organisation",
+                          QStringLiteral("select s_caption from cmn_department.department where id_parent is null "
+                                         "order by id limit 1"))),
       deleteShiftRows(add("timesheets.delete_shift_rows",
                           QStringLiteral("delete from accounts_dep.h_tabel where smena>0 and month=:month and year=:year"))),
       shiftRows(add("timesheets.shift_rows", ShiftRows())),

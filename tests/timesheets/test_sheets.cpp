@@ -23,6 +23,7 @@
 #include "core/timesheets/MonthSheet.h"
 #include "core/timesheets/Rebuild.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -664,6 +665,16 @@ private slots:
         QCOMPARE(title.value.toString(), month.title());
         QVERIFY(title.bold);
         QCOMPARE(title.format, "@");
+        // it prints: named after the sheet and its month, landscape one page wide, title and headings on
+        // every page, narrow day columns
+        QCOMPARE(wb.sheetNames().size(), 1);
+        QVERIFY2(wb.sheetNames().constFirst().endsWith(month.title()), qPrintable(wb.sheetNames().constFirst()));
+        QVERIFY(QFileInfo(xl.filePath()).fileName().contains(month.title()));
+        QCOMPARE(wb.page("orientation"), "landscape");
+        QCOMPARE(wb.page("fitToWidth"), "1");
+        QCOMPARE(wb.page("fitToHeight"), "0");
+        QCOMPARE(wb.page("titleRows"), "$1:$2");
+        QVERIFY(wb.width(Workbook::CellRef(sheet == 0 ? 2 : 3, 1).chopped(1)) < 6);
         // the headers: texts in text format, the day numbers as numbers, all bold; every day up to 31
         const int firstDay = sheet == 0 ? 2 : 3;
         QStringList headers(sheet == 0 ? 33 : 36);
@@ -697,7 +708,8 @@ private slots:
                 ++cells;
                 QVERIFY(!cell.bold);
                 const bool text = c == 1 || (c == 2 && sheet != 0);
-                QCOMPARE(cell.format, text ? "@" : "General");
+                const bool money = sheet != 0 && (c == 35 || c == 36);  // "Итого (р.)", "Час (р.)"
+                QCOMPARE(cell.format, text ? QString("@") : money ? QString::fromLatin1(excel::kMoneyFormat) : QString("General"));
                 if (!text) QCOMPARE(cell.type, "n");
             }
             actual << l;
