@@ -13,6 +13,7 @@
 #include "core/timesheets/MonthSheet.h"
 #include "core/timesheets/Rebuild.h"
 #include "core/timesheets/SheetMonth.h"
+#include "core/timesheets/T13.h"
 #include "windows/ui/Messages.h"
 #include "core/setup/Upgrade.h"
 #include "core/setup/Accounts.h"
@@ -23,6 +24,7 @@
 #include "core/reports/Payslips.h"
 #include "core/reports/ReportPainter.h"
 #include "core/reports/TimesheetReport.h"
+#include "core/reports/T13Report.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -40,7 +42,7 @@ namespace app {
 namespace {
 const QStringList kSheets{QStringLiteral("shifts"),  QStringLiteral("piecework"), QStringLiteral("maintenance"),
                           QStringLiteral("average"), QStringLiteral("general"),   QStringLiteral("salary"),
-                          QStringLiteral("groups-maintenance"), QStringLiteral("groups-average")};
+                          QStringLiteral("groups-maintenance"), QStringLiteral("groups-average"), QStringLiteral("t13")};
 const QStringList kRebuilds{QStringLiteral("shifts"), QStringLiteral("hours")};
 const QStringList kReports{QStringLiteral("workers"), QStringLiteral("workers-detail"), QStringLiteral("products"),
                            QStringLiteral("products-detail")};
@@ -104,6 +106,7 @@ int ExportTo(db::Connection& conn, const QString& sheet, const timesheets::Sheet
         else if (sheet == QLatin1String("salary")) timesheets::ExportSalarySheet(conn, m, xl, quiet);
         else if (sheet == QLatin1String("groups-maintenance")) timesheets::ExportGroupSheet(conn, timesheets::kGroupsMaintenance, m, xl, quiet);
         else if (sheet == QLatin1String("groups-average")) timesheets::ExportGroupSheet(conn, timesheets::kGroupsAverage, m, xl, quiet);
+        else if (sheet == QLatin1String("t13")) timesheets::ExportT13(conn, m, xl);
     } catch (const db::Refused& r) {
         Err(QStringLiteral("книга не записана: ") + r.text());
         return ExitFailed;
@@ -260,9 +263,10 @@ CommandLine ParseCommandLine(const QStringList& args) {
         } else if (a == QLatin1String("--upgrade-db")) {
             if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
             cl.mode = CommandLine::Mode::UpgradeDb;
-        } else if (a == QLatin1String("--print-timesheet")) {
+        } else if (a == QLatin1String("--print-timesheet") || a == QLatin1String("--print-t13")) {
             if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
             cl.mode = CommandLine::Mode::PrintTimesheet;
+            if (a == QLatin1String("--print-t13")) cl.what = QStringLiteral("t13");
         } else if (a == QLatin1String("--payslips")) {
             if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
             cl.mode = CommandLine::Mode::Payslips;
@@ -431,7 +435,7 @@ QString HelpText() {
         "  tabel --export <табель> --month M --year Y --out ФАЙЛ.xlsx [<база> <сервер>]\n"
         "      табель за месяц в книгу Excel; <табель>: shifts (по сменам), piecework (сделка),\n"
         "      maintenance (хоз. работы), average (ср. сдельная), general (общий), salary (общий ЗП),\n"
-        "      groups-maintenance, groups-average (по номенклатурным группам)\n"
+        "      groups-maintenance, groups-average (по номенклатурным группам), t13 (форма Т-13)\n"
         "  tabel --export accruals --month M --year Y --out ФАЙЛ.csv|ФАЙЛ.xlsx [<база> <сервер>]\n"
         "  tabel --export accruals --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ --out ФАЙЛ.csv|ФАЙЛ.xlsx [<база> <сервер>]\n"
         "      начисления для бухгалтерии: по работнику и виду начисления дни, часы и сумма, итог сходится\n"
@@ -446,6 +450,8 @@ QString HelpText() {
         "  tabel --payslips --month M --year Y [--worker ID] --out ФАЙЛ.pdf [<база> <сервер>]\n"
         "      расчетные листки за месяц в PDF: по каждому работнику общего табеля ЗП (или одному) дни и часы,\n"
         "      начисления по видам, сумма месяца и суммы по дням\n"
+        "  tabel --print-t13 --month M --year Y --out ФАЙЛ.pdf [<база> <сервер>]\n"
+        "      табель учёта рабочего времени по форме Т-13 в PDF\n"
         "  tabel --check --month M --year Y [<база> <сервер>]\n"
         "      проверка месяца перед расчётом: список находок в stdout; код 0, только если ничего не найдено\n"
         "  tabel --close --month M --year Y [--force] [<база> <сервер>]\n"
@@ -617,12 +623,13 @@ int RunCommandLine(const CommandLine& cl) {
         }
         if (cl.mode == CommandLine::Mode::PrintTimesheet)
             return WritePdfTo(cl.out, [&](const QString& path) {
-                reports::PrintTimesheetPdf(monthReader(), month, path);
+                if (cl.what == QLatin1String("t13")) reports::PrintT13Pdf(monthReader(), month, path);
+                else reports::PrintTimesheetPdf(monthReader(), month, path);
             });
         if (cl.mode == CommandLine::Mode::Payslips) {
             reports::Payslips slips;
             try {
-                slips = reports::ComputePayslips(conn, month, cl.worker ? std::optional<qint64>(cl.worker) : std::nullopt);
+                slips = reports::ComputePayslips(monthReader(), month, cl.worker ? std::optional<qint64>(cl.worker) : std::nullopt);
             } catch (const db::Refused& r) {
                 Err(QStringLiteral("расчетные листки не записаны: ") + r.text());
                 return ExitFailed;

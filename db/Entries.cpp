@@ -16,4 +16,8 @@ QString NaimenCase() {
     return QStringLiteral("(CASE naimen WHEN 0 THEN %1 ELSE %2 END)").arg(QuoteText(NaimenText(0)), QuoteText(NaimenText(1)));
 }
 
+QString PersonCodeId(const QString& column) {
+    return QStringLiteral("(case when %1 ~ '^-?[0-9]{1,9}$' then %1::integer end)").arg(column);
+}
+
 }  // namespace db

@@ -16,4 +16,9 @@ QString NaimenText(int naimen);
 // The same in SQL, over the column naimen: "(CASE naimen WHEN 0 THEN 'Готовая продукция' ELSE 'Заготовки' END)".
 QString NaimenCase();
 
+// A person's ERP code as the worker id the entries and the time sheets keep, over the given column
+// (person.s_code): the integer when the code is one, NULL otherwise, so that a code that is not a
+// number matches no row instead of failing the whole statement.
+QString PersonCodeId(const QString& column);
+
 }  // namespace db

@@ -6,7 +6,8 @@ set -euo pipefail
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+# the program alone: the demo runs no test, and the tests are most of a full build
+"$root/scripts/build.sh" tabel
 dir=${TABEL_DEMO_DIR:-/var/tmp/tabel-demo-pg}
 sock=$("$root/scripts/pgcluster.sh" start "$dir")
 # the demo's dates run up to today, so the data is loaded anew on every start

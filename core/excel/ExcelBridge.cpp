@@ -82,23 +82,42 @@ void ExcelRef::discard() {
         if (!m_saved && !m_path.isEmpty()) QFile::remove(m_path);
     }
     m_sheets.clear();
-    for (lxw_format*& f : m_formats) f = nullptr;
+    m_formats.clear();
     m_widest.clear();
     m_fitted.clear();
+    m_fixed.clear();
     m_path.clear();
     m_saved = false;
     m_opened = false;
 }
 
-lxw_format* ExcelRef::format(bool asText, bool bold) {
-    lxw_format*& f = m_formats[(asText ? 2 : 0) + (bold ? 1 : 0)];
+const char* const kMoneyFormat = "#,##0.00";
+
+lxw_format* ExcelRef::format(const CellFlags& flags) {
+    const int key = (flags.asText ? 1 : 0) | (flags.bold ? 2 : 0) | (flags.money ? 4 : 0) | (flags.border ? 8 : 0) |
+                    (flags.centred ? 16 : 0);
+    lxw_format*& f = m_formats[key];
     if (!f) {
         f = workbook_add_format(m_wb);
         if (!f) return nullptr;
-        if (asText) format_set_num_format(f, "@");
-        if (bold) format_set_bold(f);
+        if (flags.asText) format_set_num_format(f, "@");
+        else if (flags.money) format_set_num_format(f, kMoneyFormat);
+        if (flags.bold) format_set_bold(f);
+        if (flags.border) format_set_border(f, LXW_BORDER_THIN);
+        if (flags.centred) {
+            format_set_align(f, LXW_ALIGN_CENTER);
+            format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+            format_set_text_wrap(f);
+        }
     }
     return f;
+}
+
+lxw_worksheet* ExcelRef::sheet(int sheet, const QString& detail) const {
+    // a saved workbook is closed: its sheets can no longer be reached
+    if (!m_wb || sheet < 1 || sheet > int(m_sheets.size()))
+        throw db::Refused(detail, QString(), QStringLiteral("Ошибочный номер листа Microsoft Excel"));
+    return m_sheets[size_t(sheet - 1)];
 }
 
 ExcelRef& ModuleExcel() {
@@ -135,13 +154,25 @@ OpenFileHook SetOpenFileHook(OpenFileHook hook) {
     return old;
 }
 
-void ExcelOpen(ExcelRef& xl, const QString& fileBase) {
+QString SheetName(const QString& text) {
+    static const QRegularExpression bad(QStringLiteral("[\\[\\]:*?/\\\\\\x00-\\x1f]"));
+    QString name = QString(text).replace(bad, QStringLiteral(" ")).simplified();
+    // a name may not start or end with an apostrophe
+    while (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\''))) {
+        if (name.startsWith(QLatin1Char('\''))) name.remove(0, 1);
+        else name.chop(1);
+    }
+    name = name.left(31).trimmed();
+    return name.isEmpty() ? QStringLiteral("Лист1") : name;
+}
+
+void ExcelOpen(ExcelRef& xl, const QString& fileBase, const QString& sheetName) {
     xl.discard();
     const QString dir = ExportDir();
     QString path;
     if (QDir().mkpath(dir)) path = CreateWorkbookFile(QDir(dir).absolutePath(), SafeFileBase(fileBase));
     lxw_workbook* wb = path.isEmpty() ? nullptr : workbook_new(QFile::encodeName(path).constData());
-    lxw_worksheet* ws = wb ? workbook_add_worksheet(wb, "Лист1") : nullptr;
+    lxw_worksheet* ws = wb ? workbook_add_worksheet(wb, SheetName(sheetName).toUtf8().constData()) : nullptr;
     if (!ws) {
         if (wb) lxw_workbook_free(wb);
         if (!path.isEmpty()) QFile::remove(path);
@@ -156,7 +187,8 @@ void ExcelVisible(int flag, ExcelRef& xl) {
     if (xl.isEmpty() || flag == 0) return;
     if (!xl.m_saved) {
         for (const auto& [key, width] : xl.m_fitted)
-            worksheet_set_column(xl.m_sheets[size_t(key.first)], lxw_col_t(key.second), lxw_col_t(key.second), width,
+            if (!xl.m_fixed.count(key))
+                worksheet_set_column(xl.m_sheets[size_t(key.first)], lxw_col_t(key.second), lxw_col_t(key.second), width,
                                  nullptr);
         errno = 0;
         const lxw_error err = workbook_close(xl.m_wb);  // frees the workbook in every case
@@ -173,7 +205,7 @@ void ExcelVisible(int flag, ExcelRef& xl) {
         }
         xl.m_saved = true;
         xl.m_sheets.clear();
-        for (lxw_format*& f : xl.m_formats) f = nullptr;
+        xl.m_formats.clear();
     }
     xl.m_opened = OpenHook()(xl.m_path);
 }
@@ -187,14 +219,10 @@ QString NotOpenedNotice(const ExcelRef& xl) {
 void WriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text, const CellFlags* flags) {
     if (text.isEmpty()) return;
     const QString detail = QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3").arg(sheet).arg(column).arg(row);
-    // a saved workbook is closed: its sheets can no longer be reached
-    if (!xl.m_wb || sheet < 1 || sheet > int(xl.m_sheets.size())) {
-        throw db::Refused(detail, QString(), QStringLiteral("Ошибочный номер листа Microsoft Excel"));
-    }
-    lxw_worksheet* ws = xl.m_sheets[size_t(sheet - 1)];
+    lxw_worksheet* ws = xl.sheet(sheet, detail);
     lxw_error err = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
     if (row >= 1 && row <= LXW_ROW_MAX && column >= 1 && column <= LXW_COL_MAX) {
-        lxw_format* fmt = flags ? xl.format(flags->asText, flags->bold) : nullptr;
+        lxw_format* fmt = flags ? xl.format(*flags) : nullptr;
         double number = 0;
         if (flags && !fmt) err = LXW_ERROR_MEMORY_MALLOC_FAILED;
         else if (!(flags && flags->asText) && ReadsAsNumber(text, &number))
@@ -209,6 +237,66 @@ void WriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text
     double& widest = xl.m_widest[key];
     widest = qMax(widest, TextWidth(text, flags && flags->bold));
     if (flags && flags->fitColumn) xl.m_fitted[key] = widest;
+}
+
+void SetPageSetup(ExcelRef& xl, int sheet, const PageSetup& setup) {
+    lxw_worksheet* ws = xl.sheet(sheet, QStringLiteral("Ошибка параметров страницы: лист %1").arg(sheet));
+    worksheet_set_paper(ws, 9);  // A4
+    worksheet_set_margins(ws, 0.4, 0.4, 0.5, 0.5);
+    if (setup.landscape) worksheet_set_landscape(ws);
+    else worksheet_set_portrait(ws);
+    if (setup.fitWidth) worksheet_fit_to_pages(ws, 1, 0);
+    if (setup.repeatFirstRow >= 1 && setup.repeatLastRow >= setup.repeatFirstRow &&
+        worksheet_repeat_rows(ws, lxw_row_t(setup.repeatFirstRow - 1), lxw_row_t(setup.repeatLastRow - 1)) != LXW_NO_ERROR)
+        throw db::Refused(QStringLiteral("Ошибка параметров страницы: строки %1–%2").arg(setup.repeatFirstRow).arg(setup.repeatLastRow),
+                          QString(), QStringLiteral("Ошибка Microsoft Excel"));
+}
+
+void SetColumnWidth(ExcelRef& xl, int sheet, int firstColumn, int lastColumn, double width) {
+    const QString detail = QStringLiteral("Ошибка ширины столбца: лист %1, столбцы %2–%3").arg(sheet).arg(firstColumn).arg(lastColumn);
+    lxw_worksheet* ws = xl.sheet(sheet, detail);
+    if (firstColumn < 1 || lastColumn < firstColumn || lastColumn > LXW_COL_MAX ||
+        worksheet_set_column(ws, lxw_col_t(firstColumn - 1), lxw_col_t(lastColumn - 1), width, nullptr) != LXW_NO_ERROR)
+        throw db::Refused(detail, QString(), QStringLiteral("Ошибка Microsoft Excel"));
+    for (int c = firstColumn; c <= lastColumn; ++c) xl.m_fixed[{sheet - 1, c - 1}] = width;
+}
+
+void SetRowHeight(ExcelRef& xl, int sheet, int row, double height) {
+    const QString detail = QStringLiteral("Ошибка высоты строки: лист %1, строка %2").arg(sheet).arg(row);
+    lxw_worksheet* ws = xl.sheet(sheet, detail);
+    if (row < 1 || row > LXW_ROW_MAX || worksheet_set_row(ws, lxw_row_t(row - 1), height, nullptr) != LXW_NO_ERROR)
+        throw db::Refused(detail, QString(), QStringLiteral("Ошибка Microsoft Excel"));
+}
+
+void MergeCells(ExcelRef& xl, int sheet, int firstColumn, int firstRow, int lastColumn, int lastRow, const QString& text,
+                const CellFlags& flags) {
+    const QString detail = QStringLiteral("Ошибка при записи: лист %1, столбцы %2–%3, строки %4–%5")
+                               .arg(sheet).arg(firstColumn).arg(lastColumn).arg(firstRow).arg(lastRow);
+    lxw_worksheet* ws = xl.sheet(sheet, detail);
+    lxw_format* fmt = xl.format(flags);
+    lxw_error err = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
+    if (fmt && firstRow >= 1 && firstColumn >= 1 && lastRow <= LXW_ROW_MAX && lastColumn <= LXW_COL_MAX &&
+        (lastRow > firstRow || lastColumn > firstColumn) && lastRow >= firstRow && lastColumn >= firstColumn) {
+        err = worksheet_merge_range(ws, lxw_row_t(firstRow - 1), lxw_col_t(firstColumn - 1), lxw_row_t(lastRow - 1),
+                                    lxw_col_t(lastColumn - 1), "", fmt);
+        double number = 0;
+        if (err == LXW_NO_ERROR && !text.isEmpty()) {
+            if (!flags.asText && ReadsAsNumber(text, &number))
+                err = worksheet_write_number(ws, lxw_row_t(firstRow - 1), lxw_col_t(firstColumn - 1), number, fmt);
+            else
+                err = worksheet_write_string(ws, lxw_row_t(firstRow - 1), lxw_col_t(firstColumn - 1), text.toUtf8().constData(), fmt);
+        }
+    }
+    if (err != LXW_NO_ERROR) throw db::Refused(detail, QString(), QStringLiteral("Ошибка Microsoft Excel"));
+}
+
+void WriteBlank(ExcelRef& xl, int sheet, int column, int row, const CellFlags& flags) {
+    const QString detail = QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3").arg(sheet).arg(column).arg(row);
+    lxw_worksheet* ws = xl.sheet(sheet, detail);
+    lxw_format* fmt = xl.format(flags);
+    if (!fmt || row < 1 || row > LXW_ROW_MAX || column < 1 || column > LXW_COL_MAX ||
+        worksheet_write_blank(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), fmt) != LXW_NO_ERROR)
+        throw db::Refused(detail, QString(), QStringLiteral("Ошибка Microsoft Excel"));
 }
 
 void ExcelWriteCell(int sheet, int column, int row, const QString& text) {

@@ -17,6 +17,17 @@ namespace excel {
 // The long form's flags.
 struct CellFlags {
     bool asText = false, fitColumn = false, bold = false;
+    // Opt-in looks for printed workbooks: a number cell shown as money (grouped thousands, two
+    // decimals), a thin border around the cell, text centred and wrapped.
+    bool money = false, border = false, centred = false;
+};
+
+// How a sheet prints: landscape, fitted to one page wide (any number of pages tall), and the rows
+// (counted from 1; 0 for none) repeated at the top of every printed page. A4 paper, narrow margins.
+struct PageSetup {
+    bool landscape = true;
+    bool fitWidth = true;
+    int repeatFirstRow = 0, repeatLastRow = 0;
 };
 
 // The "Excel reference": one workbook being filled. Empty until ExcelOpen succeeds; each ExcelOpen
@@ -36,28 +47,53 @@ public:
     bool opened() const { return m_opened; }
 
 private:
-    friend void ExcelOpen(ExcelRef&, const QString&);
+    friend void ExcelOpen(ExcelRef&, const QString&, const QString&);
+    friend void SetPageSetup(ExcelRef&, int, const PageSetup&);
+    friend void SetColumnWidth(ExcelRef&, int, int, int, double);
+    friend void SetRowHeight(ExcelRef&, int, int, double);
+    friend void WriteBlank(ExcelRef&, int, int, int, const CellFlags&);
+    friend void MergeCells(ExcelRef&, int, int, int, int, int, const QString&, const CellFlags&);
     friend void ExcelVisible(int, ExcelRef&);
     friend void WriteCell(ExcelRef&, int, int, int, const QString&, const CellFlags*);
     void discard();
-    lxw_format* format(bool asText, bool bold);
+    lxw_format* format(const CellFlags& flags);
+    lxw_worksheet* sheet(int sheet, const QString& detail) const;
 
     QString m_path;
     lxw_workbook* m_wb = nullptr;
     std::vector<lxw_worksheet*> m_sheets;
-    lxw_format* m_formats[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::map<int, lxw_format*> m_formats;  // by the flags' bits
     bool m_saved = false;
     bool m_opened = false;
     // per sheet index and 0-based column: the widest text written so far, and the width fitted to
-    std::map<std::pair<int, int>, double> m_widest, m_fitted;
+    std::map<std::pair<int, int>, double> m_widest, m_fitted, m_fixed;
 };
 
 // The reference shared by the reports window and the price list (the short form writes to it).
 ExcelRef& ModuleExcel();
 
 // Starts a new workbook (one sheet) in a new file of the export folder, named after fileBase and the
-// time. On failure refuses with "Ошибка открытия файла Microsoft Excel." and the reference stays empty.
-void ExcelOpen(ExcelRef& xl, const QString& fileBase = QString());
+// time. The sheet is named sheetName (made fit for a sheet name: at most 31 characters, none of
+// []:*?/\), else "Лист1". On failure refuses with "Ошибка открытия файла Microsoft Excel." and the
+// reference stays empty.
+void ExcelOpen(ExcelRef& xl, const QString& fileBase = QString(), const QString& sheetName = QString());
+// A text made fit to name a sheet: the characters a sheet name cannot hold become blanks, at most 31
+// characters; an empty text gives "Лист1".
+QString SheetName(const QString& text);
+// Sets how the sheet prints (see PageSetup). Refused for a sheet the workbook does not have.
+void SetPageSetup(ExcelRef& xl, int sheet, const PageSetup& setup);
+// Sets a column's width (counted from 1) in the spreadsheet's character units; it wins over fitting.
+void SetColumnWidth(ExcelRef& xl, int sheet, int firstColumn, int lastColumn, double width);
+// Sets a row's height (counted from 1) in points.
+void SetRowHeight(ExcelRef& xl, int sheet, int row, double height);
+// One text over a merged block of cells (columns and rows counted from 1), in the flags' format; the
+// text is written as text, or as a number when it reads as one and asText is not set.
+void MergeCells(ExcelRef& xl, int sheet, int firstColumn, int firstRow, int lastColumn, int lastRow, const QString& text,
+                const CellFlags& flags);
+// An empty cell in the flags' format (a border of a table's empty cell).
+void WriteBlank(ExcelRef& xl, int sheet, int column, int row, const CellFlags& flags);
+// The number format of money cells: grouped thousands, two decimals.
+extern const char* const kMoneyFormat;
 // 0 keeps the workbook hidden (nothing to do while filling); 1 saves it and opens it with the desktop's
 // spreadsheet program (opened() tells whether one took it). A failed save is refused, and neither the
 // broken file nor the workbook stays.

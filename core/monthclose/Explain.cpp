@@ -479,7 +479,9 @@ void WriteText(const Explanation& e, QTextStream& out) {
 }
 
 void WriteWorkbook(const Explanation& e, excel::ExcelRef& xl) {
-    excel::ExcelOpen(xl, QStringLiteral("Из чего сложилось ") + e.request.month.title());
+    const QString name = QStringLiteral("Из чего сложилось ") + e.request.month.title();
+    excel::ExcelOpen(xl, name, name);
+    excel::SetPageSetup(xl, 1, {true, true, 1, 2});
     excel::ExcelVisible(0, xl);
     const auto put = [&xl](int column, int row, const QString& text, bool asText, bool bold) {
         excel::ExcelWriteCell(1, column, row, text, asText, true, bold, xl);

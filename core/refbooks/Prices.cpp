@@ -74,7 +74,8 @@ void ExportPriceList(db::Connection& conn, excel::ExcelRef& xl) {
     db::Dataset q(conn);
     q.setSql(PriceListExportSql());
     q.open();
-    excel::ExcelOpen(xl, QStringLiteral("Цены"));
+    excel::ExcelOpen(xl, QStringLiteral("Цены"), QStringLiteral("Цены"));
+    excel::SetPageSetup(xl, 1, {true, true, 1, 1});
     // every cell as the short form would write it (no as-text, regular font), with the columns fitted
     // so that names show whole
     const auto put = [&xl](int column, int row, const QString& text) {

@@ -125,6 +125,13 @@ public:
         check(def.m_detail, QStringLiteral("detail"));
         check(def.m_reportFooter, QStringLiteral("report-footer"));
         check(def.m_pageFooter, QStringLiteral("page-footer"));
+        check(def.m_pageHeader, QStringLiteral("page-header"));
+        // a continued page starts below its header; every band must fit there too
+        std::vector<const Band*> bands{&def.m_reportHeader, &def.m_detail, &def.m_reportFooter};
+        for (const Group& g : def.m_groups) bands.insert(bands.end(), {&g.header, &g.footer});
+        const int continued = m_footerTop - m_bodyTop - def.m_pageHeader.m_height;
+        for (const Band* b : bands)
+            if (b->m_height > continued) throw ReportError(QStringLiteral("Отчет: полоса выше страницы под заголовком страницы"));
     }
 
     PreparedReport run() {
@@ -238,7 +245,7 @@ private:
 
     // Starts a new page unless the height fits below the last band (or the page is still empty).
     void room(int height) {
-        if (m_y + height > m_footerTop && m_y > m_bodyTop && height <= m_footerTop - m_bodyTop) {
+        if (m_y + height > m_footerTop && m_y > m_pageTop && height <= m_footerTop - m_pageTop) {
             finishPage();
             startPage();
         }
@@ -291,6 +298,12 @@ private:
         p.number = m_out.pageCount() + 1;
         m_out.pages.push_back(std::move(p));
         m_y = m_bodyTop;
+        const Band& h = m_def.m_pageHeader;
+        if (m_out.pageCount() > 1 && (h.m_height > 0 || !h.m_items.empty())) {
+            place(h, QStringLiteral("page-header"), m_lastRow, m_y);
+            m_y += h.m_height;
+        }
+        m_pageTop = m_y;  // where the page's own bands start
     }
 
     void finishPage() {
@@ -303,7 +316,7 @@ private:
     PreparedReport m_out;
     QString m_point;
     std::map<const Band*, std::vector<Decimal>> m_sums;
-    int m_bodyTop = 0, m_footerTop = 0;
+    int m_bodyTop = 0, m_footerTop = 0, m_pageTop = 0;
     int m_y = 0;
     int m_lastRow = -1;
 };

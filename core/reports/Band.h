@@ -9,6 +9,8 @@
 //   detail            once per row
 //   group footers     after the group's last row, inner groups first (with that last row)
 //   report footer     once, at the end (with the last row, if any)
+//   page header       at the top of every page after the first (the column headings a continued page
+//                     repeats; the first page has them in the report header); none by default
 //   page footer       at the bottom of every page; by default the page number at the right edge
 // A report without rows still prints its report header, report footer and page footer.
 //
@@ -184,11 +186,13 @@ public:
     Band& reportFooter() { return m_reportFooter; }
     // Comes with the page number at the right edge (6 mm high); may be changed or emptied.
     Band& pageFooter() { return m_pageFooter; }
+    // Empty unless set: printed at the top of every page but the first, with the row printed last.
+    Band& pageHeader() { return m_pageHeader; }
 
 private:
     friend class Layout;
     QPageLayout::Orientation m_orientation;
-    Band m_reportHeader, m_detail, m_reportFooter, m_pageFooter;
+    Band m_reportHeader, m_detail, m_reportFooter, m_pageFooter, m_pageHeader;
     std::deque<Group> m_groups;
 };
 

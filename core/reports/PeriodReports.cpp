@@ -6,7 +6,6 @@
 #include "core/timesheets/SheetMonth.h"
 #include "db/Entries.h"
 
-#include <QLocale>
 
 namespace reports {
 
@@ -321,12 +320,21 @@ ReportDefinition ProductsDetailDefinition(const QString& title) {
     constexpr double wMarka = 36, wVid = 46, wColour = 10, wKind = 28, wBrk = 15, wMass = 18, wKol = 17, wSum = 20;
     ReportDefinition def;
     Title(def, title);
-    Band& h = def.reportHeader();
-    h.setHeight(16);
-    h.label(kBrk, 10, wBrk, kLine, QStringLiteral("Брак")).center().bold();
-    h.label(kMass, 10, wMass, kLine, QStringLiteral("Коробки")).center().bold();
-    h.label(kKol, 10, wKol, kLine, QStringLiteral("Кол-во")).center().bold();
-    h.label(kSum, 10, wSum, kLine, QStringLiteral("Сумма")).center().bold();
+    // the column headings: under the title on the first page, at the top of every continued page
+    const auto headings = [&](Band& b, double y) {
+        b.label(kMarka, y, wMarka, kLine, QStringLiteral("Изделие")).bold();
+        b.label(kVid, y, wVid, kLine, QStringLiteral("Вид операции")).bold();
+        b.label(kColour, y, wColour, kLine, QStringLiteral("Цвет")).center().bold();
+        b.label(kKind, y, wKind, kLine, QStringLiteral("Вид продукции")).bold();
+        b.label(kBrk, y, wBrk, kLine, QStringLiteral("Брак")).center().bold();
+        b.label(kMass, y, wMass, kLine, QStringLiteral("Коробки")).center().bold();
+        b.label(kKol, y, wKol, kLine, QStringLiteral("Кол-во")).center().bold();
+        b.label(kSum, y, wSum, kLine, QStringLiteral("Сумма")).center().bold();
+    };
+    def.reportHeader().setHeight(16);
+    headings(def.reportHeader(), 10);
+    def.pageHeader().setHeight(kLine + 1);
+    headings(def.pageHeader(), 0);
 
     Group& nom = NomGroup(def);
     Band& d = def.detail();
@@ -371,9 +379,10 @@ QString PeriodReportTitle(PeriodReport which, const QDate& from, const QDate& to
     case PeriodReport::Products: name = QStringLiteral("Отчет по продукции"); break;
     case PeriodReport::ProductsDetail: name = QStringLiteral("Детальный отчет по продукции"); break;
     }
-    const QLocale locale;
-    return QStringLiteral("   ") + name + QStringLiteral(" за период с ") + locale.toString(from, QLocale::ShortFormat) +
-           QStringLiteral(" по ") + locale.toString(to, QLocale::ShortFormat);
+    // the period's last day is the one before `to`; both with the year, whatever the desktop's short form
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    return QStringLiteral("   ") + name + QStringLiteral(" за период с ") + from.toString(format) + QStringLiteral(" по ") +
+           to.addDays(-1).toString(format);
 }
 
 const db::Statement& PeriodReportSql(PeriodReport which) {

@@ -18,8 +18,8 @@ namespace reports {
 
 enum class PeriodReport { Workers, WorkersDetail, Products, ProductsDetail };
 
-// The title line as the window sets it: "   Отчет по рабочим за период с " + first day + " по " +
-// the day after the last, both in the user's short date form.
+// The title line as the window sets it: "   Отчет по рабочим за период с 01.11.2026 по 30.11.2026":
+// the first day and the last day of the period (the day before `to`), both with the year.
 QString PeriodReportTitle(PeriodReport which, const QDate& from, const QDate& to);
 
 // The report's statement. Parameters data1 … dataN: every odd one is the first day, every even one

@@ -48,7 +48,8 @@ void ExportProductList(db::Connection& conn, const QDate& from, const QDate& to,
         q.setFiltered(true);
     }
     q.open();
-    excel::ExcelOpen(xl, QStringLiteral("Продукция"));
+    excel::ExcelOpen(xl, QStringLiteral("Продукция"), QStringLiteral("Продукция"));
+    excel::SetPageSetup(xl, 1, {true, true, 1, 1});
     const int total = q.recordCount();
     if (progress) progress(0, total);
     const QStringList titles{QStringLiteral("Наименование"), QStringLiteral("Операция"), QStringLiteral("Вид продукции"),

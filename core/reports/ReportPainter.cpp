@@ -107,4 +107,10 @@ void WritePdf(const PreparedReport& r, const QString& path) {
     if (!file.commit()) throw db::Refused(QStringLiteral("Файл %1 нельзя записать: %2").arg(path, file.errorString()));
 }
 
+QString PdfDocumentName(const PreparedReport& r) {
+    QString name = r.title.trimmed();
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return (name.isEmpty() ? QStringLiteral("Отчет") : name) + QStringLiteral(".pdf");
+}
+
 }  // namespace reports

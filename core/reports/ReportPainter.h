@@ -27,4 +27,9 @@ void PaintPage(QPainter& p, const PreparedReport& r, const Page& page, double px
 // (db::Refused) with the reason.
 void WritePdf(const PreparedReport& r, const QString& path);
 
+// The document name a print dialog suggests the PDF file from: the title with ".pdf". The dialog drops
+// what follows the last dot as an extension; without the suffix a title ending in a date
+// ("… по 30.11.2026") would lose its year. A slash, which a file name cannot hold, becomes a dash.
+QString PdfDocumentName(const PreparedReport& r);
+
 }  // namespace reports

@@ -11,8 +11,7 @@ QString Lines(const QStringList& lines) { return lines.join(QLatin1Char('\n')); 
 
 // The entry's worker in cmn_contractor.person: entries keep the person's code. A code that is not
 // a number (an ERP may hold such) matches no entry instead of failing the whole report.
-const QString kPersonOfEntry =
-    QStringLiteral("smena.w_id=(case when person.s_code ~ '^-?[0-9]{1,9}$' then person.s_code::integer end)");
+const QString kPersonOfEntry = QStringLiteral("smena.w_id=") + db::PersonCodeId(QStringLiteral("person.s_code"));
 
 // Piecework money of a group of entries.
 const QString kMoney = QStringLiteral("sum(%1)").arg(db::EntryMoney(QStringLiteral("smena")));
@@ -95,13 +94,17 @@ QString WorkersDetail() {
     });
 }
 
-// Good pieces and boxes per nomenclature name, colour, product kind and operation kind.
+// A pay entry (a team helper's share, a helper's, painting operator's or hanging pay): money, no output.
+const QString kNotPay = QStringLiteral("not ") + db::CodeTest(QStringLiteral("smena.o_id"), db::kPayOperations);
+
+// Good pieces and boxes per nomenclature name, colour, product kind and operation kind; pay entries
+// make no pieces and are left out.
 QString Products() {
     return Lines({
         QStringLiteral("select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, oper.naimen, smena.color, "
                        "round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass"),
         QStringLiteral("from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper"),
-        QStringLiteral("where izdel.id=smena.i_id and vid_oper.id=oper.vid"),
+        QStringLiteral("where izdel.id=smena.i_id and vid_oper.id=oper.vid and ") + kNotPay,
         QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1"),
         QStringLiteral("group by izdel.nom, smena.color, oper.naimen, vid_oper.vid, izdel.massa"),
         QStringLiteral("order by izdel.nom, oper.naimen, vid_oper.vid, smena.color, izdel.massa"),
@@ -109,12 +112,18 @@ QString Products() {
 }
 
 // All pieces (defects included), defects, boxes of all pieces and the money of the good ones per
-// product name, operation kind, product kind and colour.
+// product name, operation kind, product kind and colour. A pay entry (a team helper's share, a helper's,
+// painting operator's or hanging pay) makes no pieces: it counts 0 pieces, defects and boxes, and its
+// money stays with the product it was paid for, on the line of its own operation kind.
 QString ProductsDetail() {
+    const QString output = QStringLiteral("case when %1 then 0 else smena.%2 end")
+                               .arg(db::CodeTest(QStringLiteral("smena.o_id"), db::kPayOperations));
     return Lines({
-        QStringLiteral("select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(smena.kol_vo)::numeric as kolvo, "
-                       "sum(smena.brak) as brk, ") +
-            kMoney + QStringLiteral(" as summa, smena.color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass"),
+        QStringLiteral("select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(%1)::numeric as kolvo, "
+                       "sum(%2) as brk, ")
+                .arg(output.arg(QStringLiteral("kol_vo")), output.arg(QStringLiteral("brak"))) +
+            kMoney + QStringLiteral(" as summa, smena.color, round((izdel.massa*sum(%1))::numeric,2) as mass")
+                         .arg(output.arg(QStringLiteral("kol_vo"))),
         QStringLiteral("from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper"),
         QStringLiteral("where smena.o_id=oper.id and smena.i_id=izdel.id and oper.vid=vid_oper.id"),
         QStringLiteral("and smena.data<:data2 and smena.data>=:data1"),
@@ -135,13 +144,16 @@ QString HourTotals() {
 
 QString ProductList() {
     return QStringLiteral(
-        "select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, oper.naimen, color, "
-        "izdel.massa*sum(smena.kol_vo-smena.brak) as mass\n"
-        "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper\n"
-        "where izdel.id=smena.i_id and vid_oper.id=oper.vid\n"
-        "and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1\n"
-        // within a name the rows come in a fixed order, so that two exports of one period agree
-        "group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom, color, oper.naimen, vid_oper.vid, izdel.massa");
+               "select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, oper.naimen, color, "
+               "izdel.massa*sum(smena.kol_vo-smena.brak) as mass\n"
+               "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper\n"
+               "where izdel.id=smena.i_id and vid_oper.id=oper.vid and ") +
+           kNotPay +
+           QStringLiteral(
+               "\nand oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1\n"
+               // pay entries make no pieces; within a name the rows come in a fixed order, so that two
+               // exports of one period agree
+               "group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom, color, oper.naimen, vid_oper.vid, izdel.massa");
 }
 }  // namespace
 

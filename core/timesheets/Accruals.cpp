@@ -259,13 +259,23 @@ void WriteXlsx(const Accruals& a, const QString& folder) {
         }
     } restore{oldDir, oldHook};
     excel::ExcelRef xl;
-    excel::ExcelOpen(xl, QStringLiteral("Начисления"));
+    // the sheet named after the month, or the period of an advance
+    const bool wholeMonth = a.first.day() == 1 && a.next == a.first.addMonths(1);
+    const QString period = wholeMonth ? SheetMonth::Of(a.first).title()
+                                      : a.first.toString(QStringLiteral("dd.MM.yy")) + QLatin1Char('-') +
+                                            a.next.addDays(-1).toString(QStringLiteral("dd.MM.yy"));
+    excel::ExcelOpen(xl, QStringLiteral("Начисления"), QStringLiteral("Начисления ") + period);
+    excel::SetPageSetup(xl, 1, {true, true, 1, 1});
     int col = 1;
     for (const AccrualColumn& c : a.columns) excel::ExcelWriteCell(1, col++, 1, c.title, true, true, true, xl);
     int row = 2;
     const auto put = [&](const AccrualRow* r, bool bold) {
         int column = 1;
-        for (const Cell& c : Cells(a.columns, r, a)) excel::ExcelWriteCell(1, column++, row, c.text, !c.number, true, bold, xl);
+        for (const Cell& c : Cells(a.columns, r, a)) {
+            const bool money = a.columns[size_t(column - 1)].field == QLatin1String("amount");
+            const excel::CellFlags flags{!c.number, true, bold, money && c.number};
+            excel::WriteCell(xl, 1, column++, row, c.text, &flags);
+        }
         ++row;
     };
     for (const AccrualRow& r : a.rows) put(&r, false);

@@ -21,6 +21,15 @@ const excel::CellFlags kTitle{true, true, true};    // text, fitted, bold
 const excel::CellFlags kName{true, true, false};    // text, fitted
 const excel::CellFlags kNumber{false, true, false};  // as typed, fitted
 const excel::CellFlags kBoldNumber{false, true, true};   // as typed, fitted, bold
+const excel::CellFlags kMoney{false, true, false, true};     // money, fitted
+const excel::CellFlags kBoldMoney{false, true, true, true};  // money, fitted, bold
+
+// Landscape on one page wide, the title and heading rows on every printed page; the file and the
+// sheet named after the sheet and its month (a sheet's name holds 31 characters: a shorter one).
+void OpenPrintable(excel::ExcelRef& xl, const QString& file, const QString& sheet, const SheetMonth& m) {
+    excel::ExcelOpen(xl, file + QLatin1Char(' ') + m.title(), sheet + QLatin1Char(' ') + m.title());
+    excel::SetPageSetup(xl, 1, {true, true, 1, 2});
+}
 
 struct Sheet {
     excel::ExcelRef& xl;
@@ -86,7 +95,7 @@ void ExportSalarySheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRe
 }
 
 void WriteSalarySheet(const db::Dataset& rows, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
-    excel::ExcelOpen(xl, QStringLiteral("Общий табель ЗП"));
+    OpenPrintable(xl, QStringLiteral("Общий табель ЗП"), QStringLiteral("Общий табель ЗП"), m);
     excel::ExcelVisible(0, xl);
     const Sheet sheet{xl};
 
@@ -101,11 +110,11 @@ void WriteSalarySheet(const db::Dataset& rows, const SheetMonth& m, excel::Excel
                                                  {{QStringLiteral("sum_all")}, {QStringLiteral("sum_all_12")}}, {}});
     WriteGroups(sheet, rows, grouped, progress, [&](int row, int r) {
         sheet.put(2, row, Text(rows, r, QStringLiteral("fio")).trimmed(), kName);
-        sheet.put(3, row, Text(rows, r, QStringLiteral("sum_all")), kNumber);
-        sheet.put(4, row, Text(rows, r, QStringLiteral("sum_all_12")), kNumber);
+        sheet.put(3, row, Text(rows, r, QStringLiteral("sum_all")), kMoney);
+        sheet.put(4, row, Text(rows, r, QStringLiteral("sum_all_12")), kMoney);
     }, [&](int row, const std::vector<db::Decimal>& sums) {
-        sheet.put(3, row, sums[0].general(), kBoldNumber);
-        sheet.put(4, row, sums[1].general(), kBoldNumber);
+        sheet.put(3, row, sums[0].general(), kBoldMoney);
+        sheet.put(4, row, sums[1].general(), kBoldMoney);
     });
 
     excel::ExcelVisible(1, xl);
@@ -119,9 +128,10 @@ void ExportGroupSheet(db::Connection& conn, int kind, const SheetMonth& m, excel
 }
 
 void WriteGroupSheet(const db::Dataset& rows, int kind, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
-    const QString base = kind == kGroupsMaintenance ? QStringLiteral("Табель по ном. гр. хоз. работы")
-                                                    : QStringLiteral("Табель по ном. гр. ср. сдельная");
-    excel::ExcelOpen(xl, base);
+    const bool maintenance = kind == kGroupsMaintenance;
+    OpenPrintable(xl, maintenance ? QStringLiteral("Табель по ном. гр. хоз. работы") : QStringLiteral("Табель по ном. гр. ср. сдельная"),
+                  maintenance ? QStringLiteral("Хоз. раб. по гр.") : QStringLiteral("Ср. сдел. по гр."), m);
+    excel::SetColumnWidth(xl, 1, 4, 34, 4.5);
     excel::ExcelVisible(0, xl);
     const Sheet sheet{xl};
 
@@ -142,9 +152,9 @@ void WriteGroupSheet(const db::Dataset& rows, int kind, const SheetMonth& m, exc
         sheet.put(3, row, Text(rows, r, QStringLiteral("s_night")), kName);
         for (int d = 1; d <= 31; ++d) sheet.put(d + 3, row, Text(rows, r, QStringLiteral("d%1").arg(d)), kNumber);
         sheet.put(35, row, Text(rows, r, QStringLiteral("i_time")), kNumber);
-        sheet.put(36, row, Text(rows, r, QStringLiteral("f_price")), kNumber);
-        sheet.put(37, row, Text(rows, r, QStringLiteral("average_price")), kNumber);
-    }, [&](int row, const std::vector<db::Decimal>& sums) { sheet.put(36, row, sums[0].general(), kBoldNumber); });
+        sheet.put(36, row, Text(rows, r, QStringLiteral("f_price")), kMoney);
+        sheet.put(37, row, Text(rows, r, QStringLiteral("average_price")), kMoney);
+    }, [&](int row, const std::vector<db::Decimal>& sums) { sheet.put(36, row, sums[0].general(), kBoldMoney); });
 
     excel::ExcelVisible(1, xl);
 }

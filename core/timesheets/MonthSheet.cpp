@@ -19,6 +19,22 @@ QString FileBase(int mode, const SheetMonth& m) {
 void Put(excel::ExcelRef& xl, int column, int row, const QString& text, bool asText, bool bold) {
     excel::ExcelWriteCell(1, column, row, text, asText, true, bold, xl);
 }
+
+void PutMoney(excel::ExcelRef& xl, int column, int row, const QString& text) {
+    excel::CellFlags money;
+    money.fitColumn = money.money = true;
+    excel::WriteCell(xl, 1, column, row, text, &money);
+}
+
+// A month sheet prints landscape on one page wide, its title and heading rows on every page, the day
+// columns narrow.
+void OpenPrintable(excel::ExcelRef& xl, const QString& base, int firstDayColumn) {
+    QString sheet = base;
+    if (sheet.size() > 31) sheet.remove(QStringLiteral("Табель "));  // a sheet's name holds 31 characters
+    excel::ExcelOpen(xl, base, sheet);
+    excel::SetPageSetup(xl, 1, {true, true, 1, 2});
+    excel::SetColumnWidth(xl, 1, firstDayColumn, firstDayColumn + 30, 4.5);
+}
 }  // namespace
 
 bool IsSheetMode(int mode) {
@@ -103,7 +119,7 @@ void ExportShiftSheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef
     q.setParam(QStringLiteral("mnth"), m.month);
     q.setParam(QStringLiteral("yea"), m.year);
     q.open();
-    excel::ExcelOpen(xl, FileBase(0, m));
+    OpenPrintable(xl, FileBase(0, m), 2);
     excel::ExcelVisible(0, xl);
     const int total = q.recordCount();
     if (progress) progress(0, total);
@@ -135,7 +151,7 @@ void ExportMonthSheet(db::Connection& conn, int mode, const SheetMonth& m, excel
 
 void ExportMonthRows(const db::Dataset& rows, int mode, const SheetMonth& m, excel::ExcelRef& xl, const ExportProgress& progress) {
     if (!IsSheetMode(mode)) throw db::UsageError(QStringLiteral("Табель: нет режима %1").arg(mode));
-    excel::ExcelOpen(xl, FileBase(mode, m));
+    OpenPrintable(xl, FileBase(mode, m), 3);
     excel::ExcelVisible(0, xl);
     const bool dayNight = mode == kMaintenanceMode || mode == kAverageMode;
     const bool perHour = mode != kGeneralMode;
@@ -154,8 +170,8 @@ void ExportMonthRows(const db::Dataset& rows, int mode, const SheetMonth& m, exc
         if (dayNight) Put(xl, 2, row, text(rec, QStringLiteral("s_night")), true, false);
         for (int d = 1; d <= 31; ++d) Put(xl, d + 2, row, text(rec, QStringLiteral("d%1").arg(d)), false, false);
         Put(xl, 34, row, text(rec, QStringLiteral("i_time")), false, false);
-        Put(xl, 35, row, text(rec, QStringLiteral("f_price")), false, false);
-        if (perHour) Put(xl, 36, row, text(rec, QStringLiteral("average_price")), false, false);
+        PutMoney(xl, 35, row, text(rec, QStringLiteral("f_price")));
+        if (perHour) PutMoney(xl, 36, row, text(rec, QStringLiteral("average_price")));
         if (progress) progress(rec, total);
     }
     excel::ExcelVisible(1, xl);

@@ -99,17 +99,21 @@ QString AllTotal() {
     });
 }
 
-// One shift's rows of the sheet by shifts with the worker's month money (of all his entries) and his
-// average per hour of the shift's days.
+// One shift's rows of the sheet by shifts: the worker's month money of all his entries (cena_all, what the
+// drill-down explains) and the money per hour of this shift alone: the money of his entries in this
+// shift over this shift's hours (0 without hours). A person whose ERP code is not a number has no rows.
 QString ShiftSheet(int smena) {
     const QString total = Days("coalesce(d%1,0)", QStringLiteral("+"));
     return Lines({
         QStringLiteral("select person.s_caption fio, ") + total + QStringLiteral(" as summ,"),
         QStringLiteral("case when ") + total + QStringLiteral("=0 then 0 else"),
-        QStringLiteral("(sum(%1)/(").arg(kMoney) + total + QStringLiteral(")) end ::numeric(10,2) as average_price,"),
+        QStringLiteral("(coalesce(sum(%1) filter (where s.smena=h_tabel.smena),0)/(").arg(kMoney) + total +
+            QStringLiteral(")) end ::numeric(10,2) as average_price,"),
         QStringLiteral("sum(%1)::numeric(10,2) as cena_all, h_tabel.*").arg(kMoney),
         QStringLiteral("from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where "),
-        QStringLiteral("h_tabel.w_id=person.s_code::integer and h_tabel.smena=%1 and month=:mnth and s.w_id = h_tabel.w_id and").arg(smena),
+        QStringLiteral("h_tabel.w_id=%1 and h_tabel.smena=%2 and month=:mnth and s.w_id = h_tabel.w_id and")
+            .arg(db::PersonCodeId(QStringLiteral("person.s_code")))
+            .arg(smena),
         QStringLiteral("h_tabel.year=:yea and s.data >=:date1 and s.data <:date2"),
         QStringLiteral("group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id "),
         QStringLiteral("order by fio, h_tabel.w_id, h_tabel.id"),
@@ -117,11 +121,12 @@ QString ShiftSheet(int smena) {
 }
 
 QString ShiftMonth() {
-    // grouped by the person as well as the name: two workers of the same name keep a line each
+    // grouped by the person as well as the name: two workers of the same name keep a line each; a
+    // person whose ERP code is not a number has no line
     return Lines({
         QStringLiteral("select person.s_caption fio, ") + Days("sum(d%1) as sd%1", QStringLiteral(", ")),
         QStringLiteral("from accounts_dep.h_tabel, cmn_contractor.person person"),
-        QStringLiteral("where h_tabel.w_id=person.s_code::t_integer and month=:mnth and"),
+        QStringLiteral("where h_tabel.w_id=%1 and month=:mnth and").arg(db::PersonCodeId(QStringLiteral("person.s_code"))),
         QStringLiteral("year=:yea"),
         QStringLiteral("group by person.id, fio order by fio, person.id"),
     });
@@ -306,6 +311,16 @@ Statements::Statements()
       updateAccrualColumn(add("timesheets.update_accrual_column",
                               QStringLiteral("update accounts_dep.accrual_columns set title=:title, position=:position "
                                              "where field=:field"))),
+      t13Rows(add("timesheets.t13_rows",
+                  QStringLiteral("select p.id, trim(p.fio) as fio, coalesce(nullif(trim(e.s_code), ''), p.id::text) as tab_no, "
+                                 "trim(p.s_staffpos_hl) as post, h.smena, h.i_night, ") +
+                      Days("h.d%1", QStringLiteral(", ")) +
+                      QStringLiteral(" from accounts_dep.h_tabel h join accounts_dep.person p on p.id = h.w_id "
+                                     "left join cmn_contractor.person e on e.id = p.id "
+                                     "where h.month = :mnth and h.year = :yea order by fio, p.id, h.id"))),
+      t13Organisation(add("timesheets.t13_organisation",
+                          QStringLiteral("select s_caption from cmn_department.department where id_parent is null "
+                                         "order by id limit 1"))),
       deleteShiftRows(add("timesheets.delete_shift_rows",
                           QStringLiteral("delete from accounts_dep.h_tabel where smena>0 and month=:month and year=:year"))),
       shiftRows(add("timesheets.shift_rows", ShiftRows())),

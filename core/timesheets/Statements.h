@@ -47,6 +47,11 @@ struct Statements : db::StatementList {
     const db::Statement& updateAccrualKind;
     const db::Statement& updateAccrualColumn;
 
+    // The unified time-sheet form: the month's time-sheet rows per worker with his personnel number,
+    // name and position, each row's shift and night flag (mnth, yea); the organisation's name.
+    const db::Statement& t13Rows;
+    const db::Statement& t13Organisation;
+
     // The month rebuilds (month, year, first, next) and the rows they write (first, next).
     const db::Statement& deleteShiftRows;
     const db::Statement& shiftRows;

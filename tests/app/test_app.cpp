@@ -82,31 +82,43 @@ private slots:
         QCOMPARE(dm.DecimalSep, sepAfter);
     }
 
-    // The message keeps its first line and says on the second what was tried and why it failed.
-    // Arguments that would add keys to the connection string are refused before anything is tried.
+    // The message keeps its first line and says on the second what was tried and what to do (where the
+    // server is set); the driver's words are only the box's details. Arguments that would add keys to
+    // the connection string are refused before anything is tried, the refusal in the text.
     void failedConnection_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("tried");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("detail");  // the reason is the details, not the text
         QTest::newRow("no server there") << QStringList{"vemra_erp", "/nonexistent-socket-dir"}
-                                         << "База данных «vemra_erp» на сервере «/nonexistent-socket-dir»: " << "No such file";
+                                         << "База данных «vemra_erp» на сервере «/nonexistent-socket-dir» недоступна: "
+                                         << "No such file" << true;
         QTest::newRow("semicolon adds a key") << QStringList{"x;UID=postgres", "/nonexistent-socket-dir"}
-                                              << "База данных «x;UID=postgres»" << "; { }";
-        QTest::newRow("brace in the server") << QStringList{"vemra_erp", "{evil}"} << "сервере «{evil}»" << "; { }";
+                                              << "База данных «x;UID=postgres»" << "; { }" << false;
+        QTest::newRow("brace in the server") << QStringList{"vemra_erp", "{evil}"} << "сервере «{evil}»" << "; { }" << false;
     }
     void failedConnection() {
         QFETCH(QStringList, args);
         QFETCH(QString, tried);
         QFETCH(QString, reason);
+        QFETCH(bool, detail);
         MessageScript msgs;
         TDataModule6 dm;
         QVERIFY(!app::ConnectDataModule(dm, args));
         QCOMPARE(msgs.shown().size(), size_t(1));
-        const QStringList lines = msgs.shown()[0].text.split(QLatin1Char('\n'));
+        const QString text = msgs.shown()[0].text;
+        QCOMPARE(text.contains(app::kDetailMark), detail);
+        const QStringList lines = text.section(app::kDetailMark, 0, 0).split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral("Подключение к БД отсутсвует!!!"));
         QVERIFY2(lines[1].contains(tried), qPrintable(lines[1]));
-        QVERIFY2(lines[1].contains(reason), qPrintable(lines[1]));
+        if (detail) {
+            QVERIFY2(lines[1].contains(QStringLiteral("/etc/xdg/tabel/tabel.conf")), qPrintable(lines[1]));
+            QVERIFY2(!lines[1].contains(reason), qPrintable(lines[1]));
+            QVERIFY2(text.section(app::kDetailMark, 1).contains(reason), qPrintable(text));
+        } else {
+            QVERIFY2(lines[1].contains(reason), qPrintable(lines[1]));
+        }
         QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка!"));
         QCOMPARE(msgs.shown()[0].flags, 16);
         QVERIFY(!dm.ADO_DB.isOpen());

@@ -133,7 +133,7 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("title");
         const QStringList period{QStringLiteral("--from"), QStringLiteral("01.04.2026"), QStringLiteral("--to"), QStringLiteral("01.05.2026")};
-        QTest::newRow("workers") << (QStringList{"--report", "workers"} + period) << "Отчет по рабочим за период с 01.04.2026 по 01.05.2026";
+        QTest::newRow("workers") << (QStringList{"--report", "workers"} + period) << "Отчет по рабочим за период с 01.04.2026 по 30.04.2026";
         QTest::newRow("workers in detail") << (QStringList{"--report", "workers-detail"} + period) << "Детальный отчет по рабочим";
         QTest::newRow("products, finished") << (QStringList{"--report", "products", "--kind", "finished"} + period) << "Отчет по продукции";
         QTest::newRow("products in detail, blanks") << (QStringList{"--report", "products-detail", "--kind", "blanks"} + period)

@@ -6,6 +6,8 @@
 #include "../support/Modals.h"
 #include "../support/MessageScript.h"
 #include "../support/TestDb.h"
+#include "../support/Workbook.h"
+#include "core/excel/ExcelBridge.h"
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "windows/journal/Unit1.h"
@@ -17,7 +19,10 @@
 #include "core/timesheets/Rebuild.h"
 #include "windows/ui/Modal.h"
 
+#include <QComboBox>
 #include <QDateEdit>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,6 +38,7 @@ using testsupport::Fixture;
 using testsupport::MessageScript;
 using testsupport::Modals;
 using testsupport::TestDb;
+using testsupport::Workbook;
 
 namespace {
 const timesheets::SheetMonth kMarch{3, 2026};
@@ -320,6 +326,79 @@ private slots:
         QVERIFY(w.ListFindings->rowCount() > 0);
         for (int r = 0; r < w.ListFindings->rowCount(); ++r)
             QVERIFY2(w.ListFindings->item(r, 1)->text().contains(QStringLiteral(".04.2026 ")), qPrintable(w.ListFindings->item(r, 1)->text()));
+    }
+
+    // The findings grouped by kind with counts, narrowed by kind and by a part of a worker's name, and
+    // what the list shows written to a workbook; a double click acts on the finding of the row shown.
+    void windowGroupsFiltersExports() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString previousDir = excel::SetExportDir(dir.path());
+        QStringList opened;
+        const excel::OpenFileHook previousHook = excel::SetOpenFileHook([&opened](const QString& path) {
+            opened << path;
+            return true;
+        });
+        const auto restore = qScopeGuard([&] {
+            excel::SetOpenFileHook(previousHook);
+            excel::SetExportDir(previousDir);
+        });
+        m_db->exec(QStringLiteral("update accounts_dep.smena set ok='no' where id in (%1, %2); "
+                                  "update accounts_dep.fatigue set price=0 where id=%3")
+                       .arg(m_month.eA)
+                       .arg(m_month.eB)
+                       .arg(m_month.hI));
+        TForm41 w;
+        w.SetMonth(m_dm->ADO_DB, kMarch);
+        w.Button1Click();
+        QCOMPARE(w.Findings.size(), 3);
+        QStringList kinds;
+        for (int i = 0; i < w.KindFilter->count(); ++i) kinds << w.KindFilter->itemText(i);
+        QCOMPARE(kinds, (QStringList{"Все виды (3)", "Не принята (2)", "Ставка часов 0 (1)"}));
+        QCOMPARE(w.LabelKinds->text(), QStringLiteral("Не принята: 2 · Ставка часов 0: 1"));
+        QCOMPARE(w.ListFindings->rowCount(), 3);
+
+        // one kind: its rows only, the count says how many of all
+        w.KindFilter->setCurrentIndex(2);
+        QCOMPARE(w.ListFindings->rowCount(), 1);
+        QCOMPARE(w.ListFindings->item(0, 0)->text(), QStringLiteral("Ставка часов 0"));
+        QCOMPARE(w.LabelCount->text(), QStringLiteral("Показано 1 из 3"));
+        QCOMPARE(w.Shown, QList<int>{2});
+        // and a worker: any letter case, a part of the name
+        w.KindFilter->setCurrentIndex(0);
+        w.WorkerFilter->setText(QStringLiteral("иВАНОВ"));
+        QVERIFY(w.ListFindings->rowCount() >= 1);
+        QVERIFY(w.ListFindings->rowCount() < 3 || w.Findings[2].text.contains(QStringLiteral("Иванов")));
+        for (int r = 0; r < w.ListFindings->rowCount(); ++r) {
+            QVERIFY(w.ListFindings->item(r, 1)->text().contains(QStringLiteral("Иванов")));
+            QCOMPARE(w.ListFindings->item(r, 1)->text(), w.Findings[w.Shown[r]].text);
+        }
+        w.WorkerFilter->setText(QStringLiteral("Никтоневич"));
+        QCOMPARE(w.ListFindings->rowCount(), 0);
+        QVERIFY(!w.ButtonExcel->isEnabled());
+
+        // the workbook holds what the list shows: the title, the headings, the rows of "Не принята"
+        w.WorkerFilter->clear();
+        w.KindFilter->setCurrentIndex(1);
+        MessageScript msgs;
+        w.ButtonExcel->click();
+        QVERIFY(msgs.shown().empty());
+        QCOMPARE(opened.size(), 1);
+        Workbook wb(opened.first());
+        QVERIFY2(wb.ok(), qPrintable(wb.error()));
+        QCOMPARE(wb.cell("A1").value.toString(), QStringLiteral("Проверка месяца ") + kMarch.title());
+        QCOMPARE(wb.cell("A2").value.toString(), QStringLiteral("Вид"));
+        QCOMPARE(wb.cell("B2").value.toString(), QStringLiteral("Замечание"));
+        QCOMPARE(wb.maxRow(), 4);
+        for (int r = 0; r < 2; ++r) {
+            QCOMPARE(wb.cell(1, r + 3).value.toString(), QStringLiteral("Не принята"));
+            QCOMPARE(wb.cell(2, r + 3).value.toString(), w.Findings[r].text);
+        }
+
+        // a new check keeps the kind chosen while it is still found
+        w.Button1Click();
+        QCOMPARE(w.KindFilter->currentIndex(), 1);
+        QCOMPARE(w.ListFindings->rowCount(), 2);
     }
 
     // A double click opens an entry in the editor through the journal's date and shift view, an hour

@@ -271,6 +271,57 @@ private slots:
             if (8 + 9 * sizes[i] + 12 <= 271) QCOMPARE(pagesOf[QString::number(i)].size(), size_t(1));
     }
 
+    // A page header: on every continued page first, none on the first page (the report header has the
+    // headings there); the page's bands start below it and still end above the page footer; every row once.
+    void pageHeader() {
+        const Table rows = Lines();
+        ReportDefinition def = LinesReport();
+        def.pageHeader().setHeight(6).label(5, 0, 100, 6, "Строка").bold();
+        def.pageHeader().label(150, 0, 40, 6, "Сумма").bold().right();
+        const PreparedReport r = Prepare(def, rows);
+        QVERIFY(r.pageCount() >= 3);
+        QStringList lines;
+        for (const Page& page : r.pages) {
+            int headers = 0, top = kFooterTop;
+            for (const PageItem& it : page.items) {
+                if (it.band == QLatin1String("page-header")) {
+                    ++headers;
+                    QCOMPARE(it.y, 100);  // the top margin
+                    continue;
+                }
+                if (it.band == QLatin1String("page-footer")) continue;
+                top = qMin(top, it.y);
+                QVERIFY(it.y + it.h <= kFooterTop);
+                if (it.band == QLatin1String("detail") && it.text.startsWith(QStringLiteral("Строка"))) lines << it.text;
+            }
+            QCOMPARE(headers, page.number == 1 ? 0 : 2);
+            if (page.number > 1) QVERIFY2(top >= 160, qPrintable(QString::number(top)));
+            if (page.number > 1) QCOMPARE(page.items.front().band, QStringLiteral("page-header"));
+        }
+        QCOMPARE(lines.size(), rows.rowCount());
+        for (int i = 0; i < lines.size(); ++i) QCOMPARE(lines[i], QStringLiteral("Строка %1").arg(i + 1));
+        // without a page header the same rows lay out as before
+        COMPARE_WITH_REFERENCE(Dump(Prepare(LinesReport(), rows)), "band-pages");
+    }
+
+    // The name a print dialog suggests the PDF from: the whole title, the year of a closing date kept
+    // (the dialog cuts what follows the last dot), no slash.
+    void pdfDocumentName_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("period") << "   Отчет по рабочим за период с 01.11.2026 по 30.11.2026"
+                                << "Отчет по рабочим за период с 01.11.2026 по 30.11.2026.pdf";
+        QTest::newRow("slash") << "Табель 11/2026" << "Табель 11-2026.pdf";
+        QTest::newRow("no title") << "" << "Отчет.pdf";
+    }
+    void pdfDocumentName() {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        PreparedReport r;
+        r.title = title;
+        QCOMPARE(PdfDocumentName(r), name);
+    }
+
     // Definitions that cannot give a right report are refused, not printed wrong.
     void refusedDefinitions_data() {
         QTest::addColumn<Breaker>("breaker");
@@ -280,6 +331,7 @@ private slots:
         });
         QTest::newRow("sum of a text") << Breaker([](ReportDefinition& d) { d.reportFooter().sum("fio"); });
         QTest::newRow("band higher than a page") << Breaker([](ReportDefinition& d) { d.detail().setHeight(280); });
+        QTest::newRow("page header leaving a band no room") << Breaker([](ReportDefinition& d) { d.pageHeader().setHeight(268); });
         QTest::newRow("unknown mask") << Breaker([](ReportDefinition& d) { d.detail().field(0, 0, 10, 5, "summa").mask("#,##0.00"); });
     }
     void refusedDefinitions() {

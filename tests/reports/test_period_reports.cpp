@@ -256,6 +256,53 @@ private slots:
         }
     }
 
+    // The detailed product report: a team helper's pay entry (its operation 7779 on the main entry's
+    // product, one "piece") makes no pieces, defects or boxes; its money stays with the product, on the
+    // line of its own operation kind, and in the product's totals. The product report leaves it out.
+    void productsDetailPayEntries() {
+        const QString w = Worker("Ершов Е.Е."), helper = Worker("Жуков Ж.Ж.");
+        Entry(w, "2025-01-10", "РК-500", "Сварка", 0, 10, 2, "3.6", 0, 4);
+        m_db->exec("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time) "
+                   "select '2025-01-10', 1, " + helper + ", i.id, 7779, 50, 1, 0, 0, 4 from accounts_dep.izdel i where i.marka='РК-500'");
+        const PreparedReport r = Run(PeriodReport::ProductsDetail, kJanuary, kFebruary);
+        const PreparedReport products = Run(PeriodReport::Products, kJanuary, kFebruary);
+        m_db->exec("delete from accounts_dep.smena where w_id in (" + w + ", " + helper + "); "
+                   "delete from accounts_dep.person where id in (" + w + ", " + helper + ")");
+        const QStringList detail = BandTexts(r, "detail");
+        QCOMPARE(detail.size(), 16);
+        const int h = detail.indexOf(QStringLiteral("Подсобный рабочий (бригада)"));
+        QVERIFY2(h == 1 || h == 9, qPrintable(detail.join('|')));
+        // brk, boxes, pieces, money of the helper's line
+        QCOMPARE(detail.mid(h + 3, 4), (QStringList{"0", "0", "0", "50,000"}));
+        QCOMPARE(BandTexts(r, "group-footer:nom"), (QStringList{"2", "2,50", "10", "78,80"}));
+        QCOMPARE(BandTexts(r, "report-footer"), (QStringList{"Итого:", "2", "2,5", "10", "78,80"}));
+        // the product report (pieces and boxes only) leaves the pay entry out
+        QCOMPARE(BandTexts(products, "detail"), (QStringList{"Готовая продукция", "Сварка", " ", "2", "8"}));
+        QCOMPARE(BandTexts(products, "report-footer"), (QStringList{"Итого:", "2", "8"}));
+        // the first four columns have headings
+        const QStringList headings = BandTexts(r, "report-header");
+        for (const char* title : {"Изделие", "Вид операции", "Цвет", "Вид продукции", "Брак", "Коробки", "Кол-во", "Сумма"})
+            QVERIFY2(headings.contains(QString::fromUtf8(title)), qPrintable(headings.join('|')));
+    }
+
+    // A detailed product report of several pages repeats the column headings at the top of each
+    // continued page, and only there.
+    void productsDetailContinuedPages() {
+        const QString w = Worker("Ершов Е.Е.");
+        for (int i = 0; i < 70; ++i)
+            Entry(w, "2025-01-10", i % 2 ? "РК-500" : "ТЭН-1", i % 4 < 2 ? "Сварка" : "Покраска", 0, 1 + i, 0, "1", i, 1);
+        const PreparedReport r = Run(PeriodReport::ProductsDetail, kJanuary, kFebruary);
+        m_db->exec("delete from accounts_dep.smena where w_id=" + w + "; delete from accounts_dep.person where id=" + w);
+        QVERIFY(r.pageCount() >= 2);
+        for (const Page& page : r.pages) {
+            QStringList top;
+            for (const PageItem& it : page.items)
+                if (it.kind == ItemKind::Text && it.band == QLatin1String("page-header")) top << it.text;
+            if (page.number == 1) QVERIFY(top.isEmpty());
+            else QCOMPARE(top, (QStringList{"Изделие", "Вид операции", "Цвет", "Вид продукции", "Брак", "Коробки", "Кол-во", "Сумма"}));
+        }
+    }
+
     // Every filtered report lists rows of the chosen kind only.
     void kindFilters_data() {
         QTest::addColumn<PeriodReport>("which");

@@ -10,6 +10,8 @@
 #include "windows/ui/Messages.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
+#include "db/Transaction.h"
+#include "core/timesheets/MonthSheet.h"
 #include "core/reports/TimesheetReport.h"
 #include "windows/timesheets/Unit19.h"
 #include "windows/ui/Modal.h"
@@ -148,6 +150,26 @@ private slots:
         for (const PageItem& it : r.pages.front().items) names += it.band == QLatin1String("detail") && it.bold;  // the totals
         QCOMPARE(names, lines);
         COMPARE_WITH_REFERENCE(Dump(r), reference);
+    }
+
+    // An ERP person whose code is not a number: the printed sheet (the same rows as `--export shifts`)
+    // and the sheet by shifts leave him out instead of failing the whole month.
+    void nonNumericCode() {
+        // our schema keeps codes numeric (a check, an index on the cast); an ERP database need not.
+        // Changed and rolled back on the sheets' own connection.
+        db::Transaction tx(m_dm->ADO_DB);
+        m_dm->ADO_DB.executeDirect("alter table cmn_contractor.person drop constraint person_s_code_int");
+        m_dm->ADO_DB.executeDirect("drop index cmn_contractor.person_s_code_id");
+        m_dm->ADO_DB.executeDirect("insert into cmn_contractor.person(id, s_code, s_caption) values (900002, 'ТН-17', 'Зуев З.З.')");
+        const PreparedReport r = PrepareTimesheet(m_dm->ADO_DB, kMarch);
+        for (int smena = 1; smena <= 3; ++smena) {  // opens (the cast used to fail it) and lists nobody unknown
+            db::Dataset q(m_dm->ADO_DB);
+            timesheets::BindShiftSheet(q, smena, kMarch);
+            q.open();
+            for (q.first(); !q.eof(); q.next()) QVERIFY(q.field("fio").asString() != QStringLiteral("Зуев З.З."));
+        }
+        tx.rollback();
+        COMPARE_WITH_REFERENCE(Dump(r), "timesheet-2024-03");
     }
 
     // Eighty workers: three pages, the header on the first only, every worker once and in order, no

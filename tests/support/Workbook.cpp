@@ -18,7 +18,14 @@ for (r, c), cell in sorted(ws._cells.items()):
     cells[cell.coordinate] = {"type": cell.data_type, "value": cell.value,
                               "format": cell.number_format, "bold": bool(cell.font.b)}
 widths = {k: d.width for k, d in ws.column_dimensions.items() if d.customWidth}
-print(json.dumps({"sheets": wb.sheetnames, "cells": cells, "widths": widths, "maxRow": ws.max_row}))
+fit = ws.sheet_properties.pageSetUpPr
+page = {"orientation": str(ws.page_setup.orientation or ""), "paperSize": str(ws.page_setup.paperSize or ""),
+        "fitToPage": str(bool(fit is not None and fit.fitToPage)).lower(),
+        # an attribute left out of the file means its default, 1 page
+        "fitToWidth": str(ws.page_setup.fitToWidth if ws.page_setup.fitToWidth is not None else 1),
+        "fitToHeight": str(ws.page_setup.fitToHeight if ws.page_setup.fitToHeight is not None else 1),
+        "titleRows": str(ws.print_title_rows or ""), "merged": str(len(ws.merged_cells.ranges))}
+print(json.dumps({"sheets": wb.sheetnames, "cells": cells, "widths": widths, "maxRow": ws.max_row, "page": page}))
 )PY";
 
 // Debian's python3 carries openpyxl; a python3 earlier on PATH may not.
@@ -65,6 +72,10 @@ QString Workbook::CellRef(int column, int row) {
 }
 
 int Workbook::cellCount() const { return int(m_data.value(QStringLiteral("cells")).toObject().size()); }
+
+QString Workbook::page(const QString& key) const {
+    return m_data.value(QStringLiteral("page")).toObject().value(key).toString();
+}
 
 int Workbook::maxRow() const { return m_data.value(QStringLiteral("maxRow")).toInt(); }
 

@@ -29,6 +29,11 @@ public:
     static QString CellRef(int column, int row);
     int cellCount() const;
     int maxRow() const;
+    // How the first sheet prints, as openpyxl reads it: "orientation" (landscape, portrait), "paperSize"
+    // (9 for A4), "fitToPage" (true, false), "fitToWidth", "fitToHeight" (0: as many pages as needed; 1 when
+    // the file leaves them out),
+    // "titleRows" (the repeated rows, "$7:$9"), "merged" (how many merged ranges). Empty when unset.
+    QString page(const QString& key) const;
     // Width of a column ("A") or 0 when the file sets none.
     double width(const QString& column) const;
     QString error() const { return m_error; }

@@ -258,6 +258,76 @@ private slots:
 
     // The folder from the environment when none is set; a new workbook never takes an existing file,
     // and a workbook abandoned before it was saved leaves no file behind.
+    void sheetNames_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("kept") << "Табель сделка Март 2026" << "Табель сделка Март 2026";
+        QTest::newRow("none") << "" << "Лист1";
+        QTest::newRow("forbidden characters") << "Сумма [р.]: 1/2*3?\\4" << "Сумма р. 1 2 3 4";
+        QTest::newRow("apostrophes at the ends") << "'Итог'" << "Итог";
+        QTest::newRow("31 characters at most") << "Табель по ном. гр. хоз. работы Сентябрь 2026"
+                                               << "Табель по ном. гр. хоз. работы";
+    }
+    void sheetNames() {
+        QFETCH(QString, given);
+        QFETCH(QString, name);
+        QCOMPARE(excel::SheetName(given), name);
+        excel::ExcelRef xl;
+        excel::ExcelOpen(xl, QStringLiteral("Имя"), given);
+        excel::ExcelWriteCell(xl, 1, 1, 1, QStringLiteral("x"));
+        excel::ExcelVisible(1, xl);
+        const Workbook wb(xl.filePath());
+        QVERIFY2(wb.ok(), qPrintable(wb.error()));
+        QCOMPARE(wb.sheetNames(), QStringList{name});
+    }
+
+    // The printed look a caller opts into: landscape A4 one page wide with rows repeated, money with
+    // grouped thousands and two decimals (still a number), fixed widths winning over fitting, merged
+    // headings, bordered blanks. A workbook without it prints as before: portrait, no fitting.
+    void pageSetupAndMoney() {
+        excel::ExcelRef xl;
+        excel::ExcelOpen(xl, QStringLiteral("Печать"), QStringLiteral("Печать Март 2026"));
+        excel::SetPageSetup(xl, 1, {true, true, 2, 3});
+        excel::CellFlags money;
+        money.money = true;
+        money.fitColumn = true;
+        excel::WriteCell(xl, 1, 2, 4, QStringLiteral("1234567.5"), &money);
+        excel::WriteCell(xl, 1, 3, 4, QStringLiteral("Очень длинное имя работника"), &money);  // text stays text
+        excel::SetColumnWidth(xl, 1, 3, 3, 6);
+        excel::MergeCells(xl, 1, 1, 2, 3, 2, QStringLiteral("Заголовок"), {false, false, true, false, true, true});
+        excel::WriteBlank(xl, 1, 1, 5, {false, false, false, false, true, false});
+        QVERIFY_THROWS_EXCEPTION(db::Refused, excel::SetPageSetup(xl, 2, {}));
+        QVERIFY_THROWS_EXCEPTION(db::Refused, excel::MergeCells(xl, 1, 2, 2, 1, 2, QStringLiteral("x"), {}));
+        excel::ExcelVisible(1, xl);
+        const Workbook wb(xl.filePath());
+        QVERIFY2(wb.ok(), qPrintable(wb.error()));
+        QCOMPARE(wb.page(QStringLiteral("orientation")), QStringLiteral("landscape"));
+        QCOMPARE(wb.page(QStringLiteral("paperSize")), QStringLiteral("9"));
+        QCOMPARE(wb.page(QStringLiteral("fitToPage")), QStringLiteral("true"));
+        QCOMPARE(wb.page(QStringLiteral("fitToWidth")), QStringLiteral("1"));
+        QCOMPARE(wb.page(QStringLiteral("fitToHeight")), QStringLiteral("0"));
+        QCOMPARE(wb.page(QStringLiteral("titleRows")), QStringLiteral("$2:$3"));
+        QCOMPARE(wb.page(QStringLiteral("merged")), QStringLiteral("1"));
+        const auto sum = wb.cell(QStringLiteral("B4"));
+        QCOMPARE(sum.type, QStringLiteral("n"));
+        QCOMPARE(sum.value.toDouble(), 1234567.5);
+        QCOMPARE(sum.format, QString::fromLatin1(excel::kMoneyFormat));
+        QCOMPARE(wb.cell(QStringLiteral("C4")).type, QStringLiteral("s"));
+        QVERIFY(wb.width(QStringLiteral("C")) >= 6 && wb.width(QStringLiteral("C")) < 7);  // set, not fitted to the long text
+        QCOMPARE(wb.cell(QStringLiteral("A2")).value.toString(), QStringLiteral("Заголовок"));
+        QVERIFY(wb.cell(QStringLiteral("A5")).present);
+
+        excel::ExcelRef plain;
+        excel::ExcelOpen(plain);
+        excel::ExcelWriteCell(plain, 1, 1, 1, QStringLiteral("1"));
+        excel::ExcelVisible(1, plain);
+        const Workbook before(plain.filePath());
+        QVERIFY2(before.ok(), qPrintable(before.error()));
+        QCOMPARE(before.page(QStringLiteral("orientation")), QString());
+        QCOMPARE(before.page(QStringLiteral("fitToPage")), QStringLiteral("false"));
+        QCOMPARE(before.page(QStringLiteral("titleRows")), QString());
+    }
+
     void folderAndFileNames() {
         excel::SetExportDir(QString());
         qunsetenv("TABEL_EXPORT_DIR");

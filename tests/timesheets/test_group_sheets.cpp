@@ -25,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -690,6 +692,40 @@ private slots:
         QVERIFY(!csv.section(QStringLiteral("\r\n"), 0, 0).contains(QStringLiteral("Дни")));
     }
 
+    // Two groups of one name show under one heading; each keeps its own money in the footer, also for a
+    // worker with hours in both (100 in one, 200 in the other: 300, not 100).
+    void groupWindowTwoGroupsOfOneName() {
+        m_db->exec(QStringLiteral("insert into cmn_classifier.item(s_caption) values ('Двери')"));
+        const int twin = Id(QStringLiteral("select max(id) from cmn_classifier.item where s_caption='Двери'"));
+        QVERIFY(twin != G1);
+        const auto dropTwin = qScopeGuard([&] {
+            m_db->exec(QStringLiteral("delete from accounts_dep.fatigue; delete from accounts_dep.h_tabel; "
+                                      "delete from cmn_classifier.item where id=%1").arg(twin));
+        });
+        Fatigue(G1, 7777, A, QDate(2026, 3, 3), 2, QStringLiteral("50"));
+        Fatigue(twin, 7777, A, QDate(2026, 3, 4), 4, QStringLiteral("50"));
+        Fatigue(twin, 7783, A, QDate(2026, 3, 5), 1, QStringLiteral("10"));  // a second row of A in the twin group
+        TimeSheetRows();
+        TForm31* w = m_groups.get();
+        MessageScript msgs;
+        Windows windows;
+        QStringList footers;
+        windows.script = [&](QDialog*) {
+            ui::GroupedGrid* g = w->DBGridEh1;
+            ui::GroupedModel* model = g->gridModel();
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->rowKind(r) == ui::GroupedModel::RowKind::Footer) {
+                    QString money = g->cellText(r, TForm31::kPriceColumn);
+                    money.remove(QRegularExpression(QStringLiteral("[^0-9,.]")));
+                    footers << money.replace(QLatin1Char(','), QLatin1Char('.'));
+                }
+        };
+        w->OpenMode(timesheets::kGroupsMaintenance, kCases);
+        QVERIFY(msgs.shown().empty());
+        QCOMPARE(footers.size(), 1);
+        QCOMPARE(footers.first().toDouble(), 300.0);
+    }
+
     void groupWindow_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("month");
@@ -724,7 +760,7 @@ private slots:
             // (a worker with rows of two kinds in a group has his group money on both)
             const QString cte = GroupExpectedCte(kind, m);
             const auto groups = Rows(cte + QStringLiteral(
-                "select s_nom, count(*) n, (select coalesce(sum(x.f_price), 0) from (select distinct q2.w_id, q2.i_night, q2.f_price "
+                "select s_nom, count(*) n, (select coalesce(sum(x.f_price), 0) from (select distinct q2.id_nom, q2.w_id, q2.i_night, q2.f_price "
                 "from q q2 where q2.s_nom = q.s_nom) x) s from q group by 1 order by 1"));
             QCOMPARE(model->groupCount(), int(groups.size()));
             int row = 0;

@@ -281,7 +281,7 @@ private slots:
     }
 
     // The sheet by shifts: a tab per shift, the worker's hours of the shift with the month's money and
-    // that money per hour of the shift; "Обновить" re-reads, "Перестроить" rebuilds from the entries,
+    // the shift's own money per hour; "Обновить" re-reads, "Перестроить" rebuilds from the entries,
     // "Excel" counts its lines in the caption, "Печать" is there and usable (its preview: tests/reports).
     void shiftWindow() {
         const SheetMonth m{3, 2024};
@@ -306,8 +306,10 @@ private slots:
             QCOMPARE(g1->cellText(1, 1), "8");
             QCOMPARE(g1->cellText(1, TForm19::kTotalColumn), "12");
             QCOMPARE(g1->cellText(1, TForm19::kTotalColumn + 1), "180,00");  // the month's money, all shifts
-            QCOMPARE(g1->cellText(1, TForm19::kTotalColumn + 2), "15");   // ÷ the 12 hours of the shift
-            QCOMPARE(f->DBGrid2->cellText(1, TForm19::kTotalColumn + 2), "30");
+            // the shift's own money per hour: shift 1's 120 ÷ its 12 hours, shift 2's 60 ÷ its 6 hours
+            QCOMPARE(g1->cellText(1, TForm19::kTotalColumn + 2), "10");
+            QCOMPARE(f->DBGrid2->cellText(1, TForm19::kTotalColumn + 1), "180,00");
+            QCOMPARE(f->DBGrid2->cellText(1, TForm19::kTotalColumn + 2), "10");
             QCOMPARE(f->DBGrid3->model()->rowCount(), 1);
             // a new entry: only a rebuild brings it; a row written meanwhile: "Обновить" shows it
             Entry(m_fx.petrov, {2024, 3, 5}, 1, 3);

@@ -23,6 +23,7 @@
 #include "core/timesheets/MonthSheet.h"
 #include "core/timesheets/Rebuild.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -599,6 +600,33 @@ private slots:
         QTEST(text(f.total), "total");
     }
 
+    // The sheet by shifts: each shift's money per hour is the money of its own entries over its own hours
+    // (a worker with money in two shifts must not carry the other shift's money), the month's money of
+    // all his entries stands beside it, and a shift without hours shows 0 instead of dividing by zero.
+    void shiftMoneyPerHour() {
+        const int a = m_workers[0], b = m_workers[1];
+        const QDate first = kDecember.first(), second = first.addDays(1);
+        InsertEntries({EntryValues(a, first, 1, 5, 10, 0, "2"),     // shift 1: 20 + 10 in 8 h
+                       EntryValues(a, second, 1, 3, 10, 0, "1"),
+                       EntryValues(a, first, 2, 4, 10, 0, "10"),    // shift 2: 100 in 4 h
+                       EntryValues(b, first, 3, 0, 10, 0, "1")});   // shift 3: 10 in no hours
+        Rebuild(kDecember);
+        QMap<QString, QString> shown;  // "worker/shift" -> "hours|per hour|month money"
+        for (int smena = 1; smena <= 3; ++smena) {
+            db::Dataset q(Conn());
+            BindShiftSheet(q, smena, kDecember);
+            q.open();
+            for (q.first(); !q.eof(); q.next())
+                shown[QStringLiteral("%1/%2").arg(q.field("w_id").asInt64()).arg(smena)] =
+                    QStringList{q.field("summ").raw().toString(), db::Decimal::Of(q.field("average_price")).toString(),
+                                db::Decimal::Of(q.field("cena_all")).toString()}.join('|');
+        }
+        const QMap<QString, QString> expected{{QStringLiteral("%1/1").arg(a), QStringLiteral("8|3.75|130")},
+                                              {QStringLiteral("%1/2").arg(a), QStringLiteral("4|25|130")},
+                                              {QStringLiteral("%1/3").arg(b), QStringLiteral("0|0|10")}};
+        QCOMPARE(shown, expected);
+    }
+
     void exports_data() {
         QTest::addColumn<int>("sheet");  // 0: the sheet by shifts; else the monthly sheet's mode
         QTest::addColumn<SheetMonth>("month");
@@ -637,6 +665,16 @@ private slots:
         QCOMPARE(title.value.toString(), month.title());
         QVERIFY(title.bold);
         QCOMPARE(title.format, "@");
+        // it prints: named after the sheet and its month, landscape one page wide, title and headings on
+        // every page, narrow day columns
+        QCOMPARE(wb.sheetNames().size(), 1);
+        QVERIFY2(wb.sheetNames().constFirst().endsWith(month.title()), qPrintable(wb.sheetNames().constFirst()));
+        QVERIFY(QFileInfo(xl.filePath()).fileName().contains(month.title()));
+        QCOMPARE(wb.page("orientation"), "landscape");
+        QCOMPARE(wb.page("fitToWidth"), "1");
+        QCOMPARE(wb.page("fitToHeight"), "0");
+        QCOMPARE(wb.page("titleRows"), "$1:$2");
+        QVERIFY(wb.width(Workbook::CellRef(sheet == 0 ? 2 : 3, 1).chopped(1)) < 6);
         // the headers: texts in text format, the day numbers as numbers, all bold; every day up to 31
         const int firstDay = sheet == 0 ? 2 : 3;
         QStringList headers(sheet == 0 ? 33 : 36);
@@ -670,7 +708,8 @@ private slots:
                 ++cells;
                 QVERIFY(!cell.bold);
                 const bool text = c == 1 || (c == 2 && sheet != 0);
-                QCOMPARE(cell.format, text ? "@" : "General");
+                const bool money = sheet != 0 && (c == 35 || c == 36);  // "Итого (р.)", "Час (р.)"
+                QCOMPARE(cell.format, text ? QString("@") : money ? QString::fromLatin1(excel::kMoneyFormat) : QString("General"));
                 if (!text) QCOMPARE(cell.type, "n");
             }
             actual << l;

@@ -65,8 +65,12 @@ WindowStart WindowStartOf(const QStringList& args) {
 }
 
 void ShowNoConnection(const ConnectionOptions& options, const QString& reason) {
-    ShowMessage(QStringLiteral("Подключение к БД отсутсвует!!!\nБаза данных «%1» на сервере «%2»: %3")
-                    .arg(options.database, options.server, reason),
+    // what to do, in one line; the driver's own words (often English) only as the box's details
+    ShowMessage(QStringLiteral("Подключение к БД отсутсвует!!!\nБаза данных «%1» на сервере «%2» недоступна: укажите сервер "
+                               "(server=) и базу (database=) в файле настроек /etc/xdg/tabel/tabel.conf или "
+                               "~/.config/tabel/tabel.conf, либо в строке запуска: tabel <база> <сервер>.")
+                        .arg(options.database, options.server) +
+                    kDetailMark + reason,
                 QStringLiteral("Ошибка!"), MB_OK | MB_ICONERROR);
 }
 
@@ -80,17 +84,23 @@ bool ConnectDataModule(TDataModule6& dm, const QStringList& args) {
     const WindowStart start = WindowStartOf(args);
     if (!SettingsUsable(start.settings)) return false;
     const ConnectionOptions options = start.options();
-    QString reason = ConnectionArgumentsError(start.positional);
-    if (reason.isEmpty()) {
-        try {
-            dm.ADO_DB.close();
-            dm.ADO_DB.open(BuildConnectionString(options));
-            return true;
-        } catch (const db::DbError& e) {
-            reason = e.serverText().simplified();
-        } catch (const std::exception& e) {
-            reason = QString::fromUtf8(e.what()).simplified();
-        }
+    const QString refused = ConnectionArgumentsError(start.positional);
+    if (!refused.isEmpty()) {
+        // nothing was tried: the arguments themselves are wrong, said as they are
+        ShowMessage(QStringLiteral("Подключение к БД отсутсвует!!!\nБаза данных «%1» на сервере «%2»: %3")
+                        .arg(options.database, options.server, refused),
+                    QStringLiteral("Ошибка!"), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    QString reason;
+    try {
+        dm.ADO_DB.close();
+        dm.ADO_DB.open(BuildConnectionString(options));
+        return true;
+    } catch (const db::DbError& e) {
+        reason = e.serverText().simplified();
+    } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what()).simplified();
     }
     ShowNoConnection(options, reason);
     return false;

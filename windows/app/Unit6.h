@@ -63,7 +63,8 @@ struct WindowStart {
 };
 WindowStart WindowStartOf(const QStringList& args);
 
-// Shows "Подключение к БД отсутсвует!!!" with the database, the server and why.
+// Shows "Подключение к БД отсутсвует!!!" with the database, the server and, in one Russian line, where
+// the server is set; the reason (the driver's or server's words) as the box's details.
 void ShowNoConnection(const ConnectionOptions& options, const QString& reason);
 // Shows the settings file's error when it has one; answers whether the settings can be used.
 bool SettingsUsable(const Settings& settings);

@@ -36,6 +36,7 @@
 #include "windows/refbooks/Unit8.h"
 #include "windows/refbooks/Unit9.h"
 #include "core/excel/ExcelBridge.h"
+#include "windows/timesheets/T13Window.h"
 #include "windows/timesheets/Unit19.h"
 #include "windows/timesheets/Unit27.h"
 #include "windows/timesheets/Unit30.h"
@@ -122,6 +123,8 @@ void TForm1::BuildWindow() {
     N19 = mAvg->addAction(QStringLiteral("По &номенклатуре"));
     N17 = mTab->addAction(QStringLiteral("&Общий табель"));
     N23 = mTab->addAction(QStringLiteral("Общий табель &ЗП"));
+    mTab->addSeparator();
+    T13Item = mTab->addAction(QStringLiteral("&Форма Т-13..."));
     QMenu* mRep = topMenu(QStringLiteral("&Отчеты"), &N7);
     N10 = mRep->addAction(QStringLiteral("&Сводные отчеты"));
     mRep->addSeparator();
@@ -161,6 +164,10 @@ void TForm1::BuildWindow() {
     connect(N17, &QAction::triggered, this, [thisMonth] { Form27->OpenMode(17, thisMonth()); });
     connect(N23, &QAction::triggered, this, [thisMonth] { Form30->OpenFor(thisMonth()); });
     connect(N10, &QAction::triggered, this, [] { Form18->OpenFor(QDate::currentDate()); });
+    connect(T13Item, &QAction::triggered, this, [this] {
+        TFormT13 form(this);
+        form.OpenFor(timesheets::SheetMonth::Of(DateT->date()));
+    });
 
     auto* top = new QHBoxLayout;
     RadioButton1 = new QRadioButton(QStringLiteral("Смена №&1"), this);

@@ -6,6 +6,7 @@
 #include "db/Dataset.h"
 #include "windows/journal/Unit1.h"
 #include "windows/journal/Unit25.h"
+#include "core/monthclose/FindingList.h"
 #include "core/monthclose/MonthLock.h"
 #include "db/ReservedCodes.h"
 #include "windows/ui/Modal.h"
@@ -17,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -50,6 +53,30 @@ TForm41::TForm41(QWidget* parent) : ui::SheetWindow(parent) {
     top->addWidget(LabelState, 1);
     root->addLayout(top);
 
+    auto* filters = new QHBoxLayout;
+    KindFilter = new QComboBox(this);
+    KindFilter->setMinimumWidth(260);
+    WorkerFilter = new QLineEdit(this);
+    WorkerFilter->setPlaceholderText(QStringLiteral("часть фамилии"));
+    WorkerFilter->setClearButtonEnabled(true);
+    ButtonExcel = new QPushButton(QStringLiteral("Excel"), this);
+    ButtonExcel->setToolTip(QStringLiteral("Показанные замечания в книгу Excel"));
+    auto* kindLabel = new QLabel(QStringLiteral("Вид:"), this);
+    kindLabel->setBuddy(KindFilter);
+    auto* workerLabel = new QLabel(QStringLiteral("Работник:"), this);
+    workerLabel->setBuddy(WorkerFilter);
+    filters->addWidget(kindLabel);
+    filters->addWidget(KindFilter);
+    filters->addSpacing(12);
+    filters->addWidget(workerLabel);
+    filters->addWidget(WorkerFilter, 1);
+    filters->addSpacing(12);
+    filters->addWidget(ButtonExcel);
+    root->addLayout(filters);
+    LabelKinds = new QLabel(this);
+    LabelKinds->setWordWrap(true);
+    root->addWidget(LabelKinds);
+
     ListFindings = new QTableWidget(0, 2, this);
     ListFindings->setHorizontalHeaderLabels({QStringLiteral("Вид"), QStringLiteral("Замечание")});
     ListFindings->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -70,7 +97,7 @@ TForm41::TForm41(QWidget* parent) : ui::SheetWindow(parent) {
     Button3 = new QPushButton(QStringLiteral("Закрыть месяц"), this);
     Button4 = new QPushButton(QStringLiteral("Открыть месяц"), this);
     Button5 = new QPushButton(QStringLiteral("Выход"), this);
-    for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5}) b->setAutoDefault(false);
+    for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5, ButtonExcel}) b->setAutoDefault(false);
     Button2->setToolTip(QStringLiteral("Перестроить табель месяца по позициям и записям часов"));
     bottom->addWidget(LabelCount, 1);
     bottom->addWidget(Button2);
@@ -87,6 +114,9 @@ TForm41::TForm41(QWidget* parent) : ui::SheetWindow(parent) {
     connect(Button4, &QPushButton::clicked, this, &TForm41::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &QDialog::reject);
     connect(ListFindings, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ListFindingsDblClick(row); });
+    connect(KindFilter, &QComboBox::currentIndexChanged, this, [this] { ShowList(); });
+    connect(WorkerFilter, &QLineEdit::textChanged, this, [this] { ShowList(); });
+    connect(ButtonExcel, &QPushButton::clicked, this, &TForm41::ButtonExcelClick);
     resize(1000, 600);
     ShowFindings();
 }
@@ -138,17 +168,48 @@ void TForm41::ShowState() {
 }
 
 void TForm41::ShowFindings() {
-    ListFindings->setRowCount(0);
-    ListFindings->setRowCount(int(Findings.size()));
+    // the kinds with their counts; the kind chosen stays chosen while the check still finds it
+    const QVariant chosen = KindFilter->currentData();
+    const QSignalBlocker quiet(KindFilter);
+    KindFilter->clear();
+    KindFilter->addItem(QStringLiteral("Все виды (%1)").arg(Findings.size()));
+    QStringList kinds;
+    for (const monthclose::KindCount& k : monthclose::CountByKind(Findings)) {
+        KindFilter->addItem(QStringLiteral("%1 (%2)").arg(monthclose::KindName(k.kind)).arg(k.count), int(k.kind));
+        kinds << QStringLiteral("%1: %2").arg(monthclose::KindName(k.kind)).arg(k.count);
+    }
+    KindFilter->setCurrentIndex(qMax(0, KindFilter->findData(chosen)));
+    LabelKinds->setText(kinds.join(QStringLiteral(" · ")));
+    LabelKinds->setVisible(!kinds.isEmpty());
     bool cells = false;
-    for (int r = 0; r < Findings.size(); ++r) {
-        const Finding& f = Findings[r];
+    for (const Finding& f : Findings) cells = cells || f.cell.has_value();
+    Button2->setEnabled(cells && !m_closed);
+    ShowList();
+}
+
+void TForm41::ShowList() {
+    monthclose::FindingFilter filter;
+    if (KindFilter->currentData().isValid()) filter.kind = FindingKind(KindFilter->currentData().toInt());
+    filter.worker = WorkerFilter->text();
+    Shown = monthclose::FilterFindings(Findings, filter);
+    ListFindings->setUpdatesEnabled(false);
+    ListFindings->setRowCount(0);
+    ListFindings->setRowCount(int(Shown.size()));
+    for (int r = 0; r < Shown.size(); ++r) {
+        const Finding& f = Findings[Shown[r]];
         ListFindings->setItem(r, 0, new QTableWidgetItem(monthclose::KindName(f.kind)));
         ListFindings->setItem(r, 1, new QTableWidgetItem(f.text));
-        cells = cells || f.cell.has_value();
     }
-    LabelCount->setText(Findings.isEmpty() ? QStringLiteral("Замечаний нет") : QStringLiteral("Замечаний: %1").arg(Findings.size()));
-    Button2->setEnabled(cells && !m_closed);
+    ListFindings->setUpdatesEnabled(true);
+    if (Findings.isEmpty()) LabelCount->setText(QStringLiteral("Замечаний нет"));
+    else if (Shown.size() == Findings.size()) LabelCount->setText(QStringLiteral("Замечаний: %1").arg(Findings.size()));
+    else LabelCount->setText(QStringLiteral("Показано %1 из %2").arg(Shown.size()).arg(Findings.size()));
+    ButtonExcel->setEnabled(!Shown.isEmpty());
+}
+
+void TForm41::ButtonExcelClick() {
+    const bool written = ui::RunAction([&] { monthclose::ExportFindings(Findings, Shown, Month(), m_excel); });
+    if (written) ui::TellWhereSaved(m_excel);
 }
 
 bool TForm41::Check() {
@@ -222,8 +283,8 @@ void TForm41::Button4Click() {
 }
 
 void TForm41::ListFindingsDblClick(int row) {
-    if (row < 0 || row >= Findings.size()) return;
-    const Finding f = Findings[row];
+    if (row < 0 || row >= Shown.size() || Shown[row] >= Findings.size()) return;
+    const Finding f = Findings[Shown[row]];
     if (f.cell) {
         if (m_closed) {
             app::ShowMessage(QStringLiteral("Месяц закрыт: табель месяца не перестраивается, пока месяц не открыт."), kCaption,

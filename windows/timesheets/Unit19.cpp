@@ -38,12 +38,12 @@ TForm19::TForm19(QWidget* parent) : ui::SheetWindow(parent) {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(6, 6, 6, 6);
 
-    QList<ui::GridColumn> cols{ui::Column(QStringLiteral("fio"), QStringLiteral("Фамилия И. О."), 208)};
+    QList<ui::GridColumn> cols{ui::Column(QStringLiteral("fio"), QStringLiteral("Фамилия И. О."), 196)};
     for (int d = 1; d <= 31; ++d) cols << ui::Column(QStringLiteral("d%1").arg(d), QString::number(d), 24, Qt::AlignCenter);
     cols << ui::Column(QStringLiteral("summ"), QStringLiteral("Итого"), 50, Qt::AlignCenter)
-         // the worker's money of the month in all shifts, and that money per hour of this shift
+         // the worker's money of the month in all shifts, and the money per hour of this shift alone
          << ui::Column(QStringLiteral("cena_all"), QStringLiteral("За месяц (р.)"), 100, Qt::AlignRight | Qt::AlignVCenter, true, ui::Shown::Money)
-         << ui::Column(QStringLiteral("average_price"), QStringLiteral("Час (р.)"), 62, Qt::AlignCenter);
+         << ui::Column(QStringLiteral("average_price"), QStringLiteral("Час смены (р.)"), 104, Qt::AlignCenter);
 
     PageControl1 = new QTabWidget(this);
     const auto tab = [&](QWidget*& sheet, ui::DbGrid*& grid, int smena) {

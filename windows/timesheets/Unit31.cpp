@@ -32,8 +32,9 @@ TForm31::TForm31(QWidget* parent) : ui::GroupSheetWindow(parent, QStringLiteral(
     DBGridEh1->setColumns(cols);
     DBGridEh1->gridModel()->setGrouping(QStringLiteral("s_nom"), QStringLiteral("fio"), QStringLiteral("ИТОГО:"),
                                         {QStringLiteral("f_price")});
-    // a worker's money in the group stands on each of his rows of another kind: counted once
-    DBGridEh1->gridModel()->setSumOncePer({QStringLiteral("id"), QStringLiteral("i_night")});
+    // a worker's money in the group stands on each of his rows of another kind: counted once per group
+    // id, so that two groups of one name (shown under one heading) each keep their money
+    DBGridEh1->gridModel()->setSumOncePer({QStringLiteral("id_nom"), QStringLiteral("id"), QStringLiteral("i_night")});
     DBGridEh1->gridModel()->setStyleHook([this](int, int column, const db::FieldValue& value, ui::CellStyle& st) {
         const int day = column - kFirstDayColumn + 1;
         if (day >= 1 && day <= 31 && m_shown) ui::DayCellStyle(*m_shown, day, value, st);

@@ -11,7 +11,9 @@ namespace {
 int ShowBox(const QString& text, const QString& caption, int flags) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
-    box.setText(text);
+    const qsizetype detail = text.indexOf(app::kDetailMark);
+    box.setText(detail < 0 ? text : text.left(detail));
+    if (detail >= 0) box.setDetailedText(text.mid(detail + 1));
     switch (flags & 0xF0) {
     case app::MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case app::MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

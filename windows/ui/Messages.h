@@ -19,6 +19,9 @@ using MessageHandler = std::function<int(const QString& text, const QString& cap
 
 // Shows the message; answers which button was pressed.
 int ShowMessage(const QString& text, const QString& caption, int flags);
+// A message's text may end in details behind this mark (the server's or driver's own words): the box
+// shows them on request ("Show Details..."), not in its text.
+inline constexpr QChar kDetailMark(0x1f);
 // Installs a handler; answers the previous one. Without one, messages go to standard error.
 MessageHandler SetMessageHandler(MessageHandler handler);
 

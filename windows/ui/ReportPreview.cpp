@@ -14,7 +14,7 @@ namespace ui {
 QPrintPreviewDialog* NewReportPreview(const reports::PreparedReport& report, QPrinter& printer, QWidget* parent) {
     printer.setFullPage(true);  // the page model places everything from the paper's corner
     reports::SetPageLayout(report, printer);
-    printer.setDocName(report.title);
+    printer.setDocName(reports::PdfDocumentName(report));  // the suggested PDF file keeps the whole title
     auto* dialog = new QPrintPreviewDialog(&printer, parent);
     dialog->setWindowTitle(QStringLiteral("Предварительный просмотр: ") + report.title);
     // the pages are copied, so the window does not depend on the caller's object living on
