@@ -153,6 +153,7 @@ Line EntryLine(const db::Dataset& q, int rec) {
     l.price = q.fieldAt(rec, QStringLiteral("cena_text")).raw().toString();
     l.amount = Decimal::Of(q.fieldAt(rec, QStringLiteral("amount")));
     l.product = Trimmed(q, rec, "marka");
+    l.group = q.fieldAt(rec, QStringLiteral("grp")).asInt64();
     l.operation = Trimmed(q, rec, "vid");
     l.part = QStringLiteral("Сделка");
     return l;
@@ -211,6 +212,7 @@ std::vector<Line> ReadHours(db::Connection& conn, const db::MonthReading& rd, qi
         l.operOrKind = q.fieldAt(rec, QStringLiteral("id_o")).asInt64();
         l.operation = Trimmed(q, rec, "vid");
         l.product = Trimmed(q, rec, "s_nom");
+        l.group = q.fieldAt(rec, QStringLiteral("grp")).asInt64();
         l.hours = q.fieldAt(rec, QStringLiteral("cnt")).asInt64();
         const Decimal rate = Decimal::Of(q.fieldAt(rec, QStringLiteral("price")));
         l.price = rate.toString();  // 420, not 420.0000

@@ -74,6 +74,7 @@ struct Line {
     int night = 0, holiday = 0; // hour records: the night and day-off flags
     qint64 operOrKind = 0;  // entry: o_id; hour record: id_o
     QString product;        // entry: the product; hour record: the nomenclature group
+    qint64 group = 0;       // the nomenclature group's id (0: the entry's product has none)
     QString operation;      // entry: the kind of work; hour record: the kind's name
     QString pieces;         // exact text; empty for hour records
     qint64 defects = 0;

@@ -121,7 +121,7 @@ QString Check() {
 
 const QString kEntryColumns =
     QStringLiteral("select s.id, s.data, s.smena, s.time, s.kol_vo::text as kol_vo, s.brak, s.cena, s.o_id, "
-                   "%1::text as amount, s.cena::numeric::text as cena_text, "
+                   "%1::text as amount, s.cena::numeric::text as cena_text, z.id_class_item::bigint as grp, "
                    "coalesce(z.marka,'') as marka, coalesce(v.vid,'') as vid "
                    "from accounts_dep.smena s left join accounts_dep.izdel z on z.id=s.i_id "
                    "left join accounts_dep.oper o on o.id=s.o_id left join accounts_dep.vid_oper v on v.id=o.vid ")
@@ -170,7 +170,7 @@ Statements::Statements()
       operationTiers(add("monthclose.operation_tiers", Tiers(QStringLiteral("= :o_id")))),
       hourLines(add("monthclose.hour_lines",
                     QStringLiteral("select f.id, f.d_date, f.id_o, coalesce(v.vid,'') as vid, coalesce(i.s_caption,'') as s_nom, f.cnt, "
-                                   "f.price::text as price, (f.cnt*f.price)::text as amount, f.i_holiday, f.i_night "
+                                   "f.price::text as price, (f.cnt*f.price)::text as amount, f.i_holiday, f.i_night, f.id_nom::bigint as grp "
                                    "from accounts_dep.fatigue f left join accounts_dep.vid_oper v on v.id=f.id_o "
                                    "left join cmn_classifier.item i on i.id=f.id_nom "
                                    "where f.id_p=:w and f.d_date>=:first and f.d_date<:next "

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace reports {
 
@@ -40,36 +41,35 @@ bool OnDayOff(const monthclose::Line& l) {
     return std::any_of(l.factors.begin(), l.factors.end(), [](const monthclose::Factor& f) { return f.name == QStringLiteral("выходной"); });
 }
 
-// The worker's lines of each of his salary-sheet groups, as the drill-down of that sheet gives them:
-// his time by kind and his days, each day's money rounded as the sheet rounds it (a day's entries and
-// a day's hour records of one group, each to kopecks).
+// The worker's lines of his salary-sheet groups, as the drill-down of that sheet gives them (read once
+// for all his groups): his time by kind and his days, each day's money rounded as the sheet rounds it
+// (a day's entries and a day's hour records of one group, each to kopecks).
 void AddLines(db::Connection& conn, const timesheets::SheetMonth& m, const SheetWorker& w, Payslip& slip) {
     TimeCount shifts[3], overtime, hourly, dayOff, total;
     std::map<QDate, PayslipDay> days;
-    for (const qint64 group : w.groups) {
-        monthclose::Request r;
-        r.worker = slip.workerId;
-        r.month = m;
-        r.sheet = monthclose::Sheet::Salary;
-        r.group = group;
-        const monthclose::Explanation e = monthclose::Explain(conn, r);
-        std::map<std::pair<QDate, int>, Decimal> money;  // day, source (0 entries, 1 hour records)
-        for (const monthclose::Line& l : e.lines) {
-            const bool entry = l.kind == monthclose::Line::Kind::Entry;
-            if (!entry) hourly.add(l);
-            else if (l.shift >= 1 && l.shift <= 3) shifts[l.shift - 1].add(l);
-            else overtime.add(l);
-            const bool off = OnDayOff(l);
-            if (off) dayOff.add(l);
-            total.add(l);
-            PayslipDay& d = days[l.date];
-            d.date = l.date;
-            d.dayOff = d.dayOff || off;
-            d.hours += l.hours;
-            money[{l.date, entry ? 0 : 1}] += l.amount;
-        }
-        for (const auto& [key, exact] : money) days[key.first].amount += exact.rounded(2, Rounding::HalfAwayFromZero);
+    monthclose::Request r;
+    r.worker = slip.workerId;
+    r.month = m;
+    r.sheet = monthclose::Sheet::Salary;
+    const monthclose::Explanation e = monthclose::Explain(conn, r);
+    std::map<std::tuple<qint64, QDate, int>, Decimal> money;  // group, day, source (0 entries, 1 hour records)
+    for (const monthclose::Line& l : e.lines) {
+        // only what the sheet counts: the lines of his groups on it
+        if (std::find(w.groups.begin(), w.groups.end(), l.group) == w.groups.end()) continue;
+        const bool entry = l.kind == monthclose::Line::Kind::Entry;
+        if (!entry) hourly.add(l);
+        else if (l.shift >= 1 && l.shift <= 3) shifts[l.shift - 1].add(l);
+        else overtime.add(l);
+        const bool off = OnDayOff(l);
+        if (off) dayOff.add(l);
+        total.add(l);
+        PayslipDay& d = days[l.date];
+        d.date = l.date;
+        d.dayOff = d.dayOff || off;
+        d.hours += l.hours;
+        money[{l.group, l.date, entry ? 0 : 1}] += l.amount;
     }
+    for (const auto& [key, exact] : money) days[std::get<1>(key)].amount += exact.rounded(2, Rounding::HalfAwayFromZero);
     for (int s = 0; s < 3; ++s) slip.shifts[s] = shifts[s].result();
     slip.overtime = overtime.result();
     slip.hourly = hourly.result();
