@@ -8,7 +8,8 @@
 # relative to today: compare runs of the same day) and cmp_factory (schema and bench/gen_factory.sql).
 #   --reuse   keeps the databases of an earlier run (the factory data takes minutes to generate)
 # Per database and month: every sheet export, every period report for each product kind, the printed
-# month sheet, the month's check, the drill-down of a few workers (text, and one as a workbook), and
+# month sheet, the accruals (CSV and workbook), the T-13 form (workbook and PDF), the payslips, the
+# month's check, the drill-down of a few workers (text, and one as a workbook), and
 # the month rebuilds on a copy of the database with the time-sheet rows they leave. Workbooks become
 # cell dumps (bench/dump_outputs.py), PDFs their text with page count and sizes; every command leaves
 # its arguments, exit code, stdout and stderr.
@@ -130,6 +131,12 @@ month_outputs() {
     done
   done
   run "$db" "$d" print-timesheet --print-timesheet --month "$m" --year "$y" --out OUT/print-timesheet.pdf
+  # the month handed over: accruals, payslips, the T-13 form
+  run "$db" "$d" export-accruals-csv --export accruals --month "$m" --year "$y" --out OUT/accruals.csv
+  run "$db" "$d" export-accruals --export accruals --month "$m" --year "$y" --out OUT/export-accruals.xlsx
+  run "$db" "$d" export-t13 --export t13 --month "$m" --year "$y" --out OUT/export-t13.xlsx
+  run "$db" "$d" print-t13 --print-t13 --month "$m" --year "$y" --out OUT/print-t13.pdf
+  run "$db" "$d" payslips --payslips --month "$m" --year "$y" --out OUT/payslips.pdf
   run "$db" "$d" check --check --month "$m" --year "$y"
   local workers first w
   workers=$(workers_of "$db" "$y" "$m")
@@ -201,5 +208,11 @@ while IFS= read -r -d '' pdf; do
     pdftotext -layout -enc UTF-8 "$pdf" -
   } >"$out/$rel.txt"
 done < <(find "$work/raw" -name '*.pdf' -print0 | sort -z)
+
+# CSV files as they are
+while IFS= read -r -d '' csv; do
+  rel=${csv#"$work/raw/"}
+  cp "$csv" "$out/$rel"
+done < <(find "$work/raw" -name '*.csv' -print0 | sort -z)
 
 echo "$(find "$out" -type f ! -name "$marker" | wc -l) files in $out, $((SECONDS - t0)) s"
