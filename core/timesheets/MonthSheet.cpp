@@ -6,6 +6,9 @@
 #include "core/timesheets/Statements.h"
 
 #include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace timesheets {
 
@@ -34,6 +37,37 @@ void OpenPrintable(excel::ExcelRef& xl, const QString& base, int firstDayColumn)
     excel::ExcelOpen(xl, base, sheet);
     excel::SetPageSetup(xl, 1, {true, true, 1, 2});
     excel::SetColumnWidth(xl, 1, firstDayColumn, firstDayColumn + 30, 4.5);
+}
+// The sheet's last row "ИТОГО": each day column's hours and the month columns summed over the rows as
+// written (exact decimals; a cell that is not a number counts nothing). A month column given without a
+// field sums the day columns of its row (the sheet by shifts' own total). Money columns (f_price) keep
+// the money format.
+void WriteTotals(excel::ExcelRef& xl, int row, const db::Dataset& rows, int firstDayColumn, const std::function<QString(int)>& dayField,
+                 const std::vector<std::pair<int, QString>>& monthColumns) {
+    const auto sum = [&rows](const QString& field) {
+        db::Decimal s;
+        for (int rec = 1; rec <= rows.recordCount(); ++rec)
+            if (const auto v = db::Decimal::Parse(rows.fieldAt(rec, field).raw().toString().trimmed())) s += *v;
+        return s;
+    };
+    Put(xl, 1, row, QStringLiteral("ИТОГО"), true, true);
+    db::Decimal allDays;
+    for (int d = 1; d <= 31; ++d) {
+        const db::Decimal day = sum(dayField(d));
+        allDays += day;
+        if (!day.isZero()) excel::ExcelWriteCell(1, firstDayColumn + d - 1, row, day.toString(), false, false, true, xl);
+    }
+    for (const auto& [column, field] : monthColumns) {
+        if (field.isEmpty()) {
+            excel::ExcelWriteCell(1, column, row, allDays.toString(), false, true, true, xl);
+        } else if (field == QLatin1String("f_price")) {
+            excel::CellFlags money;
+            money.fitColumn = money.money = money.bold = true;
+            excel::WriteCell(xl, 1, column, row, sum(field).toString(u".", 2), &money);
+        } else {
+            excel::ExcelWriteCell(1, column, row, sum(field).toString(), false, true, true, xl);
+        }
+    }
 }
 }  // namespace
 
@@ -139,6 +173,7 @@ void ExportShiftSheet(db::Connection& conn, const SheetMonth& m, excel::ExcelRef
         Put(xl, 33, row, QString::number(sum), false, false);
         if (progress) progress(rec, total);
     }
+    WriteTotals(xl, total + 3, q, 2, [](int d) { return QStringLiteral("sd%1").arg(d); }, {{33, QString()}});
     excel::ExcelVisible(1, xl);
 }
 
@@ -174,6 +209,8 @@ void ExportMonthRows(const db::Dataset& rows, int mode, const SheetMonth& m, exc
         if (perHour) PutMoney(xl, 36, row, text(rec, QStringLiteral("average_price")));
         if (progress) progress(rec, total);
     }
+    WriteTotals(xl, total + 3, rows, 3, [](int d) { return QStringLiteral("d%1").arg(d); },
+                {{34, QStringLiteral("i_time")}, {35, QStringLiteral("f_price")}});
     excel::ExcelVisible(1, xl);
 }
 

@@ -639,7 +639,8 @@ private slots:
     }
     // Each export read back: the title, the headers with their formats, one line per worker (per kind and
     // day or night in the hour sheets) with his days, hours, money and money per hour as sums computed from
-    // the entries and hour records, nothing else; the progress runs from 0 to the number of lines.
+    // the entries and hour records, the totals row, nothing else; the progress runs from 0 to the number
+    // of lines.
     void exports() {
         QFETCH(int, sheet);
         QFETCH(SheetMonth, month);
@@ -729,6 +730,27 @@ private slots:
         std::sort(actual.begin(), actual.end(), byText);
         std::sort(wanted.begin(), wanted.end(), byText);
         for (int i = 0; i < wanted.size(); ++i) QCOMPARE(actual[i], wanted[i]);
+        // the last row "ИТОГО": each day's and month column's sum over the lines, in bold (money in the
+        // money format); "Час (р.)" stays empty, a rate does not add up
+        const int totals = int(expected.size()) + 3;
+        QCOMPARE(wb.cell(1, totals).value.toString(), QStringLiteral("ИТОГО"));
+        ++cells;
+        for (int c = 2; c <= headers.size(); ++c) {
+            double sum = 0;
+            for (int line = 0; line < expected.size(); ++line) sum += wb.cell(c, line + 3).value.toDouble();
+            const auto cell = wb.cell(c, totals);
+            const bool rate = sheet != 0 && c == 36;
+            if (rate || (c < firstDay + 31 && qFuzzyIsNull(sum))) {
+                QVERIFY2(!cell.present, qPrintable(QString::number(c)));
+                continue;
+            }
+            if (c < firstDay) continue;  // the hour sheets' day or night column
+            ++cells;
+            QVERIFY(cell.bold);
+            QCOMPARE(cell.type, "n");
+            QVERIFY2(qAbs(cell.value.toDouble() - sum) < 0.005, qPrintable(QStringLiteral("%1: %2 / %3").arg(c).arg(cell.value.toDouble()).arg(sum)));
+            if (sheet != 0 && c == 35) QCOMPARE(cell.format, QString::fromLatin1(excel::kMoneyFormat));
+        }
         QCOMPARE(wb.cellCount(), cells);  // and nothing more
     }
 
