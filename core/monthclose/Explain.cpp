@@ -499,16 +499,24 @@ void WriteWorkbook(const Explanation& e, excel::ExcelRef& xl) {
         for (int c = 0; c < cells.size(); ++c) put(c + 1, row, cells[c], texts.contains(c), false);
         ++row;
     }
+    // the sheets' sums are money to kopecks: grouped thousands and two decimals; the lines keep their
+    // exact amounts in the general format
+    const auto money = [&xl](int row, const Decimal& d, bool bold) {
+        excel::CellFlags f;
+        f.fitColumn = f.money = true;
+        f.bold = bold;
+        excel::WriteCell(xl, 1, 13, row, d.toString(u".", 2), &f);
+    };
     for (const Part& p : e.parts) {
         put(1, row, p.name, true, false);
         put(8, row, QString::number(p.hours), false, false);
-        put(13, row, DecimalText(p.money), false, false);
+        money(row, p.money, false);
         ++row;
     }
     for (const QString& n : e.notes) put(1, row++, n, true, false);
     put(1, row, QStringLiteral("Итого"), true, true);
     put(8, row, QString::number(e.hours), false, true);
-    put(13, row, DecimalText(e.money), false, true);
+    money(row, e.money, true);
     excel::ExcelVisible(1, xl);
 }
 
