@@ -16,6 +16,7 @@
 #include "windows/timesheets/Unit45.h"
 #include "core/timesheets/Accruals.h"
 #include "windows/ui/GroupedGrid.h"
+#include "windows/ui/Display.h"
 #include "windows/ui/Modal.h"
 
 #include <QAbstractItemModelTester>
@@ -778,7 +779,7 @@ private slots:
                 row += 1 + groups[i]["n"].toInt();
                 QCOMPARE(model->rowKind(row), ui::GroupedModel::RowKind::Footer);
                 QCOMPARE(g->cellText(row, TForm31::kNameColumn), QStringLiteral("ИТОГО:"));
-                QCOMPARE(g->cellText(row, TForm31::kPriceColumn), Num(groups[i]["s"]).mid(2).replace('.', ','));
+                QCOMPARE(g->cellText(row, TForm31::kPriceColumn), ui::MoneyText(Num(groups[i]["s"]).mid(2)));
                 ++row;
             }
             QCOMPARE(model->rowCount(), row);

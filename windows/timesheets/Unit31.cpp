@@ -2,6 +2,7 @@
 // per group one row per worker, kind and day or night, with the month's hours and money, the group's
 // money under each group, and the workbook with group totals.
 #include "windows/timesheets/Unit31.h"
+#include "windows/ui/Remember.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "windows/monthclose/Unit40.h"
@@ -26,9 +27,9 @@ TForm31::TForm31(QWidget* parent) : ui::GroupSheetWindow(parent, QStringLiteral(
     };
     for (int d = 1; d <= 31; ++d)
         cols << ui::Column(QStringLiteral("d%1").arg(d), QString::number(d), 22, Qt::AlignCenter);
-    cols << ui::Column(QStringLiteral("f_price"), QStringLiteral("Итого (р.)"), 84, right)
+    cols << ui::Column(QStringLiteral("f_price"), QStringLiteral("Итого (р.)"), 84, right, true, ui::Shown::Money)
          << ui::Column(QStringLiteral("i_time"), QStringLiteral("Итого (ч.)"), 72, Qt::AlignCenter)
-         << ui::Column(QStringLiteral("average_price"), QStringLiteral("Час (р.)"), 66, right);
+         << ui::Column(QStringLiteral("average_price"), QStringLiteral("Час (р.)"), 66, right, true, ui::Shown::Money);
     DBGridEh1->setColumns(cols);
     DBGridEh1->gridModel()->setGrouping(QStringLiteral("s_nom"), QStringLiteral("fio"), QStringLiteral("ИТОГО:"),
                                         {QStringLiteral("f_price")});
@@ -44,7 +45,7 @@ TForm31::TForm31(QWidget* parent) : ui::GroupSheetWindow(parent, QStringLiteral(
         if (model->rowKind(i.row()) != ui::GroupedModel::RowKind::Record) return std::nullopt;
         return ExplainRequestAt(model->recNoAt(i.row()), i.column());
     });
-    setFixedSize(1240, 640);
+    ui::Resizable(this, 1240, 640);
 }
 
 TForm31::~TForm31() {
