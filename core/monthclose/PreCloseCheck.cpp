@@ -85,8 +85,12 @@ Finding Read(const db::Dataset& q, const timesheets::SheetMonth& m) {
     switch (f.kind) {
     case FindingKind::NotAccepted:
         f.entryId = id;
-        f.text = entry + QStringLiteral(", %1 шт. — не принята (статус «%2»)")
-                             .arg(Num(a.asFloat()), q.field(QStringLiteral("note")).asString().trimmed());
+        {
+            // the usual "no" (or nothing) says no more than "не принята"; any other stored word is named
+            const QString status = q.field(QStringLiteral("note")).asString().trimmed();
+            f.text = entry + QStringLiteral(", %1 шт. — не принята").arg(Num(a.asFloat()));
+            if (!status.isEmpty() && status != QLatin1String("no")) f.text += QStringLiteral(" (статус «%1»)").arg(status);
+        }
         break;
     case FindingKind::DefectsAbovePieces:
         f.entryId = id;

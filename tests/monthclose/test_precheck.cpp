@@ -122,7 +122,12 @@ const std::vector<Case>& Cases() {
         {"not accepted, the worker known by his code", true,
          [](const TestDb& db, const Month& m) {
              db.exec(QStringLiteral("update accounts_dep.smena set ok='no' where id=%1").arg(m.eG));
-             return Expect{FindingKind::NotAccepted, m.eG, 0, {}, QStringLiteral("13.03.2026 Сидоров С.С.: РК-500, Сварка, смена 3")};
+             return Expect{FindingKind::NotAccepted, m.eG, 0, {}, QStringLiteral("13.03.2026 Сидоров С.С.: РК-500, Сварка, смена 3, 10 шт. — не принята")};
+         }},
+        {"not accepted, an unusual stored word named", true,
+         [](const TestDb& db, const Month& m) {
+             db.exec(QStringLiteral("update accounts_dep.smena set ok='hold' where id=%1").arg(m.eG));
+             return Expect{FindingKind::NotAccepted, m.eG, 0, {}, QStringLiteral("— не принята (статус «hold»)")};
          }},
         {"defects above the pieces", true,
          [](const TestDb& db, const Month& m) {
@@ -253,6 +258,7 @@ private slots:
         QCOMPARE(f.entryId, qint64(want.entryId));
         QCOMPARE(f.hourId, qint64(want.hourId));
         QVERIFY2(f.text.contains(want.text), qPrintable(f.text));
+        QVERIFY2(!f.text.contains(QStringLiteral("«no»")), qPrintable(f.text));  // no stored English word
         QCOMPARE(f.cell.has_value(), want.cell.has_value());
         if (want.cell) {
             QCOMPARE(f.cell->month.month, kMarch.month);
