@@ -248,6 +248,9 @@ done
 #   bench_monthclose      the month's check and the drill-down of a worker's month
 #   bench_handover        the files of the month handed over, each checked against its sheet
 if [ -z "$only" ]; then
+  # the workbook bridge beside libxlsxwriter used directly (no database)
+  cmake --build "$build" --target bench_workbook >/dev/null
+  "$build/bench/bench_workbook"
   for prog in bench_sheets bench_reports bench_period_reports bench_history bench_monthclose bench_handover; do
     cmake --build "$build" --target "$prog" >/dev/null
     "$build/bench/$prog" "$db" "$dir/sock" 3 2024

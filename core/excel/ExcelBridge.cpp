@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <charconv>
+#include <string>
 #include <QStandardPaths>
 #include <QUrl>
 #include <xlsxwriter.h>
@@ -218,8 +220,10 @@ QString NotOpenedNotice(const ExcelRef& xl) {
 
 void WriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text, const CellFlags* flags) {
     if (text.isEmpty()) return;
-    const QString detail = QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3").arg(sheet).arg(column).arg(row);
-    lxw_worksheet* ws = xl.sheet(sheet, detail);
+    // the refusal's text is made only when there is one: a cell is written thousands of times a second
+    const auto detail = [&] { return QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3").arg(sheet).arg(column).arg(row); };
+    if (!xl.m_wb || sheet < 1 || sheet > int(xl.m_sheets.size())) xl.sheet(sheet, detail());
+    lxw_worksheet* ws = xl.m_sheets[size_t(sheet - 1)];
     lxw_error err = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
     if (row >= 1 && row <= LXW_ROW_MAX && column >= 1 && column <= LXW_COL_MAX) {
         lxw_format* fmt = flags ? xl.format(*flags) : nullptr;
@@ -231,7 +235,7 @@ void WriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text
             err = worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), text.toUtf8().constData(), fmt);
     }
     if (err != LXW_NO_ERROR) {
-        throw db::Refused(detail, QString(), QStringLiteral("Ошибка Microsoft Excel"));
+        throw db::Refused(detail(), QString(), QStringLiteral("Ошибка Microsoft Excel"));
     }
     const std::pair<int, int> key(sheet - 1, column - 1);
     double& widest = xl.m_widest[key];
@@ -314,20 +318,45 @@ void ExcelWriteCell(int sheet, int column, int row, const QString& text, bool as
 }
 
 bool ReadsAsNumber(const QString& text, double* value) {
-    static const QRegularExpression rx(QStringLiteral("^\\s*([+-]?)(\\d*)(?:[.,](\\d*))?\\s*$"));
-    const QRegularExpressionMatch m = rx.match(text);
-    if (!m.hasMatch()) return false;
-    const QString whole = m.captured(2), frac = m.captured(3);
-    if (whole.isEmpty() && frac.isEmpty()) return false;
-    QString digits = whole + frac;
-    while (digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
-    while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
-    if (digits.size() > 15) return false;
+    // blanks, an optional sign, ASCII digits with at most one "," or "." among or after them, blanks
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && text[i].isSpace()) ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    const auto digitsFrom = [&](qsizetype from) {
+        qsizetype j = from;
+        while (j < n && text[j] >= u'0' && text[j] <= u'9') ++j;
+        return j;
+    };
+    const qsizetype wholeBegin = i, wholeEnd = digitsFrom(i);
+    qsizetype fracBegin = wholeEnd, fracEnd = wholeEnd;
+    if (wholeEnd < n && (text[wholeEnd] == u'.' || text[wholeEnd] == u',')) {
+        fracBegin = wholeEnd + 1;
+        fracEnd = digitsFrom(fracBegin);
+    }
+    i = fracEnd;
+    while (i < n && text[i].isSpace()) ++i;
+    if (i != n || (wholeBegin == wholeEnd && fracBegin == fracEnd)) return false;
+    // significant digits: the whole part and the fraction together, without leading and trailing zeros
+    std::string all;
+    all.reserve(size_t(wholeEnd - wholeBegin + fracEnd - fracBegin));
+    for (qsizetype j = wholeBegin; j < wholeEnd; ++j) all += char(text[j].unicode());
+    for (qsizetype j = fracBegin; j < fracEnd; ++j) all += char(text[j].unicode());
+    const size_t first = all.find_first_not_of('0');
+    if (first != std::string::npos && all.find_last_not_of('0') - first + 1 > 15) return false;
     if (value) {
-        const QString c = (whole.isEmpty() ? QStringLiteral("0") : whole) + QLatin1Char('.') +
-                          (frac.isEmpty() ? QStringLiteral("0") : frac);
-        double v = c.toDouble();
-        if (m.captured(1) == QLatin1String("-") && v != 0) v = -v;
+        // whole part, point, fraction, read the same in every locale
+        std::string c;
+        c.reserve(all.size() + 3);
+        if (wholeBegin == wholeEnd) c += '0';
+        c.append(all, 0, size_t(wholeEnd - wholeBegin));
+        c += '.';
+        if (fracBegin == fracEnd) c += '0';
+        c.append(all, size_t(wholeEnd - wholeBegin), std::string::npos);
+        double v = 0;
+        std::from_chars(c.data(), c.data() + c.size(), v);
+        if (negative && v != 0) v = -v;
         *value = v;
     }
     return true;

@@ -66,6 +66,13 @@ private slots:
         QTest::newRow("17 digits stay whole") << "12345678901234567" << false << false << false << "s"
                                               << QVariant("12345678901234567") << gen;
         QTest::newRow("exponent stays text") << "1e5" << false << false << false << "s" << QVariant("1e5") << gen;
+        QTest::newRow("a point with no fraction") << "15." << false << false << false << "n" << QVariant(15.0) << gen;
+        QTest::newRow("a fraction with no whole part") << ",5" << false << false << false << "n" << QVariant(0.5) << gen;
+        QTest::newRow("zeros do not count as digits") << "1000000000000000000" << false << false << false << "n" << QVariant(1e18) << gen;
+        QTest::newRow("a fraction's 16th digit") << "0,0000000000000001" << false << false << false << "n" << QVariant(1e-16) << gen;
+        QTest::newRow("two points stay text") << "1.2.3" << false << false << false << "s" << QVariant("1.2.3") << gen;
+        QTest::newRow("a sign alone stays text") << "-" << false << false << false << "s" << QVariant("-") << gen;
+        QTest::newRow("other scripts' digits stay text") << "١٢" << false << false << false << "s" << QVariant("١٢") << gen;
         QTest::newRow("short form text") << "Сварка" << true << false << false << "s" << QVariant("Сварка") << gen;
         QTest::newRow("short form number") << "0,25" << true << false << false << "n" << QVariant(0.25) << gen;
     }
