@@ -43,6 +43,7 @@ QString Size(const QString& path) { return QStringLiteral("(%1 KB)").arg(QFileIn
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);  // fonts and PDF need it; no display
     if (argc < 3) {
         std::fprintf(stderr, "usage: bench_handover <database> <server> [month year]\n");
