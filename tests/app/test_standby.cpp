@@ -1,7 +1,8 @@
 // Reads from a streaming-replication standby: a real standby made by a base backup of the test cluster.
 // With its replay paused, what a month-end command reads shows where it was answered: the ended month
 // from the standby (the entry written after the pause is not there), the running month from the
-// primary, and the ended month from the primary again once the standby is down.
+// primary, and the ended month from the primary again once the standby is down; the windows' long reads
+// (reports, printed sheet, payslips) go the same way.
 #include "../support/Program.h"
 #include "../support/TestDb.h"
 #include "core/setup/Standby.h"
@@ -9,6 +10,7 @@
 #include "db/ConnectionString.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
+#include "windows/ui/Cancellable.h"
 
 #include <QDir>
 #include <QProcess>
@@ -129,6 +131,28 @@ private slots:
         entry(ended.addDays(1).toString(Qt::ISODate), 4);
         entry(today.toString(Qt::ISODate), 2);
 
+        // a window's long read: the ended month on the standby, the running month on the primary
+        {
+            db::Connection primary;
+            primary.open(db.connectionString());
+            app::ConnectionOptions standbyOptions;
+            standbyOptions.database = db.name();
+            standbyOptions.server = m_sock;
+            const auto entriesSeen = [&](const QDate& month) {
+                int n = -1;
+                const bool done = ui::RunCancellable(nullptr, QStringLiteral("…"), primary,
+                                                     {standbyOptions, month, month.addMonths(1)}, [&](db::Connection& c) {
+                                                         db::Dataset q(c);
+                                                         q.setSql(count);
+                                                         q.open();
+                                                         n = int(q.field(QStringLiteral("count")).asInt64());
+                                                     });
+                return done ? n : -2;
+            };
+            QCOMPARE(entriesSeen(QDate(ended.year(), ended.month(), 1)), 1);
+            QCOMPARE(entriesSeen(QDate(today.year(), today.month(), 1)), 3);
+        }
+
         const QString config = m_tmp.filePath(QStringLiteral("tabel.conf"));
         {
             QFile f(config);
@@ -162,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStandby)
+QTEST_MAIN(TestStandby)
 #include "test_standby.moc"

@@ -1,6 +1,7 @@
 // The login window: the version check, the login word and the role it selects; with personal accounts,
 // the person's login and password, his connection and the role of his group role.
 #include "windows/app/Unit23.h"
+#include "core/setup/Standby.h"
 #include "windows/ui/Messages.h"
 #include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
@@ -139,6 +140,7 @@ void TForm23::SignInPerson() {
     app::Role role = app::Role::None;
     try {
         role = app::SignIn(DataModule6->ADO_DB, options);
+        DataModule6->Standby = app::StandbyOptionsOf(options, m_start.settings);
     } catch (const db::Refused& e) {
         // a wrong password or no group role: the window stays for another try
         app::ShowMessage(e.text(), QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);

@@ -1,4 +1,5 @@
 #include "windows/app/Unit6.h"
+#include "core/setup/Standby.h"
 #include "windows/ui/Messages.h"
 #include "db/SqlText.h"
 #include "db/ConnectionString.h"
@@ -96,6 +97,7 @@ bool ConnectDataModule(TDataModule6& dm, const QStringList& args) {
     try {
         dm.ADO_DB.close();
         dm.ADO_DB.open(BuildConnectionString(options));
+        dm.Standby = StandbyOptionsOf(options, start.settings);
         return true;
     } catch (const db::DbError& e) {
         reason = e.serverText().simplified();

@@ -1,5 +1,6 @@
 #pragma once
 // The data module: the program's one database connection and the datasets the windows share.
+#include "db/ConnectionString.h"
 #include "db/Command.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class TDataModule6 : public QObject {
     Q_OBJECT
@@ -17,6 +19,8 @@ public:
     ~TDataModule6() override;
 
     db::Connection ADO_DB;
+    // The standby the settings name for the reads of ended months (none when they name none).
+    std::optional<app::ConnectionOptions> Standby;
     // The separator the database expects in numbers written into statements (from accounts_dep.ver).
     QString DecimalSep;
     // Marks the staging rows this running program writes (auxiliary workers of an entry), so that

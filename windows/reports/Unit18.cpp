@@ -116,7 +116,8 @@ void Start(TForm18* w, reports::PeriodReport which) {
     reports::PreparedReport pages;
     const QDate from = w->DTPicker1->date(), to = w->DTPicker2->date();
     const reports::ProductKind kind = w->Kind();
-    if (!ui::RunCancellable(w, QStringLiteral("Подготовка отчёта…"), DataModule6->ADO_DB, [&](db::Connection& conn) {
+    if (!ui::RunCancellable(w, QStringLiteral("Подготовка отчёта…"), DataModule6->ADO_DB, {DataModule6->Standby, from, to},
+                            [&](db::Connection& conn) {
             pages = reports::PreparePeriodReport(conn, which, from, to, kind);
         }))
         return;

@@ -175,6 +175,7 @@ void TForm19::Button6Click() {
     reports::PreparedReport pages;
     const timesheets::SheetMonth m = Month();
     if (!ui::RunCancellable(this, QStringLiteral("Подготовка табеля к печати…"), DataModule6->ADO_DB,
+                            {DataModule6->Standby, m.first(), m.next()},
                             [&](db::Connection& conn) { pages = reports::PrepareTimesheet(conn, m); }))
         return;
     ui::ShowReportPreview(pages, this);

@@ -121,7 +121,7 @@ void TForm30::PayslipsButtonClick() {
     }
     reports::PreparedReport pages;
     if (!ui::RunCancellable(this, QStringLiteral("Расчетные листки за %1…").arg(m.title()), DataModule6->ADO_DB,
-                            [&](db::Connection& conn) { pages = reports::PreparePayslips(reports::ComputePayslips(conn, m, worker)); }))
+                            {DataModule6->Standby, m.first(), m.next()}, [&](db::Connection& conn) { pages = reports::PreparePayslips(reports::ComputePayslips(conn, m, worker)); }))
         return;
     ui::ShowReportPreview(pages, this);
 }

@@ -1,6 +1,7 @@
 #include "windows/ui/Cancellable.h"
 #include "windows/ui/Action.h"
 #include "windows/ui/WaitCursor.h"
+#include "core/setup/Standby.h"
 #include "db/Connection.h"
 
 #include <QEventLoop>
@@ -12,13 +13,14 @@
 
 namespace ui {
 
-bool RunCancellable(QWidget* parent, const QString& what, db::Connection& like,
-                    const std::function<void(db::Connection&)>& action) {
+namespace {
+bool Run(QWidget* parent, const QString& what, db::Connection& like, const std::function<void(db::Connection&)>& open,
+         const std::function<void(db::Connection&)>& action) {
     db::Connection conn;
     conn.setSessionSettings(like.sessionSettings());
     conn.setApplicationName(like.applicationName());
     WaitCursor wait;
-    if (!RunAction([&] { conn.open(like.connectionString()); }, [&] { wait.restore(); })) return false;
+    if (!RunAction([&] { open(conn); }, [&] { wait.restore(); })) return false;
 
     std::exception_ptr failure;
     QEventLoop loop;
@@ -56,6 +58,22 @@ bool RunCancellable(QWidget* parent, const QString& what, db::Connection& like,
     wait.restore();
     if (!failure) return true;
     return RunAction([&] { std::rethrow_exception(failure); });
+}
+}  // namespace
+
+bool RunCancellable(QWidget* parent, const QString& what, db::Connection& like,
+                    const std::function<void(db::Connection&)>& action) {
+    return Run(parent, what, like, [&](db::Connection& conn) { conn.open(like.connectionString()); }, action);
+}
+
+bool RunCancellable(QWidget* parent, const QString& what, db::Connection& like, const Reads& reads,
+                    const std::function<void(db::Connection&)>& action) {
+    return Run(parent, what, like, [&](db::Connection& conn) {
+        // a standby that does not answer leaves the work to the primary, as if none were set
+        if (reads.standby && app::ReadableOnStandby(like, reads.first, reads.next) && app::OpenStandby(conn, *reads.standby).isEmpty())
+            return;
+        conn.open(like.connectionString());
+    }, action);
 }
 
 }  // namespace ui

@@ -1,8 +1,12 @@
 #pragma once
 // A long action the user can stop: it runs on a connection and a thread of its own while a modal box
 // with "Отмена" and the wait cursor show that it is under way.
+#include "db/ConnectionString.h"
+
+#include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 namespace db { class Connection; }
@@ -15,6 +19,15 @@ namespace ui {
 // What it throws is shown as RunAction shows it; a cancellation as "Действие отменено". Answers whether
 // it completed.
 bool RunCancellable(QWidget* parent, const QString& what, db::Connection& like,
+                    const std::function<void(db::Connection&)>& action);
+
+// A read-only action over the days from `first` up to `next`: run as above, on the standby when the
+// settings name one, the days are ended or closed, and it answers; else on the primary like `like`.
+struct Reads {
+    std::optional<app::ConnectionOptions> standby;
+    QDate first, next;
+};
+bool RunCancellable(QWidget* parent, const QString& what, db::Connection& like, const Reads& reads,
                     const std::function<void(db::Connection&)>& action);
 
 }  // namespace ui
