@@ -40,9 +40,12 @@ ReportDefinition TimesheetDefinition(const timesheets::SheetMonth& m) {
     line.field(1, 0, kNameWidth - 1, kLineHeight, QStringLiteral("fio"));
     for (int d = 1; d <= 31; ++d) line.field(DayX(d), 0, kDayWidth, kLineHeight, QStringLiteral("sd%1").arg(d)).center();
     DayRules(line, kLineHeight);
-    line.expr(kTotalX, 0, totalWidth, kLineHeight, [](const Context& c) {
+    // the day columns' names made once, not for every line
+    QStringList days;
+    for (int d = 1; d <= 31; ++d) days << QStringLiteral("sd%1").arg(d);
+    line.expr(kTotalX, 0, totalWidth, kLineHeight, [days](const Context& c) {
             Decimal total;  // a day without a figure counts 0
-            for (int d = 1; d <= 31; ++d) total += c.num(QStringLiteral("sd%1").arg(d));
+            for (const QString& day : days) total += c.num(day);
             return Value(total);
         })
         .bold()
