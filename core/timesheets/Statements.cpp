@@ -185,12 +185,15 @@ QString GroupSheet(std::initializer_list<int> counted, std::initializer_list<int
                        "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
         QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and %1 and "
                        "f.i_night=h.i_night) average_price,").arg(f),
-        QStringLiteral("(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where "
-                       "f3.d_date<:d_date7 and f3.d_date>=:d_date8 and f3.id_nom=h.id_nom and %1) f_price_nom,").arg(f3),
+        // the group's month money, summed once per group (a join, not a sub-select run for every row)
+        QStringLiteral("g.f_price_nom,"),
         DaySums() + QStringLiteral(", p.id, h.i_type\t"),
         QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i"),
+        QStringLiteral("left join (select f3.id_nom, sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) as f_price_nom "
+                       "from accounts_dep.fatigue f3 where f3.d_date<:d_date7 and f3.d_date>=:d_date8 and %1 "
+                       "group by f3.id_nom) g on g.id_nom=i.id").arg(f3),
         QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and %1 and h.id_nom=i.id").arg(rows),
-        QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption"),
+        QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption, g.f_price_nom"),
         QStringLiteral("order by s_nom, h.id_nom, fio, p.id, h.i_type, h.i_night"),
     });
 }
