@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     // workers by id, operations by id: each (worker, operation, day, shift) once
     db::Dataset w(conn), o(conn);
     w.setSql(QStringLiteral("select id from accounts_dep.person order by id"));
-    o.setSql(QStringLiteral("select o_id as id from accounts_dep.norm where o_id < 7777 group by o_id having min(price) > 0 order by o_id"));
+    o.setSql(QStringLiteral("select o_id as id from accounts_dep.norm where o_id not between 7777 and 7799 group by o_id having min(price) > 0 order by o_id"));
     w.open();
     o.open();
     std::vector<qint64> workers, opers;

@@ -5,7 +5,6 @@
 #include "core/journal/ShiftDay.h"
 #include "core/journal/ShiftEntry.h"
 #include "core/monthclose/MonthLock.h"
-#include "core/refbooks/OperKinds.h"
 #include "core/refbooks/Prices.h"
 #include "core/refbooks/Statements.h"
 #include "db/Command.h"
@@ -13,6 +12,7 @@
 #include "db/DbError.h"
 #include "db/Entries.h"
 #include "db/Locks.h"
+#include "db/ReservedCodes.h"
 #include "db/Transaction.h"
 
 #include <QFile>
@@ -161,7 +161,8 @@ Checked Check(db::Connection& conn, const Table& table) {
         if (oper.isEmpty()) why << QStringLiteral("операция не указана");
         else if (opers.isEmpty()) why << QStringLiteral("неизвестная операция «%1»").arg(oper);
         else if (opers.size() > 1) why << QStringLiteral("неоднозначно указана операция «%1»").arg(oper);
-        else if (refbooks::IsLockedReserved(opers.first())) why << QStringLiteral("служебная операция %1 не вводится из файла").arg(oper);
+        // hour kinds and the pay entries the program makes itself (team shares, painting and hanging pay)
+        else if (db::IsOneOf(opers.first(), db::kReservedCodes)) why << QStringLiteral("служебная операция %1 не загружается из файла").arg(oper);
         else if (books.opers[opers.first()].basePrice.sign() <= 0) why << QStringLiteral("цена операции «%1» не задана").arg(oper);
         else {
             e.operId = opers.first();

@@ -67,6 +67,8 @@ private slots:
                                   "insert into accounts_dep.norm(o_id, norma, price, prize) select id, 0, 2, 0 from accounts_dep.oper "
                                   "where naimen = 1;")
                        .arg(m_fx.group).arg(m_fx.kind));
+        // a reserved hour kind with a price: still not an entry a file may bring
+        m_db->exec(QStringLiteral("update accounts_dep.norm set price = 150 where o_id = 7777;"));
         m_conn.open(m_db->connectionString());
     }
     void cleanupTestCase() {
@@ -166,6 +168,7 @@ private slots:
         QTest::newRow("unknown operation id") << Row("07.04.2026", 1, iv, "987654") << "неизвестная операция «987654»";
         QTest::newRow("unknown operation text") << Row("07.04.2026", 1, iv, "РК-500; Сварка") << "неизвестная операция";
         QTest::newRow("ambiguous operation") << Row("07.04.2026", 1, iv, "\"РК-500; Сварка; Заготовки\"") << "неоднозначно указана операция";
+        QTest::newRow("reserved operation") << Row("07.04.2026", 1, iv, "7777") << "служебная операция 7777";
         QTest::newRow("bad date") << Row("2026-04-07", 1, iv, op) << "не в виде ДД.ММ.ГГГГ";
         QTest::newRow("no such day") << Row("31.04.2026", 1, iv, op) << "не в виде ДД.ММ.ГГГГ";
         QTest::newRow("shift 5") << Row("07.04.2026", 5, iv, op) << "смена «5» не от 1 до 4";
