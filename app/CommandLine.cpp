@@ -345,8 +345,10 @@ CommandLine ParseCommandLine(const QStringList& args) {
         return Invalid(QStringLiteral("укажите и базу, и сервер (или ни того, ни другого): «%1» без сервера не используется")
                            .arg(cl.positional.front()));
     if (cl.mode == CommandLine::Mode::Import) {
-        if (monthSeen || yearSeen || !cl.out.isEmpty() || cl.from.isValid() || cl.to.isValid() || cl.worker != 0 || !cl.workerName.isEmpty())
-            return Invalid(QStringLiteral("--import entries берёт месяц и дату из файла: --month, --year, --from, --to, --worker и --out не нужны"));
+        if (monthSeen || yearSeen || cl.from.isValid() || cl.to.isValid() || cl.worker != 0 || !cl.workerName.isEmpty())
+            return Invalid(QStringLiteral("--import entries берёт даты и работников из файла: --month, --year, --from, --to и --worker не нужны"));
+        if (!cl.out.isEmpty() && !cl.out.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            return Invalid(QStringLiteral("--out: отклонённые строки записываются в книгу .xlsx"));
         return cl;
     }
     if (cl.mode == CommandLine::Mode::UpgradeDb) {
@@ -456,11 +458,11 @@ QString HelpText() {
         "  tabel --export accruals --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ --out ФАЙЛ.csv|ФАЙЛ.xlsx [<база> <сервер>]\n"
         "      начисления для бухгалтерии: по работнику и виду начисления дни, часы и сумма, итог сходится\n"
         "      с общим табелем ЗП; за месяц или за период (аванс; --to — день после последнего дня)\n"
-        "  tabel --import entries ФАЙЛ.csv|ФАЙЛ.xlsx [--dry-run] [<база> <сервер>]\n"
+        "  tabel --import entries ФАЙЛ.csv|ФАЙЛ.xlsx [--dry-run] [--out ОТКАЗЫ.xlsx] [<база> <сервер>]\n"
         "      записи смен из файла (CSV в UTF-8 с разделителем «;» или первый лист книги; столбцы\n"
         "      Дата, Смена, Работник, Операция, Количество, Брак, Часы): весь файл одной транзакцией,\n"
         "      только если ни одна строка не отклонена; отклонённые строки с номерами — в stdout;\n"
-        "      --dry-run только проверяет\n"
+        "      --dry-run только проверяет; --out — отклонённые строки ещё и книгой\n"
         "  tabel --rebuild shifts|hours --month M --year Y [<база> <сервер>]\n"
         "      перестроить строки табеля за месяц: по сменам из журнала или по часам хоз. работ и ср. сдельной\n"
         "  tabel --report workers|workers-detail|products|products-detail --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ\n"
@@ -597,6 +599,7 @@ int RunCommandLine(const CommandLine& cl) {
             const entryimport::Table table = entryimport::ReadTableFile(cl.in);
             const entryimport::ImportResult r =
                 entryimport::ImportEntries(conn, table, QFileInfo(cl.in).fileName(), cl.dryRun);
+            if (!cl.out.isEmpty()) entryimport::WriteRefusalsWorkbook(r.refusals, cl.out);
             QTextStream out(stdout);
             for (const QString& line : entryimport::RefusalLines(r.refusals)) out << line << '\n';
             if (!r.refusals.isEmpty()) {

@@ -66,6 +66,10 @@ struct ImportResult {
 // thrown (db::Refused / db::DbError).
 ImportResult ImportEntries(db::Connection& conn, const Table& table, const QString& fileName, bool dryRun);
 
+// The refusals as a workbook (Строка, Причина; a header alone when there are none), written beside the
+// target and moved onto it once whole. Refuses (db::Refused) a target that is no .xlsx or a failed write.
+void WriteRefusalsWorkbook(const QList<Refusal>& refusals, const QString& path);
+
 // "Строка N: reason", one per refusal.
 QStringList RefusalLines(const QList<Refusal>& refusals);
 

@@ -4,6 +4,7 @@
 #include "../support/LockWait.h"
 #include "../support/Program.h"
 #include "../support/TestDb.h"
+#include "../support/Workbook.h"
 #include "core/import/Import.h"
 #include "core/journal/Calendar.h"
 #include "core/journal/ShiftEntry.h"
@@ -298,9 +299,17 @@ private slots:
         const QString bad = file(QStringLiteral("bad.csv"), Row("07.04.2026", 1, "Петров П.П.", op) + Row("07.04.2026", 9, "Никто", op));
         const QString good = file(QStringLiteral("good.csv"), Row("07.04.2026", 1, "Петров П.П.", op, "12,5;1;8"));
         const auto run = [&](const QStringList& args) { return testsupport::RunProgram(args + m_db->args()); };
-        testsupport::ProgramRun r = run({QStringLiteral("--import"), QStringLiteral("entries"), bad});
+        const QString book = dir.filePath(QStringLiteral("отказы.xlsx"));
+        testsupport::ProgramRun r = run({QStringLiteral("--import"), QStringLiteral("entries"), bad, QStringLiteral("--out"), book});
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.out.startsWith(QStringLiteral("Строка 3: смена «9» не от 1 до 4; неизвестный работник «Никто»\n")), qPrintable(r.out));
+        const QString reason = QStringLiteral("смена «9» не от 1 до 4; неизвестный работник «Никто»");
+        QVERIFY2(r.out.startsWith(QStringLiteral("Строка 3: ") + reason + QLatin1Char('\n')), qPrintable(r.out));
+        const testsupport::Workbook refused(book);
+        QVERIFY2(refused.ok(), qPrintable(refused.error()));
+        QCOMPARE(refused.cell(QStringLiteral("A1")).value.toString(), QStringLiteral("Строка"));
+        QCOMPARE(refused.cell(QStringLiteral("A2")).value.toDouble(), 3.0);
+        QCOMPARE(refused.cell(QStringLiteral("B2")).value.toString(), reason);
+        QCOMPARE(refused.maxRow(), 2);
         r = run({QStringLiteral("--import"), QStringLiteral("entries"), good, QStringLiteral("--dry-run")});
         QCOMPARE(r.code, 0);
         QCOMPARE(Nothing(), QStringLiteral("0/0/0"));
