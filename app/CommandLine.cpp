@@ -25,6 +25,7 @@
 #include "core/reports/ReportPainter.h"
 #include "core/reports/TimesheetReport.h"
 #include "core/reports/T13Report.h"
+#include "core/import/Import.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -246,6 +247,14 @@ CommandLine ParseCommandLine(const QStringList& args) {
                       : a == QLatin1String("--rebuild") ? CommandLine::Mode::Rebuild
                                                         : CommandLine::Mode::Report;
             if (!value(&cl.what)) return Invalid(a + QStringLiteral(": не указано, что именно"));
+        } else if (a == QLatin1String("--import")) {
+            if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
+            cl.mode = CommandLine::Mode::Import;
+            if (!value(&cl.what) || cl.what != QLatin1String("entries"))
+                return Invalid(QStringLiteral("--import: загружаются только записи смен: --import entries ФАЙЛ.csv|ФАЙЛ.xlsx"));
+            if (!value(&cl.in) || cl.in.isEmpty()) return Invalid(QStringLiteral("--import entries: не указан файл"));
+        } else if (a == QLatin1String("--dry-run")) {
+            cl.dryRun = true;
         } else if (a == QLatin1String("--check") || a == QLatin1String("--explain")) {
             if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
             cl.mode = a == QLatin1String("--check") ? CommandLine::Mode::Check : CommandLine::Mode::Explain;
@@ -324,15 +333,24 @@ CommandLine ParseCommandLine(const QStringList& args) {
                                           "--report, --print-timesheet, --payslips)"));
         if (!cl.user.isEmpty() || !cl.role.isEmpty())
             return Invalid(QStringLiteral("--user и --role нужны вместе с режимом командной строки"));
+        if (cl.dryRun) return Invalid(QStringLiteral("--dry-run нужен только при --import"));
         return cl;
     }
     if (!cl.role.isEmpty() && cl.mode != CommandLine::Mode::AddUser) return Invalid(QStringLiteral("--role нужен только при --add-user"));
     if (cl.force && cl.mode != CommandLine::Mode::Close) return Invalid(QStringLiteral("--force нужен только при --close"));
+    if (cl.dryRun && cl.mode != CommandLine::Mode::Import) return Invalid(QStringLiteral("--dry-run нужен только при --import"));
     if (cl.positional.size() > 2) return Invalid(QStringLiteral("лишние аргументы: ") + cl.positional.mid(2).join(QLatin1Char(' ')));
     // a script's lone database name would silently give way to the default database on the default server
     if (cl.positional.size() == 1)
         return Invalid(QStringLiteral("укажите и базу, и сервер (или ни того, ни другого): «%1» без сервера не используется")
                            .arg(cl.positional.front()));
+    if (cl.mode == CommandLine::Mode::Import) {
+        if (monthSeen || yearSeen || cl.from.isValid() || cl.to.isValid() || cl.worker != 0 || !cl.workerName.isEmpty())
+            return Invalid(QStringLiteral("--import entries берёт даты и работников из файла: --month, --year, --from, --to и --worker не нужны"));
+        if (!cl.out.isEmpty() && !cl.out.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            return Invalid(QStringLiteral("--out: отклонённые строки записываются в книгу .xlsx"));
+        return cl;
+    }
     if (cl.mode == CommandLine::Mode::UpgradeDb) {
         if (monthSeen || yearSeen || !cl.out.isEmpty() || cl.from.isValid() || cl.to.isValid())
             return Invalid(QStringLiteral("--upgrade-db принимает только базу и сервер"));
@@ -440,6 +458,11 @@ QString HelpText() {
         "  tabel --export accruals --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ --out ФАЙЛ.csv|ФАЙЛ.xlsx [<база> <сервер>]\n"
         "      начисления для бухгалтерии: по работнику и виду начисления дни, часы и сумма, итог сходится\n"
         "      с общим табелем ЗП; за месяц или за период (аванс; --to — день после последнего дня)\n"
+        "  tabel --import entries ФАЙЛ.csv|ФАЙЛ.xlsx [--dry-run] [--out ОТКАЗЫ.xlsx] [<база> <сервер>]\n"
+        "      записи смен из файла (CSV в UTF-8 с разделителем «;» или первый лист книги; столбцы\n"
+        "      Дата, Смена, Работник, Операция, Количество, Брак, Часы): весь файл одной транзакцией,\n"
+        "      только если ни одна строка не отклонена; отклонённые строки с номерами — в stdout;\n"
+        "      --dry-run только проверяет; --out — отклонённые строки ещё и книгой\n"
         "  tabel --rebuild shifts|hours --month M --year Y [<база> <сервер>]\n"
         "      перестроить строки табеля за месяц: по сменам из журнала или по часам хоз. работ и ср. сдельной\n"
         "  tabel --report workers|workers-detail|products|products-detail --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ\n"
@@ -572,6 +595,21 @@ int RunCommandLine(const CommandLine& cl) {
     };
     const auto monthReader = [&]() -> db::Connection& { return readerFor(month.first(), month.next()); };
     try {
+        if (cl.mode == CommandLine::Mode::Import) {
+            const entryimport::Table table = entryimport::ReadTableFile(cl.in);
+            const entryimport::ImportResult r =
+                entryimport::ImportEntries(conn, table, QFileInfo(cl.in).fileName(), cl.dryRun);
+            if (!cl.out.isEmpty()) entryimport::WriteRefusalsWorkbook(r.refusals, cl.out);
+            QTextStream out(stdout);
+            for (const QString& line : entryimport::RefusalLines(r.refusals)) out << line << '\n';
+            if (!r.refusals.isEmpty()) {
+                out << QStringLiteral("Отклонено строк: %1; ничего не записано.\n").arg(r.refusals.size());
+                return ExitFailed;
+            }
+            out << (r.written ? QStringLiteral("Записано позиций: %1.\n") : QStringLiteral("Проверено позиций: %1; ошибок нет, ничего не записано (--dry-run).\n"))
+                       .arg(r.entries.size());
+            return ExitOk;
+        }
         if (cl.mode == CommandLine::Mode::Close || cl.mode == CommandLine::Mode::Open) {
             if (cl.mode == CommandLine::Mode::Open) {
                 monthclose::ReopenMonth(conn, month);

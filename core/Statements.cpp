@@ -1,4 +1,5 @@
 #include "core/Statements.h"
+#include "core/import/Statements.h"
 #include "core/journal/Statements.h"
 #include "core/monthclose/Statements.h"
 #include "core/refbooks/Statements.h"
@@ -14,7 +15,7 @@ namespace core {
 std::vector<const db::Statement*> AllStatements() {
     std::vector<const db::Statement*> out;
     for (const db::StatementList* list : std::initializer_list<const db::StatementList*>{
-             &journal::Sql(), &refbooks::Sql(), &timesheets::Sql(), &reports::Sql(), &monthclose::Sql(), &setup::Sql(), &app::AccountSql(), &db::LockSql(), &db::FreezeSqlList()}) {
+             &journal::Sql(), &refbooks::Sql(), &timesheets::Sql(), &reports::Sql(), &monthclose::Sql(), &setup::Sql(), &app::AccountSql(), &db::LockSql(), &db::FreezeSqlList(), &entryimport::Sql()}) {
         const auto statements = list->all();
         out.insert(out.end(), statements.begin(), statements.end());
     }

@@ -410,3 +410,12 @@ DO $$
 BEGIN
   PERFORM accounts_dep.month_freeze(l.i_year, l.i_mnth) FROM accounts_dep.month_lock l;
 END $$;
+
+-- An import of shift entries from a file: one history row with the file's name and how many entries it
+-- wrote; the session's login and the program's role name the person, as for every other change.
+CREATE OR REPLACE FUNCTION accounts_dep.log_import(file text, rows integer) RETURNS bigint
+  LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  INSERT INTO accounts_dep.change_log (app_role, table_name, op, new_values)
+  VALUES (accounts_dep.session_app_role(), 'entry_import', 'I', jsonb_build_object('file', file, 'rows', rows))
+  RETURNING id
+$$;

@@ -98,3 +98,8 @@ REVOKE CREATE ON SCHEMA public, accounts_dep, cmn_contractor, cmn_classifier, cm
 REVOKE EXECUTE ON FUNCTION accounts_dep.month_lock_refuse(integer[]), accounts_dep.month_lock_check(),
   accounts_dep.month_lock_truncate(), accounts_dep.change_log_row(), accounts_dep.change_log_truncate(), accounts_dep.month_close_allowed(),
   accounts_dep.month_close(integer, integer), accounts_dep.month_open(integer, integer) FROM PUBLIC;
+
+-- The import of shift entries records itself in the history through its function alone; it is an entry
+-- write, so those who write entries may call it.
+REVOKE EXECUTE ON FUNCTION accounts_dep.log_import(text, integer) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION accounts_dep.log_import(text, integer) TO tabel_foremen, tabel_administrators;

@@ -39,7 +39,9 @@ const Labels& LabelsOf(const QString& table) {
                                {"d_excluded_date", "Дата исключения"}, {"id_level", "Уровень"}, {"id_parent", "Родитель"}};
     static const Labels people{{"s_caption", "ФИО"}, {"s_code", "Код"}};
     static const Labels months{{"i_year", "Год"}, {"i_mnth", "Месяц"}, {"closed_by", "Кем закрыт"}, {"closed_at", "Когда"}};
+    static const Labels imports{{"file", "Файл"}, {"rows", "Записей"}};
     static const Labels none;
+    if (table == kImportsTable) return imports;
     if (table == kEntriesTable) return entries;
     if (table == kHoursTable) return hours;
     if (table == kNormsTable) return norms;
@@ -181,6 +183,7 @@ QString TableTitle(const QString& table) {
     if (table == kGroupsTable) return QStringLiteral("Группы");
     if (table == kErpPeopleTable) return QStringLiteral("Люди ERP");
     if (table == kMonthsTable) return QStringLiteral("Закрытие месяцев");
+    if (table == kImportsTable) return QStringLiteral("Загрузка записей из файла");
     return table;
 }
 
@@ -195,6 +198,7 @@ QString OperationTitle(QChar op) {
 QString OperationTitle(const QString& table, QChar op) {
     if (table == kMonthsTable && op == u'I') return QStringLiteral("Месяц закрыт");
     if (table == kMonthsTable && op == u'D') return QStringLiteral("Месяц открыт");
+    if (table == kImportsTable && op == u'I') return QStringLiteral("Загружено");
     return OperationTitle(op);
 }
 

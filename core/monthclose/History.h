@@ -25,6 +25,8 @@ inline const QString kKindsTable = QStringLiteral("accounts_dep.vid_oper");
 inline const QString kGroupsTable = QStringLiteral("cmn_classifier.item");
 inline const QString kErpPeopleTable = QStringLiteral("cmn_contractor.person");
 inline const QString kMonthsTable = QStringLiteral("accounts_dep.month_lock");
+// an import of shift entries from a file (its entries are logged one by one under kEntriesTable too)
+inline const QString kImportsTable = QStringLiteral("entry_import");
 // All of them in the order the window lists them.
 QList<QString> HistoryTables();
 // "Записи смен", "Часы", "Нормы", "Операции", "Изделия", "Рабочие", "Виды операций", "Группы",
