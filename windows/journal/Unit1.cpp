@@ -22,6 +22,7 @@
 #include "windows/monthclose/Unit40.h"
 #include "windows/monthclose/Unit44.h"
 #include "windows/timesheets/Unit45.h"
+#include "windows/journal/Unit46.h"
 #include "windows/monthclose/Unit41.h"
 #include "windows/monthclose/Unit43.h"
 #include "windows/refbooks/Unit132.h"
@@ -141,10 +142,15 @@ void TForm1::BuildWindow() {
     HistoryItem = mMonth->addAction(QStringLiteral("&История изменений..."));
     CalendarItem = mMonth->addAction(QStringLiteral("Производственный &календарь..."));
     AccrualCodesItem = mMonth->addAction(QStringLiteral("Коды &начислений для бухгалтерии..."));
+    ImportItem = mMonth->addAction(QStringLiteral("З&агрузка записей из файла..."));
     connect(MonthCheckItem, &QAction::triggered, this, [this] { Form41->OpenFor(timesheets::SheetMonth::Of(DateT->date())); });
     connect(HistoryItem, &QAction::triggered, this, [] { Form43->OpenFor(QDate::currentDate()); });
     connect(CalendarItem, &QAction::triggered, this, [this] { Form44->OpenFor(DateT->date().year()); });
     connect(AccrualCodesItem, &QAction::triggered, this, [] { Form45->Open(); });
+    connect(ImportItem, &QAction::triggered, this, [this] {
+        Form46->Open();
+        DateTChange();  // the day's list shows what was loaded
+    });
     N5 = MainMenu1->addAction(QStringLiteral("В&ыход"));
     connect(N5, &QAction::triggered, this, &TForm1::Button4Click);
     connect(N1, &QAction::triggered, this, [] { Form5->OpenReference(); });
@@ -505,6 +511,7 @@ void TForm1::CreateWindows() {
     new TForm43(this);
     new TForm44(this);
     new TForm45(this);
+    new TForm46(this);
 }
 
 void TForm1::Button5Click() { Form25->OpenFor(DateT->date()); }

@@ -69,7 +69,7 @@ public:
     QMenuBar* MainMenu1;
     QAction* ExportDirItem;  // where the workbooks are written
     // "Месяц": the month's check and its closing, the change history (administrators)
-    QAction *NMonth, *MonthCheckItem, *HistoryItem, *CalendarItem, *AccrualCodesItem;
+    QAction *NMonth, *MonthCheckItem, *HistoryItem, *CalendarItem, *AccrualCodesItem, *ImportItem;
     QAction* T13Item;  // "Форма Т-13..." in the time sheet menu
     // the list's context menu: what made up the entry's amount, the entry's history
     QMenu* EntryMenu;
