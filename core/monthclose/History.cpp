@@ -169,7 +169,7 @@ QList<HistoryRow> ReadAll(db::Connection& conn, db::Dataset& q) {
 
 QList<QString> HistoryTables() {
     return {kEntriesTable, kHoursTable,  kNormsTable,     kOpersTable,    kProductsTable,
-            kWorkersTable, kKindsTable,  kGroupsTable,    kErpPeopleTable, kMonthsTable};
+            kWorkersTable, kKindsTable,  kGroupsTable,    kErpPeopleTable, kMonthsTable, kImportsTable};
 }
 
 QString TableTitle(const QString& table) {

@@ -1,6 +1,7 @@
 // Shift entries imported from a file: reading the CSV, the refusals, all or nothing, the pricing and
 // the time-sheet days.
 #include "../support/Fixture.h"
+#include "core/monthclose/History.h"
 #include "../support/LockWait.h"
 #include "../support/Program.h"
 #include "../support/TestDb.h"
@@ -318,6 +319,14 @@ private slots:
         QCOMPARE(Q(QStringLiteral("select kol_vo || '/' || brak from accounts_dep.smena")), QStringLiteral("12.5/1"));
         QCOMPARE(Q(QStringLiteral("select new_values->>'file' from accounts_dep.change_log where table_name = 'entry_import'")),
                  QStringLiteral("good.csv"));
+        // the history window's filter by kind finds the import alone, with its file and rows
+        monthclose::HistoryFilter filter;
+        filter.from = filter.to = QDate::currentDate();
+        filter.table = monthclose::kImportsTable;
+        QVERIFY(monthclose::HistoryTables().contains(monthclose::kImportsTable));
+        const QList<monthclose::HistoryRow> imports = monthclose::ReadHistory(m_conn, filter);
+        QCOMPARE(imports.size(), 1);
+        QVERIFY2(imports.front().summary().contains(QStringLiteral("good.csv")), qPrintable(imports.front().summary()));
         for (const QStringList& args : {QStringList{QStringLiteral("--import"), QStringLiteral("hours"), good},
                                         QStringList{QStringLiteral("--import"), QStringLiteral("entries")},
                                         QStringList{QStringLiteral("--dry-run")}})
