@@ -149,13 +149,11 @@ int Connect(db::Connection& conn, const CommandLine& cl, std::optional<Connectio
         return ExitUsage;
     }
     ConnectionOptions o = ConnectionOptionsOf(cl.positional, settings, cl.user);
-    // the standby signs the same account in, with the password once it is known
-    struct Standby {
-        const ConnectionOptions& o;
-        const Settings& settings;
-        std::optional<ConnectionOptions>* out;
-        ~Standby() { *out = StandbyOptionsOf(o, settings); }
-    } keep{o, settings, standby};
+    // once connected, the standby signs the same account in, with the password if one was asked
+    const auto connected = [&] {
+        *standby = StandbyOptionsOf(o, settings);
+        return int(ExitOk);
+    };
     const auto fail = [&](const QString& why) {
         Err(QStringLiteral("нет подключения к базе «%1» на сервере «%2»: %3").arg(o.database, o.server, why));
         return int(ExitNoDatabase);
@@ -163,7 +161,7 @@ int Connect(db::Connection& conn, const CommandLine& cl, std::optional<Connectio
     QString refusal;
     try {
         conn.open(BuildConnectionString(o));
-        return ExitOk;
+        return connected();
     } catch (const db::DbError& e) {
         if (o.user.isEmpty() || !DemandsPassword(e)) return fail(e.serverText());
         refusal = e.serverText();
@@ -174,7 +172,7 @@ int Connect(db::Connection& conn, const CommandLine& cl, std::optional<Connectio
     o.password = *password;
     try {
         conn.open(BuildConnectionString(o));
-        return ExitOk;
+        return connected();
     } catch (const db::DbError& e) {
         return fail(e.serverText());
     }

@@ -23,16 +23,14 @@ QString Grouped(const QString& plain, QChar point) {
 }
 }  // namespace
 
-QString MoneyText(const QString& number) {
-    const auto d = db::Decimal::Parse(number.trimmed());
-    if (!d) return number;
+QString MoneyText(const db::Decimal& value) {
     const QLocale loc;
-    return Grouped(d->fixed(2, db::Rounding::HalfAwayFromZero, loc), loc.decimalPoint().at(0));
+    return Grouped(value.fixed(2, db::Rounding::HalfAwayFromZero, loc), loc.decimalPoint().at(0));
 }
 
-QString MoneyText(double value) {
-    const auto d = db::Decimal::FromDouble(value);
-    return d ? MoneyText(d->toString()) : QString();
+QString MoneyText(const QString& number) {
+    const auto d = db::Decimal::Parse(number.trimmed());
+    return d ? MoneyText(*d) : number;
 }
 
 QString StatusText(const QString& stored) {
@@ -56,9 +54,11 @@ QString CellText(const db::FieldValue& value, Shown shown) {
     switch (shown) {
     case Shown::Money:
         switch (value.type()) {
-        case db::FieldType::Integer:
-        case db::FieldType::Decimal: return MoneyText(value.raw().toString());
-        case db::FieldType::Float: return MoneyText(value.raw().toDouble());
+        // a stored double becomes the exact decimal of its shortest text; exact texts are read as they are
+        case db::FieldType::Float: {
+            const auto d = db::Decimal::FromDouble(value.asFloat());
+            return d ? MoneyText(*d) : value.displayText();
+        }
         default: return MoneyText(value.raw().toString());
         }
     case Shown::Date: {

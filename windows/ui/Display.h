@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace db { class Decimal; }
+
 namespace ui {
 
 // What a grid column shows its values as.
@@ -19,7 +21,7 @@ enum class Shown {
 // Thousands grouped by a narrow no-break space, the user's decimal separator, two decimals; a text
 // that is not a number comes back as it is.
 QString MoneyText(const QString& number);
-QString MoneyText(double value);
+QString MoneyText(const db::Decimal& value);
 // "да" for an accepted entry's stored status, "нет" for the others; empty stays empty.
 QString StatusText(const QString& stored);
 // The program's session names as the database keeps them ("tabel (foremen)", ASCII there) in Russian

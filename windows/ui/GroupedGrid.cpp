@@ -121,7 +121,7 @@ QString GroupedModel::footerText(int group, int column) const {
     const int s = m_groups.sumIndex(field);
     if (s < 0) return QString();
     const db::Decimal& sum = m_groups.groups[group].sums[s];
-    return columns()[column].shown == Shown::Money ? MoneyText(sum.toString()) : sum.general();
+    return columns()[column].shown == Shown::Money ? MoneyText(sum) : sum.general();
 }
 
 QVariant GroupedModel::data(const QModelIndex& index, int role) const {
