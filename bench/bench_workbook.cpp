@@ -1,5 +1,6 @@
 // The workbook bridge against libxlsxwriter used directly: the same 2000 rows × 40 cells (a name, day
-// hours, money with a decimal comma) written and saved both ways, best of 5, interleaved.
+// hours, money with a decimal comma) written and saved both ways, medians of 9 interleaved runs; the
+// last line is the goal's ratio: RATIO G6 workbook <bridge-ms> <direct-ms> <ratio> 1.5.
 //   bench_workbook
 #include "Timing.h"
 #include "core/excel/ExcelBridge.h"
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <xlsxwriter.h>
 
@@ -53,13 +55,20 @@ int main(int argc, char** argv) {
             }
         workbook_close(wb);
     };
-    double best[2] = {1e9, 1e9};
-    for (int i = 0; i < 5; ++i) {
-        best[0] = std::min(best[0], bench::Ms(bridge));
-        best[1] = std::min(best[1], bench::Ms(plain));
+    std::vector<double> ways[2];
+    for (int i = 0; i < 9; ++i) {
+        ways[0].push_back(bench::Ms(bridge));
+        ways[1].push_back(bench::Ms(plain));
     }
-    std::printf("\nworkbook of %d x %d cells                                      ms (best of 5)\n", kRows, kColumns);
-    bench::Line(QStringLiteral("through the bridge"), best[0]);
-    bench::Line(QStringLiteral("libxlsxwriter directly"), best[1], QStringLiteral("(bridge / direct %1)").arg(best[0] / best[1], 0, 'f', 2));
-    return 0;
+    double median[2];
+    for (int w = 0; w < 2; ++w) {
+        std::sort(ways[w].begin(), ways[w].end());
+        median[w] = ways[w][ways[w].size() / 2];
+    }
+    std::printf("\nworkbook of %d x %d cells                                      ms (median of 9)\n", kRows, kColumns);
+    bench::Line(QStringLiteral("through the bridge"), median[0]);
+    bench::Line(QStringLiteral("libxlsxwriter directly"), median[1], QStringLiteral("(bridge / direct %1)").arg(median[0] / median[1], 0, 'f', 2));
+    const double ratio = median[0] / median[1];
+    std::printf("RATIO G6 workbook %.1f %.1f %.3f 1.5%s\n", median[0], median[1], ratio, ratio > 1.5 ? "  OVER" : "");
+    return ratio > 1.5 ? 1 : 0;
 }

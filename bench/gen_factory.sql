@@ -4,8 +4,15 @@
 -- about 30,000 hour records, and the monthly time-sheet rows built from them.
 -- Loaded by bench/run_bench.sh into a database made from sql/schema.sql.
 -- Deterministic: the random generator is seeded.
+-- psql -v scale=5 makes a factory five times as large (5 × the workers, so 5 × the entries of a
+-- month; the catalogue stays). The entries, hour records and sheet rows are written in the order a
+-- factory writes them, day by day, so that one month lies together in the tables as it does there.
 
 \set ON_ERROR_STOP on
+\if :{?scale}
+\else
+\set scale 1
+\endif
 SET client_min_messages = warning;
 SELECT setseed(0.4242) \gset
 
@@ -19,7 +26,7 @@ SELECT (ARRAY['Иванов','Петров','Сидоров','Кузнецов',
        || ' ' || substr('АБВГДЕЖЗИКЛМНОПРСТУФ', 1 + (n / 20) % 20, 1) || '.'
        || substr('АБВГДЕЖЗИКЛМНОПРСТУФ', 1 + (n * 7) % 20, 1) || '.',
        'Цех №' || (1 + n % 4)
-  FROM generate_series(0, 399) n;
+  FROM generate_series(0, 400 * :scale - 1) n;
 
 -- nomenclature groups
 INSERT INTO cmn_classifier.item (s_caption, b_excluded)
@@ -115,7 +122,8 @@ SELECT g.data, g.smena, g.w_id, o.i_id, o.id,
        g.data + INTERVAL '18 hours',
        CASE WHEN g.r < 0.01 THEN 'ta' WHEN g.r < 0.15 THEN 'no' ELSE 'ok' END,
        0, 0, 0, 0, 0, 0
-  FROM g_pick g JOIN g_ops o ON o.rn = g.rn;
+  FROM g_pick g JOIN g_ops o ON o.rn = g.rn
+ ORDER BY g.data, g.smena, g.w_id, g.k;
 
 -- pay entries: team members (7779), painting operators (7780), auxiliary
 -- workers (7781) and hanging (7784), about 2% of the worker-days
@@ -125,7 +133,8 @@ SELECT data, smena, w_id,
        code, round((100 + r4 * 1400)::numeric, 2)::double precision, 1, 0,
        CASE WHEN code = 7779 THEN 0 ELSE code END, 8, data + INTERVAL '19 hours', 'ok'
   FROM (SELECT w.*, (ARRAY[7779, 7780, 7781, 7784])[1 + floor(w.r4 * 4)::int] AS code
-          FROM g_work w WHERE w.r3 < 0.02) x;
+          FROM g_work w WHERE w.r3 < 0.02) x
+ ORDER BY data, smena, w_id;
 
 -- hour records of maintenance work and average piecework, about 10% of the
 -- worker-days, booked to the groups still in use
@@ -140,7 +149,8 @@ SELECT gr.id, x.kind, x.w_id, x.data, extract(month FROM x.data), extract(year F
                CASE WHEN w.r2 < 0.2 THEN 1 ELSE 0 END AS night,
                1 + floor(w.r5 * 27)::int AS grn
           FROM g_work w WHERE w.r3 > 0.90) x
-  JOIN g_groups gr ON gr.rn = x.grn;
+  JOIN g_groups gr ON gr.rn = x.grn
+ ORDER BY x.data, x.w_id;
 
 -- the monthly time-sheet rows, as the rebuilds would write them
 DO $$
@@ -159,14 +169,16 @@ BEGIN
     'INSERT INTO accounts_dep.h_tabel (w_id, month, year, smena, %s)
      SELECT e.w_id, extract(month FROM e.data), extract(year FROM e.data), e.smena, %s
        FROM accounts_dep.smena e
-      GROUP BY e.w_id, extract(month FROM e.data), extract(year FROM e.data), e.smena',
+      GROUP BY e.w_id, extract(month FROM e.data), extract(year FROM e.data), e.smena
+      ORDER BY 3, 2, 1, 4',
     d_list, s_cols);
 
   EXECUTE format(
     'INSERT INTO accounts_dep.h_tabel (w_id, month, year, i_type, i_night, id_nom, %s)
      SELECT f.id_p, f.i_mnth, f.i_year, f.id_o, f.i_night, f.id_nom, %s
        FROM accounts_dep.fatigue f
-      GROUP BY f.id_p, f.i_mnth, f.i_year, f.id_o, f.i_night, f.id_nom',
+      GROUP BY f.id_p, f.i_mnth, f.i_year, f.id_o, f.i_night, f.id_nom
+      ORDER BY 3, 2, 1, 4, 5, 6',
     d_list, f_cols);
 END $$;
 

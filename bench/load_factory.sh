@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Creates (or re-creates) the database DB in the running private cluster DIR from sql/schema.sql and
 # loads the factory-scale data of bench/gen_factory.sql into it (it takes a while; the server process
-# doing the work runs niced, the machine is shared):
-#   load_factory.sh DIR DB
+# doing the work runs niced, the machine is shared); SCALE 5 makes a factory five times as large:
+#   load_factory.sh DIR DB [SCALE]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 dir=${1:?usage: load_factory.sh CLUSTER_DIR DB}
-db=${2:?usage: load_factory.sh CLUSTER_DIR DB}
+db=${2:?usage: load_factory.sh CLUSTER_DIR DB [SCALE]}
+scale=${3:-1}
 q() { PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" "$@"; }
 
 "$root/scripts/createdb.sh" "$dir" "$db" >/dev/null 2>&1
@@ -16,7 +17,7 @@ tables="accounts_dep.smena accounts_dep.fatigue accounts_dep.norm accounts_dep.o
 # generated rows are no users' changes: the change history stays empty while they are written
 for t in $tables; do q -c "ALTER TABLE $t DISABLE TRIGGER change_log"; done
 app=load_factory_$$
-PGAPPNAME=$app q -f "$here/gen_factory.sql" &
+PGAPPNAME=$app q -v scale="$scale" -f "$here/gen_factory.sql" &
 gen=$!
 for _ in $(seq 1 100); do
   pid=$("$root/scripts/pgcluster.sh" psql "$dir" -d postgres -At \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the heaviest statements of the program on factory-scale data.
 #   run_bench.sh DIR [--without-indexes] [--plans] [--reuse] [--only TEXT]
+#   run_bench.sh DIR --ratios [--reuse]
 # DIR is a private cluster folder (scripts/pgcluster.sh; started here if it is
 # not running, and stopped again afterwards). Creates the database vemra_bench
 # from sql/schema.sql, loads bench/gen_factory.sql and prints, per statement,
@@ -10,6 +11,11 @@
 #   --plans            also prints each statement's plan of its last run
 #   --reuse            keeps the data of an earlier run (no re-generation)
 #   --only TEXT        times only the statements whose name contains TEXT
+#   --ratios           the speed goals instead: the factory's data (vemra_bench) and a factory five
+#                      times as large (vemra_bench5) generated, each goal measured as a ratio of two
+#                      things timed side by side (bench_ratios, bench_workbook, bench_startup), one line
+#                      RATIO <goal> <work> <project-ms> <floor-ms> <ratio> <limit> each; exits 1 when a
+#                      ratio is over its limit
 # Parameters are written the way the program binds them: date-time
 # parameters as timestamps, date parameters as dates.
 set -euo pipefail
@@ -17,12 +23,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 dir=${1:?usage: run_bench.sh CLUSTER_DIR [--without-indexes] [--plans] [--reuse] [--only TEXT]}
 shift
-without_indexes=0 plans=0 reuse=0 only=""
+without_indexes=0 plans=0 reuse=0 only="" ratios=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --without-indexes) without_indexes=1 ;;
     --plans) plans=1 ;;
     --reuse) reuse=1 ;;
+    --ratios) ratios=1 ;;
     --only) only=${2:?--only needs a text}; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
@@ -39,6 +46,28 @@ fi
 trap '[ "$started" = 1 ] && "$root/scripts/pgcluster.sh" stop "$dir"; true' EXIT
 
 q() { PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" "$@"; }
+
+if [ "$ratios" = 1 ]; then
+  build=${TABEL_BUILD_DIR:-$root/build}
+  [ -f "$build/CMakeCache.txt" ] || "$root/scripts/build.sh" >/dev/null
+  for t in bench_ratios bench_workbook bench_startup; do cmake --build "$build" --target "$t" >/dev/null; done
+  if [ "$reuse" = 0 ]; then
+    echo "generating the factory's data ($db) and five times as much (${db}5) ..."
+    "$here/load_factory.sh" "$dir" "$db" 1
+    "$here/load_factory.sh" "$dir" "${db}5" 5
+  fi
+  out=$(mktemp)
+  status=0
+  "$build/bench/bench_ratios" "$db" "${db}5" "$dir/sock" | tee "$out" || status=1
+  QT_QPA_PLATFORM=offscreen "$build/bench/bench_startup" "$db" "$dir/sock" | tee -a "$out" || status=1
+  "$build/bench/bench_workbook" | grep '^RATIO' | tee -a "$out" || status=1
+  over=$(grep -c '^RATIO.*OVER$' "$out" || true)
+  total=$(grep -c '^RATIO' "$out" || true)
+  rm -f "$out"
+  echo "$total ratios, $over over the limit"
+  [ "$over" = 0 ] && [ "$status" = 0 ]
+  exit
+fi
 
 if [ "$reuse" = 0 ]; then
   echo "creating $db and generating data ..."
@@ -250,7 +279,7 @@ done
 if [ -z "$only" ]; then
   # the workbook bridge beside libxlsxwriter used directly (no database)
   cmake --build "$build" --target bench_workbook >/dev/null
-  "$build/bench/bench_workbook"
+  "$build/bench/bench_workbook" || true  # its last line says whether the bridge is within its goal
   for prog in bench_sheets bench_reports bench_period_reports bench_history bench_monthclose bench_handover; do
     cmake --build "$build" --target "$prog" >/dev/null
     "$build/bench/$prog" "$db" "$dir/sock" 3 2024

@@ -202,6 +202,7 @@ void Connection::noteFailure(const DbError& e) {
 }
 
 void Connection::executeDirect(const QString& sql) {
+    if (m_trace) m_trace(sql, nullptr);
     SQLHDBC dbc = handle();
     SQLHSTMT st = nullptr;
     try {

@@ -6,12 +6,19 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <sql.h>
 
 namespace db {
 
 class DbError;
+class Params;
+
+// Sees each statement as it is sent on a connection: its text (named parameters as written) and its
+// values (none for a statement sent directly). For tracing and for the benchmark, which sends the same
+// statements again over the server's own client library.
+using StatementTrace = std::function<void(const QString& sql, const Params* params)>;
 
 // The settings the program makes for its own session after every connect, each best-effort so that
 // an older server or a restricted role still lets the program in.
@@ -62,6 +69,9 @@ public:
 
     // Runs a statement without parameters and without a result (SET, DDL).
     void executeDirect(const QString& sql);
+    // Sets (or, with an empty function, drops) the trace of the statements sent from now on.
+    void setTrace(StatementTrace trace) { m_trace = std::move(trace); }
+    const StatementTrace& trace() const { return m_trace; }
 
     // Bounds one call to the server for as long as the guard lives (see db/Watchdog.h): the session's
     // statement timeout plus the margin, nothing while no timeout is set or the socket is unknown.
@@ -112,6 +122,7 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::mutex m_runningMutex;
     SQLHSTMT m_running = nullptr;
+    StatementTrace m_trace;
 };
 
 // Marks a statement as the one under way on its connection while the guard lives, so that cancel()

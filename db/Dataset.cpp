@@ -139,6 +139,7 @@ qint64 Run(Connection& conn, const ParsedStatement& ps, const Params& params, st
 
 qint64 RunStatement(Connection& conn, const QString& sql, const Params& params,
                     std::vector<FieldDef>* defs, std::vector<std::vector<QVariant>>* rows) {
+    if (conn.trace()) conn.trace()(sql, &params);
     const ParsedStatement ps = ParseNamedParams(sql);
     try {
         return Run(conn, ps, params, defs, rows);

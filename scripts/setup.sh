@@ -2,7 +2,7 @@
 # Installs everything the build, the program and the tests need, and registers
 # the ODBC driver under the name the connection string uses. Safe to run again.
 set -euo pipefail
-PKGS=(qt6-base-dev qt6-translations-l10n unixodbc-dev odbc-postgresql libxlsxwriter-dev zlib1g-dev
+PKGS=(qt6-base-dev qt6-translations-l10n unixodbc-dev odbc-postgresql libxlsxwriter-dev zlib1g-dev libpq-dev
       cmake ninja-build g++ pkg-config postgresql-15 postgresql-client-15
       xvfb xauth xdotool poppler-utils python3-openpyxl imagemagick fonts-dejavu-core
       dpkg-dev desktop-file-utils openssl)

@@ -86,6 +86,8 @@ TForm1::TForm1(const QStringList& args, QWidget* parent) : QDialog(parent) {
 }
 
 TForm1::~TForm1() {
+    // a window closing with the journal builds no other one under it
+    ui::SetWindowOwner(nullptr);
     delete Form23;
     if (Form1 == this) Form1 = nullptr;
 }
@@ -483,35 +485,8 @@ void TForm1::Button3Click() {
 void TForm1::Button4Click() { close(); }
 
 void TForm1::CreateWindows() {
-    // every window is created once here, in the order the program has always used, and lives until it ends
-    new TForm2(this);
-    new TForm3(this);
-    new TForm4(this);
-    new TForm5(this);
-    new TForm7(this);
-    new TForm8(this);
-    new TForm9(this);
-    new TForm10(this);
-    new TForm11(this);
-    new TForm18(this);
-    new TForm19(this);
-    new TForm22(this);
-    new TForm24(this);
-    new TForm25(this);
-    new TForm26(this);
-    new TForm27(this);
-    new TForm29(this);
-    new TForm31(this);
-    new TForm30(this);
-    new TForm132(this);
-    new TForm33(this);
-    new TForm134(this);
-    new TForm135(this);
-    new TForm41(this);
-    new TForm43(this);
-    new TForm44(this);
-    new TForm45(this);
-    new TForm46(this);
+    // the other windows are built when they are first used (ui::LazyWindow), as children of the journal
+    ui::SetWindowOwner(this);
 }
 
 void TForm1::Button5Click() { Form25->OpenFor(DateT->date()); }

@@ -29,7 +29,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-TForm11* Form11 = nullptr;
+ui::LazyWindow<TForm11> Form11;
 
 TForm11::TForm11(QWidget* parent) : QDialog(parent) {
     Form11 = this;

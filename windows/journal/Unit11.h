@@ -1,6 +1,7 @@
 #pragma once
 // The shift entry editor: one production entry (worker, operation, quantity, defects, hours, date,
 // colour, piece price) and, once it is saved, the auxiliary workers who helped.
+#include "windows/ui/LazyWindow.h"
 #include "core/journal/ShiftEntry.h"
 
 #include <QDialog>
@@ -87,4 +88,4 @@ private:
     bool m_typed = false;  // something typed or picked since the entry was opened or written
 };
 
-extern TForm11* Form11;
+extern ui::LazyWindow<TForm11> Form11;

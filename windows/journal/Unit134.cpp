@@ -10,7 +10,7 @@
 
 #include <QPushButton>
 
-TForm134* Form134 = nullptr;
+ui::LazyWindow<TForm134> Form134;
 
 namespace {
 QList<ui::GridColumn> Columns() {

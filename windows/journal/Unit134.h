@@ -1,6 +1,7 @@
 #pragma once
 // The operation choice: the outputs of the journal's date and shift, one row per worker, operation
 // kind and colour; the chosen one joins the pay composition at its amount per hour.
+#include "windows/ui/LazyWindow.h"
 #include "windows/ui/ChoiceDialog.h"
 
 #include <QDate>
@@ -23,4 +24,4 @@ public:
     void Button1Click();  // choose (also a double click)
 };
 
-extern TForm134* Form134;
+extern ui::LazyWindow<TForm134> Form134;

@@ -11,7 +11,7 @@
 
 #include <QPushButton>
 
-TForm135* Form135 = nullptr;
+ui::LazyWindow<TForm135> Form135;
 
 QList<ui::GridColumn> HourRecordColumns() {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;

@@ -1,6 +1,7 @@
 #pragma once
 // The average-piecework choice: the hour records of the journal's date (every kind); the chosen one
 // joins the pay composition at its price per hour.
+#include "windows/ui/LazyWindow.h"
 #include "windows/ui/ChoiceDialog.h"
 
 #include <QDate>
@@ -26,4 +27,4 @@ public:
 // The columns of a list of hour records (this choice and the hours list).
 QList<ui::GridColumn> HourRecordColumns();
 
-extern TForm135* Form135;
+extern ui::LazyWindow<TForm135> Form135;

@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TForm24* Form24 = nullptr;
+ui::LazyWindow<TForm24> Form24;
 
 TForm24::TForm24(QWidget* parent) : QDialog(parent) {
     Form24 = this;

@@ -1,6 +1,7 @@
 #pragma once
 // The hours dialog: adds or changes one maintenance or average-piecework hour record (worker, group,
 // kind of work, hours, night flag).
+#include "windows/ui/LazyWindow.h"
 #include "core/journal/Hours.h"
 
 #include <QDate>
@@ -52,4 +53,4 @@ private:
     QString KindRate() const;
 };
 
-extern TForm24* Form24;
+extern ui::LazyWindow<TForm24> Form24;

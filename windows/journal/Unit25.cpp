@@ -25,7 +25,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TForm25* Form25 = nullptr;
+ui::LazyWindow<TForm25> Form25;
 
 namespace {
 TForm24* Dialog(QWidget* owner) { return Form24 ? Form24 : new TForm24(owner->parentWidget()); }

@@ -1,6 +1,7 @@
 #pragma once
 // The hours list: one day's maintenance and average-piecework hour records, with add, change, delete
 // and the month's average-piecework rate.
+#include "windows/ui/LazyWindow.h"
 #include <QDate>
 #include <QDialog>
 
@@ -45,4 +46,4 @@ private:
     void RefreshKeepingRow();
 };
 
-extern TForm25* Form25;
+extern ui::LazyWindow<TForm25> Form25;

@@ -23,7 +23,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TForm33* Form33 = nullptr;
+ui::LazyWindow<TForm33> Form33;
 
 namespace {
 TForm134* OperationChoice(QWidget* owner) { return Form134 ? Form134 : new TForm134(owner->parentWidget()); }

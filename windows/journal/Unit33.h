@@ -1,6 +1,7 @@
 #pragma once
 // The hourly pay of a painting operator, an auxiliary worker or a hanger, from a composition of other
 // workers' output and hour records of the journal's date and shift.
+#include "windows/ui/LazyWindow.h"
 #include "core/journal/Painting.h"
 
 #include <QDate>
@@ -63,4 +64,4 @@ private:
     journal::CompositionTotals m_totals;
 };
 
-extern TForm33* Form33;
+extern ui::LazyWindow<TForm33> Form33;

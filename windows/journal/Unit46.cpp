@@ -18,7 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TForm46* Form46 = nullptr;
+ui::LazyWindow<TForm46> Form46;
 
 TForm46::TForm46(QWidget* parent) : QDialog(parent) {
     Form46 = this;

@@ -1,6 +1,7 @@
 #pragma once
 // Shift entries loaded from a file (CSV or workbook): the file is checked first and every refused row is
 // listed with its line and reason; "Записать" writes the whole file in one go, or nothing.
+#include "windows/ui/LazyWindow.h"
 #include "core/import/Import.h"
 
 #include <QDialog>
@@ -38,4 +39,4 @@ private:
     QList<entryimport::Refusal> m_refusals;
 };
 
-extern TForm46* Form46;
+extern ui::LazyWindow<TForm46> Form46;

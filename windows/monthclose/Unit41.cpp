@@ -25,7 +25,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TForm41* Form41 = nullptr;
+ui::LazyWindow<TForm41> Form41;
 
 using monthclose::Finding;
 using monthclose::FindingKind;
@@ -297,7 +297,7 @@ void TForm41::ListFindingsDblClick(int row) {
         return;
     }
     if (f.hourId != 0) {
-        if (!Form25) return;
+        if (!Form1) return;
         Form25->OpenFor(f.date, f.hourId);
         Check();
         return;

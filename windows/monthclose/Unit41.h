@@ -1,5 +1,6 @@
 #pragma once
 // The month check before the payroll, each line opening what it is about; closing and opening the month.
+#include "windows/ui/LazyWindow.h"
 #include "core/excel/ExcelBridge.h"
 #include "core/monthclose/PreCloseCheck.h"
 #include "windows/ui/SheetWindow.h"
@@ -58,4 +59,4 @@ private:
     excel::ExcelRef m_excel;
 };
 
-extern TForm41* Form41;
+extern ui::LazyWindow<TForm41> Form41;

@@ -19,7 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TForm43* Form43 = nullptr;
+ui::LazyWindow<TForm43> Form43;
 
 namespace {
 void ShowRows(QTableWidget* grid, const QList<monthclose::HistoryRow>& rows) {

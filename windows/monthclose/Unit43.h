@@ -1,6 +1,7 @@
 #pragma once
 // The change history: who changed which entry, hour record, norm, operation, product or worker, when,
 // through which login role, and what changed; for a period, a worker and a table, or for one entry.
+#include "windows/ui/LazyWindow.h"
 #include <QDate>
 #include <QDialog>
 
@@ -35,4 +36,4 @@ private:
     void LoadWorkers();
 };
 
-extern TForm43* Form43;
+extern ui::LazyWindow<TForm43> Form43;

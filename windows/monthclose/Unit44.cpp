@@ -15,7 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TForm44* Form44 = nullptr;
+ui::LazyWindow<TForm44> Form44;
 
 namespace {
 using journal::DayKind;

@@ -1,6 +1,7 @@
 #pragma once
 // The production calendar of a year, kept by administrators: twelve months of days coloured by kind;
 // a click on a day moves it to the next kind (working, day off, holiday, shortened).
+#include "windows/ui/LazyWindow.h"
 #include <QDialog>
 
 class QLabel;
@@ -28,4 +29,4 @@ public:
     void DayClick(int month, int row, int column);
 };
 
-extern TForm44* Form44;
+extern ui::LazyWindow<TForm44> Form44;

@@ -22,7 +22,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TForm10* Form10 = nullptr;
+ui::LazyWindow<TForm10> Form10;
 
 TForm10::TForm10(QWidget* parent) : QDialog(parent) {
     Form10 = this;

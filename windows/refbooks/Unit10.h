@@ -1,5 +1,6 @@
 #pragma once
 // The operation dialog: a new operation (kind, product, finished product or blanks) or a change of one.
+#include "windows/ui/LazyWindow.h"
 #include <QDialog>
 
 class QComboBox;
@@ -41,4 +42,4 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-extern TForm10* Form10;
+extern ui::LazyWindow<TForm10> Form10;

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <QVBoxLayout>
 
-TForm132* Form132 = nullptr;
+ui::LazyWindow<TForm132> Form132;
 
 TForm132::TForm132(QWidget* parent) : QDialog(parent) {
     Form132 = this;

@@ -1,5 +1,6 @@
 #pragma once
 // The hours dialog: asks how many hours a team member worked when he is picked.
+#include "windows/ui/LazyWindow.h"
 #include <QDialog>
 
 class QLabel;
@@ -20,4 +21,4 @@ public:
     void Button1Click();
 };
 
-extern TForm132* Form132;
+extern ui::LazyWindow<TForm132> Form132;

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-TForm2* Form2 = nullptr;
+ui::LazyWindow<TForm2> Form2;
 
 namespace {
 // Fills a lookup box with the s_caption of each row, keyed on id; keeps the key it showed.

@@ -1,5 +1,6 @@
 #pragma once
 // The worker card: adds a worker or changes one.
+#include "windows/ui/LazyWindow.h"
 #include <QDialog>
 
 class QComboBox;
@@ -36,4 +37,4 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 };
 
-extern TForm2* Form2;
+extern ui::LazyWindow<TForm2> Form2;

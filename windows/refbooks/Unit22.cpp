@@ -12,7 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TForm22* Form22 = nullptr;
+ui::LazyWindow<TForm22> Form22;
 
 // The operation's norm rows and, last, the line that takes a new row.
 class NormModel : public QAbstractTableModel {

@@ -1,6 +1,7 @@
 #pragma once
 // The norm editor: the quantity norms, piece prices and bonus percents of one operation, edited in the
 // grid; a change is stored as soon as the cell is left.
+#include "windows/ui/LazyWindow.h"
 #include "core/refbooks/Norms.h"
 
 #include <QDialog>
@@ -39,4 +40,4 @@ private:
     NormModel* m_model;
 };
 
-extern TForm22* Form22;
+extern ui::LazyWindow<TForm22> Form22;

@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TForm26* Form26 = nullptr;
+ui::LazyWindow<TForm26> Form26;
 
 namespace {
 constexpr int kReferenceWidth = 585;

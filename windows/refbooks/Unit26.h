@@ -1,5 +1,6 @@
 #pragma once
 // The nomenclature groups list: the reference book of groups and the group picker of the hours dialog.
+#include "windows/ui/LazyWindow.h"
 #include "windows/ui/RefList.h"
 
 class QLineEdit;
@@ -40,4 +41,4 @@ protected:
     db::Dataset* ListRows() const override { return item; }
 };
 
-extern TForm26* Form26;
+extern ui::LazyWindow<TForm26> Form26;

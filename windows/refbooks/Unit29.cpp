@@ -17,7 +17,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TForm29* Form29 = nullptr;
+ui::LazyWindow<TForm29> Form29;
 
 TForm29::TForm29(QWidget* parent) : QDialog(parent) {
     Form29 = this;

@@ -1,5 +1,6 @@
 #pragma once
 // The nomenclature group card: adds a group or changes one.
+#include "windows/ui/LazyWindow.h"
 #include <QDialog>
 
 class QCheckBox;
@@ -27,4 +28,4 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-extern TForm29* Form29;
+extern ui::LazyWindow<TForm29> Form29;

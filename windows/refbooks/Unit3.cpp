@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TForm3* Form3 = nullptr;
+ui::LazyWindow<TForm3> Form3;
 
 namespace {
 TForm7* Card(QWidget* owner) { return Form7 ? Form7 : new TForm7(owner->parentWidget()); }

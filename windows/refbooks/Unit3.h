@@ -1,5 +1,6 @@
 #pragma once
 // The products list: the reference book of products and the product picker of the operation dialog.
+#include "windows/ui/LazyWindow.h"
 #include "windows/ui/RefList.h"
 
 #include <QDate>
@@ -44,4 +45,4 @@ protected:
     db::Dataset* ListRows() const override;
 };
 
-extern TForm3* Form3;
+extern ui::LazyWindow<TForm3> Form3;

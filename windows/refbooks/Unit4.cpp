@@ -22,7 +22,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TForm4* Form4 = nullptr;
+ui::LazyWindow<TForm4> Form4;
 
 namespace {
 TForm10* OperDialog(QWidget* owner) { return Form10 ? Form10 : new TForm10(owner->parentWidget()); }

@@ -1,6 +1,7 @@
 #pragma once
 // The price list: operations with their smallest norm price, the way to the operation dialog and the
 // norm editor, the price list in a workbook, and the operation pick of the shift entry editor.
+#include "windows/ui/LazyWindow.h"
 #include "db/Decimal.h"
 #include "windows/ui/RefList.h"
 
@@ -66,4 +67,4 @@ private:
     void ClearPick();
 };
 
-extern TForm4* Form4;
+extern ui::LazyWindow<TForm4> Form4;

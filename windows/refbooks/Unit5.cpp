@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TForm5* Form5 = nullptr;
+ui::LazyWindow<TForm5> Form5;
 
 namespace {
 TForm2* Card(QWidget* owner) { return Form2 ? Form2 : new TForm2(owner->parentWidget()); }

@@ -1,5 +1,6 @@
 #pragma once
 // The workers list: the reference book of workers and the worker picker of the journal's dialogs.
+#include "windows/ui/LazyWindow.h"
 #include "windows/ui/RefList.h"
 
 class QLineEdit;
@@ -43,4 +44,4 @@ protected:
     db::Dataset* ListRows() const override;
 };
 
-extern TForm5* Form5;
+extern ui::LazyWindow<TForm5> Form5;

@@ -20,7 +20,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TForm7* Form7 = nullptr;
+ui::LazyWindow<TForm7> Form7;
 
 TForm7::TForm7(QWidget* parent) : QDialog(parent) {
     Form7 = this;

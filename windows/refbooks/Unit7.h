@@ -1,5 +1,6 @@
 #pragma once
 // The product card: adds a product or changes one.
+#include "windows/ui/LazyWindow.h"
 #include <QDialog>
 
 class QComboBox;
@@ -42,4 +43,4 @@ private:
     qint64 m_lastGroup = 0;  // the group a new product is offered
 };
 
-extern TForm7* Form7;
+extern ui::LazyWindow<TForm7> Form7;

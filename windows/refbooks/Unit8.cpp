@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TForm8* Form8 = nullptr;
+ui::LazyWindow<TForm8> Form8;
 
 namespace {
 TForm9* KindDialog(QWidget* owner) { return Form9 ? Form9 : new TForm9(owner->parentWidget()); }

@@ -1,5 +1,6 @@
 #pragma once
 // The operation kinds: the reference book of kinds and the kind picker of the operation dialog.
+#include "windows/ui/LazyWindow.h"
 #include "windows/ui/RefList.h"
 
 // Modes (Tag):
@@ -33,4 +34,4 @@ protected:
     db::Dataset* ListRows() const override;
 };
 
-extern TForm8* Form8;
+extern ui::LazyWindow<TForm8> Form8;

@@ -19,7 +19,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TForm9* Form9 = nullptr;
+ui::LazyWindow<TForm9> Form9;
 
 TForm9::TForm9(QWidget* parent) : QDialog(parent) {
     Form9 = this;

@@ -1,5 +1,6 @@
 #pragma once
 // The operation kind dialog: the name of a new kind, or the new name of an existing one.
+#include "windows/ui/LazyWindow.h"
 #include <QDialog>
 
 class QLineEdit;
@@ -31,4 +32,4 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-extern TForm9* Form9;
+extern ui::LazyWindow<TForm9> Form9;

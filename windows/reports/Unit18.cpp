@@ -21,7 +21,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TForm18* Form18 = nullptr;
+ui::LazyWindow<TForm18> Form18;
 
 TForm18::TForm18(QWidget* parent) : QDialog(parent) {
     Form18 = this;

@@ -1,6 +1,7 @@
 #pragma once
 // The reports window: a period and a product kind, the four printed period reports in the preview,
 // and the period's product list in a workbook.
+#include "windows/ui/LazyWindow.h"
 #include "core/reports/ProductList.h"
 #include "core/setup/Version.h"
 
@@ -45,4 +46,4 @@ private:
     QButtonGroup* m_kinds;
 };
 
-extern TForm18* Form18;
+extern ui::LazyWindow<TForm18> Form18;

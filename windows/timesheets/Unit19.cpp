@@ -24,7 +24,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TForm19* Form19 = nullptr;
+ui::LazyWindow<TForm19> Form19;
 
 namespace {
 const QColor kTotalsBackground(225, 228, 255);

@@ -1,6 +1,7 @@
 #pragma once
 // The time sheet by shifts: for a month, each worker's hours of every day in each shift (one tab per
 // shift), with the rebuild of the month's shift rows from the entries and the workbook export.
+#include "windows/ui/LazyWindow.h"
 #include "core/monthclose/Explain.h"
 #include "core/excel/ExcelBridge.h"
 #include "core/timesheets/SheetMonth.h"
@@ -52,4 +53,4 @@ private:
     excel::ExcelRef m_excel;         // this window's workbook, kept between exports
 };
 
-extern TForm19* Form19;
+extern ui::LazyWindow<TForm19> Form19;

@@ -23,7 +23,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TForm27* Form27 = nullptr;
+ui::LazyWindow<TForm27> Form27;
 
 namespace {
 const QColor kTotalsBackground(225, 228, 255);

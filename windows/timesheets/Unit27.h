@@ -2,6 +2,7 @@
 // The monthly time sheet: per worker the hours of each day, the month's hours, money and money per hour,
 // in four modes (piecework, maintenance work, average piecework, general), with the footer sums, the
 // rebuild of the month's hour-record rows and the workbook export.
+#include "windows/ui/LazyWindow.h"
 #include "core/monthclose/Explain.h"
 #include "core/timesheets/SheetMonth.h"
 #include "windows/ui/SheetWindow.h"
@@ -65,4 +66,4 @@ private:
     timesheets::SheetMonth m_month;  // the month the sheet shows (the day columns follow it)
 };
 
-extern TForm27* Form27;
+extern ui::LazyWindow<TForm27> Form27;

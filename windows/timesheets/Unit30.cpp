@@ -22,7 +22,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 
-TForm30* Form30 = nullptr;
+ui::LazyWindow<TForm30> Form30;
 
 TForm30::TForm30(QWidget* parent) : ui::GroupSheetWindow(parent, QStringLiteral("Общий табель ЗП (30)")) {
     Form30 = this;

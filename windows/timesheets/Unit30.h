@@ -1,6 +1,7 @@
 #pragma once
 // The salary sheet: per nomenclature group, each worker's money of the month with and without the
 // regional coefficient, group totals under each group, and the workbook with subtotals.
+#include "windows/ui/LazyWindow.h"
 #include "core/monthclose/Explain.h"
 #include "core/timesheets/SheetMonth.h"
 #include "windows/ui/SheetWindow.h"
@@ -41,4 +42,4 @@ protected:
     void ExportMonth(const timesheets::SheetMonth& m, excel::ExcelRef& xl, const timesheets::ExportProgress& progress) override;
 };
 
-extern TForm30* Form30;
+extern ui::LazyWindow<TForm30> Form30;

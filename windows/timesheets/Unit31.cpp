@@ -9,7 +9,7 @@
 #include "core/timesheets/GroupSheets.h"
 #include "windows/ui/GroupedGrid.h"
 
-TForm31* Form31 = nullptr;
+ui::LazyWindow<TForm31> Form31;
 
 TForm31::TForm31(QWidget* parent) : ui::GroupSheetWindow(parent, QStringLiteral("Табель по номенклатурным группам (31)")) {
     Form31 = this;

@@ -2,6 +2,7 @@
 // The sheet by nomenclature groups: the maintenance-work or the average-piecework hours of a month,
 // per group one row per worker, kind and day or night, with the month's hours and money, the group's
 // money under each group, and the workbook with group totals.
+#include "windows/ui/LazyWindow.h"
 #include "core/monthclose/Explain.h"
 #include "core/timesheets/GroupSheets.h"
 #include "core/timesheets/SheetMonth.h"
@@ -42,4 +43,4 @@ protected:
     void MonthRead(const timesheets::SheetMonth& m) override;
 };
 
-extern TForm31* Form31;
+extern ui::LazyWindow<TForm31> Form31;

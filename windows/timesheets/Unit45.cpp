@@ -14,7 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TForm45* Form45 = nullptr;
+ui::LazyWindow<TForm45> Form45;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // The accountant's settings of the accruals file: each accrual kind's code, name and place, and each
 // column's title and place (0 leaves the column out), so that the file matches the accounting program's
 // loader without a new build.
+#include "windows/ui/LazyWindow.h"
 #include "core/timesheets/Accruals.h"
 
 #include <QDialog>
@@ -35,4 +36,4 @@ private:
     timesheets::AccrualSettings m_read;  // as read: the fixed names of the rows
 };
 
-extern TForm45* Form45;
+extern ui::LazyWindow<TForm45> Form45;
