@@ -6,7 +6,8 @@
 //   G4 growth for five times the data ≤ 5×                      (×5 ÷ ×1)
 //   G7 the entry save and the journal's day list within 1.5× the same statements over libpq
 // One line per measurement: RATIO <goal> <work> <project-ms> <floor-ms> <ratio> <limit>.
-//   bench_ratios <database ×1> <database ×5> <socket folder> [runs]
+//   bench_ratios <database ×1> <database ×5> <socket folder> [runs [only]]
+// (only: just the works whose name contains this text, for profiling one of them)
 #include "../tests/support/DayByDay.h"
 #include "Replay.h"
 #include "Timing.h"
@@ -142,6 +143,8 @@ int main(int argc, char** argv) {
     }
     const QString socket = QString::fromLocal8Bit(argv[3]);
     const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
+    const QString only = argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString();
+    const auto wanted = [&](const QString& work) { return only.isEmpty() || work.contains(only); };
     Scale scales[2];
     for (int i = 0; i < 2; ++i) {
         scales[i].name = i == 0 ? QStringLiteral("x1") : QStringLiteral("x5");
@@ -156,6 +159,7 @@ int main(int argc, char** argv) {
     std::map<QString, double> atX1;
     for (const Work& w : ReadingWorks())
         for (Scale& s : scales) {
+            if (!wanted(w.name)) continue;
             db::LongStatements longer(*s.conn);
             const auto [project, floor] = SideBySide(s, w, runs);
             const QString name = w.name + QLatin1Char('-') + s.name;
@@ -185,11 +189,12 @@ int main(int argc, char** argv) {
                            db::ReopenTogether(raw);
                        }};
         for (Scale& s : scales) {
+            if (!wanted(day.name)) break;
             const auto [project, floor] = SideBySide(s, day, runs * 4);
             Ratio("G7", day.name + QLatin1Char('-') + s.name, project, floor, project / floor, 1.5);
         }
     }
-    {
+    if (wanted(QStringLiteral("entry-save"))) {
         // a new entry of a worker on a day he has no entry of that operation; taken away after each run
         db::Dataset pick(*f.conn);
         pick.setSql(QStringLiteral("select p.id as w, o.id as o, o.i_id as i, (select min(n.price) from accounts_dep.norm n "
@@ -217,7 +222,7 @@ int main(int argc, char** argv) {
     }
 
     // G3: the set-based rebuild of a month's shift rows beside the day-by-day loop (both rolled back)
-    {
+    if (wanted(QStringLiteral("shift-row-rebuild"))) {
         const auto rolledBack = [&](const std::function<void()>& g) {
             return [&f, g] {
                 db::Transaction tx(*f.conn);

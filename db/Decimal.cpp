@@ -81,6 +81,14 @@ I128 Signed(U128 mag, bool negative) {
 // The decimal digits of v, written backwards from end; answers where they start.
 char16_t* WriteDigits(U128 v, char16_t* end) {
     constexpr quint64 kChunk = 10000000000000000000ull;  // 10^19: the rest is done in 64 bits
+    if (v < kChunk) {  // the usual case: no 128-bit division at all
+        quint64 part = quint64(v);
+        do {
+            *--end = char16_t(u'0' + part % 10);
+            part /= 10;
+        } while (part != 0);
+        return end;
+    }
     do {
         quint64 part = quint64(v % kChunk);
         v /= kChunk;
@@ -100,9 +108,10 @@ char16_t* WriteDigits(U128 v, char16_t* end) {
 QString Compose(bool negative, U128 mag, int places, QStringView point) {
     char16_t whole[48];
     char16_t* const wholeEnd = whole + std::size(whole);
-    const char16_t* wholeBegin = WriteDigits(mag / kOne, wholeEnd);
+    const U128 wholePart = mag / kOne;
+    const char16_t* wholeBegin = WriteDigits(wholePart, wholeEnd);
     char16_t frac[Decimal::kScale];
-    quint64 f = quint64(mag % kOne);
+    quint64 f = quint64(mag - wholePart * kOne);
     for (int i = Decimal::kScale - 1; i >= 0; --i, f /= 10) frac[i] = char16_t(u'0' + f % 10);
     QString s;
     s.reserve(1 + (wholeEnd - wholeBegin) + point.size() + places);
@@ -229,7 +238,10 @@ Decimal Decimal::rounded(int places, Rounding rule) const {
 QString Decimal::toString(QStringView point, int minPlaces) const {
     const U128 mag = Magnitude(m_raw);
     int places = kScale;
-    for (U128 f = mag % kOne; places > 0 && f % 10 == 0; f /= 10) --places;  // trailing zeros go
+    // trailing zeros go (the fraction fits 64 bits: the loop needs no 128-bit division)
+    const quint64 fraction = quint64(mag - (mag / kOne) * kOne);
+    if (fraction == 0) places = 0;
+    for (quint64 f = fraction; places > 0 && f % 10 == 0; f /= 10) --places;
     return Compose(m_raw < 0, mag, qMax(places, minPlaces), point);
 }
 

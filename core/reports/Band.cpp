@@ -180,9 +180,13 @@ private:
     void check(const Band& b, const QString& name) {
         if (&b != &m_def.m_pageFooter && b.m_height > m_footerTop - m_bodyTop)
             throw ReportError(QStringLiteral("Отчет: полоса %1 выше страницы").arg(name));
-        for (const Item& it : b.m_items)
-            if (it.m_source == Item::Source::Field && m_rows.columnIndex(it.m_label) < 0)
+        std::vector<int>& columns = m_fieldColumns[&b];
+        columns.clear();
+        for (const Item& it : b.m_items) {
+            columns.push_back(it.m_source == Item::Source::Field ? m_rows.columnIndex(it.m_label) : -1);
+            if (it.m_source == Item::Source::Field && columns.back() < 0)
                 throw ReportError(QStringLiteral("Отчет: нет столбца «%1» (полоса %2)").arg(it.m_label, name));
+        }
         m_sums[&b].assign(b.m_sumNames.size(), Decimal());
     }
 
@@ -264,7 +268,10 @@ private:
     void place(const Band& b, const QString& name, int row, int top) {
         const Context c = context(&b, row);
         Page& page = m_out.pages.back();
-        for (const Item& it : b.m_items) {
+        // the fields' columns were found once, when the band was checked
+        const std::vector<int>& columns = m_fieldColumns.at(&b);
+        for (size_t i = 0; i < b.m_items.size(); ++i) {
+            const Item& it = b.m_items[i];
             PageItem p;
             p.kind = it.m_kind;
             p.band = name;
@@ -282,7 +289,7 @@ private:
                 Value v;
                 switch (it.m_source) {
                 case Item::Source::Label: v = it.m_label; break;
-                case Item::Source::Field: v = c.value(it.m_label); break;
+                case Item::Source::Field: v = row >= 0 ? m_rows.at(row, columns[i]) : Value(); break;
                 case Item::Source::Expression: v = it.m_expr(c); break;
                 case Item::Source::PageNumber: v = page.number; break;
                 case Item::Source::None: break;
@@ -296,6 +303,8 @@ private:
     void startPage() {
         Page p;
         p.number = m_out.pageCount() + 1;
+        // a page holds about as many items as the one before it: no growing item by item
+        if (!m_out.pages.empty()) p.items.reserve(m_out.pages.back().items.size() + 64);
         m_out.pages.push_back(std::move(p));
         m_y = m_bodyTop;
         const Band& h = m_def.m_pageHeader;
@@ -316,6 +325,7 @@ private:
     PreparedReport m_out;
     QString m_point;
     std::map<const Band*, std::vector<Decimal>> m_sums;
+    std::map<const Band*, std::vector<int>> m_fieldColumns;  // per item: its field's column, -1 for the rest
     int m_bodyTop = 0, m_footerTop = 0, m_pageTop = 0;
     int m_y = 0;
     int m_lastRow = -1;

@@ -43,7 +43,22 @@ QString Mask::format(const Value& v, const QString& point) const {
 }
 
 Table::Table(const QStringList& columns) : m_columns(columns) {
-    for (int i = 0; i < columns.size(); ++i) m_index.insert(columns[i].toLower(), i);
+    for (int i = 0; i < columns.size(); ++i) {
+        m_exact.insert(columns[i], i);
+        m_index.insert(columns[i].toLower(), i);
+    }
+}
+
+int Table::columnIndex(const QString& name) const {
+    const QChar* chars = name.constData();
+    Recent& r = m_recent[(reinterpret_cast<quintptr>(chars) >> 4) % m_recent.size()];
+    // the same characters at the same address that named this column last time: still its name
+    if (r.chars == chars && r.column >= 0 && m_columns[r.column] == name) return r.column;
+    // the name as the statement wrote it first: no lower-casing on the way to every cell
+    const auto exact = m_exact.constFind(name);
+    const int column = exact != m_exact.cend() ? *exact : m_index.value(name.toLower(), -1);
+    if (exact != m_exact.cend()) r = {chars, column};
+    return column;
 }
 
 void Table::addRow(std::vector<Value> row) {

@@ -4,6 +4,7 @@
 #include "db/Decimal.h"
 
 #include <QHash>
+#include <array>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -84,12 +85,20 @@ public:
     int rowCount() const { return int(m_rows.size()); }
     const QStringList& columns() const { return m_columns; }
     // -1 when there is no such column.
-    int columnIndex(const QString& name) const { return m_index.value(name.toLower(), -1); }
+    int columnIndex(const QString& name) const;
     const Value& at(int row, int column) const { return m_rows[size_t(row)][size_t(column)]; }
 
 private:
     QStringList m_columns;
+    QHash<QString, int> m_exact;  // name as given → column
     QHash<QString, int> m_index;  // lower-case name → column
+    // The layouts look a column up by name for every cell, mostly with the same few name strings:
+    // the last answer for a string's characters (by address) is kept and checked against the name.
+    struct Recent {
+        const QChar* chars = nullptr;
+        int column = -1;
+    };
+    mutable std::array<Recent, 64> m_recent{};
     std::vector<std::vector<Value>> m_rows;
 };
 
