@@ -144,24 +144,28 @@ QString TierFromText(const QDate& from) {
     return from.isValid() ? QStringLiteral("с ") + from.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("с начала");
 }
 
-void CheckRevision(db::Connection& conn, const Revision& r, const QDate& today) {
-    if (!r.from.isValid()) throw db::Refused(QStringLiteral("Не указана дата, с которой действуют новые расценки."));
-    {
-        db::Dataset q(conn, Sql().monthClosed);
-        q.setParam(QStringLiteral("y"), r.from.year());
-        q.setParam(QStringLiteral("m"), r.from.month());
-        q.open();
-        // the month lock's own words
-        if (q.field(QStringLiteral("n")).asInt64() > 0)
-            throw db::Refused(QStringLiteral("Месяц закрыт: %1 %2. Изменения за закрытый месяц не принимаются; откройте месяц, "
-                                             "если нужно исправить.")
-                                  .arg(MonthWord(r.from.month()))
-                                  .arg(r.from.year()));
-    }
-    if (r.from <= today)
+namespace {
+// A revision's day: inside an open month (the month lock's own words otherwise) and after today.
+void RefuseDay(db::Connection& conn, const QDate& from, const QDate& today) {
+    if (!from.isValid()) throw db::Refused(QStringLiteral("Не указана дата, с которой действуют новые расценки."));
+    db::Dataset q(conn, Sql().monthClosed);
+    q.setParam(QStringLiteral("y"), from.year());
+    q.setParam(QStringLiteral("m"), from.month());
+    q.open();
+    if (q.field(QStringLiteral("n")).asInt64() > 0)
+        throw db::Refused(QStringLiteral("Месяц закрыт: %1 %2. Изменения за закрытый месяц не принимаются; откройте месяц, "
+                                         "если нужно исправить.")
+                              .arg(MonthWord(from.month()))
+                              .arg(from.year()));
+    if (from <= today)
         throw db::Refused(QStringLiteral("Пересмотр расценок назначается на будущую дату: позже %1. Записи прошлых дней "
                                          "уже оценены по действовавшим расценкам.")
                               .arg(today.toString(QStringLiteral("dd.MM.yyyy"))));
+}
+}  // namespace
+
+void CheckRevision(db::Connection& conn, const Revision& r, const QDate& today) {
+    RefuseDay(conn, r.from, today);
     if (r.tiers.empty()) throw db::Refused(QStringLiteral("В пересмотре нет ни одной операции."));
     for (const auto& [id, tiers] : r.tiers) {
         if (db::IsOneOf(id, db::kReservedCodes))
@@ -204,6 +208,22 @@ int SetRevision(db::Connection& conn, const Revision& r, const QDate& today) {
     }
     tx.commit();
     return written;
+}
+
+int CancelRevision(db::Connection& conn, qint64 operId, const QDate& from, const QDate& today) {
+    db::Transaction tx(conn);
+    db::Dataset lock(conn, Sql().revisionOperations);
+    lock.setParam(QStringLiteral("ops"), QStringLiteral("{%1}").arg(operId));
+    lock.open();
+    RefuseDay(conn, from, today);
+    db::Command drop(conn, Sql().dropTierSet);
+    drop.setParam(QStringLiteral("o_id"), operId);
+    drop.setParam(QStringLiteral("d"), from);
+    const qint64 n = drop.execute();
+    if (n <= 0)
+        throw db::Refused(QStringLiteral("У операции нет нормативов с %1: пересмотр уже отменён.").arg(from.toString(QStringLiteral("dd.MM.yyyy"))));
+    tx.commit();
+    return int(n);
 }
 
 Revision RevisionFromTable(db::Connection& conn, const QStringList& header, const QList<QPair<int, QStringList>>& rows,

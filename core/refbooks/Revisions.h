@@ -96,6 +96,11 @@ void CheckRevision(db::Connection& conn, const Revision& r, const QDate& today =
 // CheckRevision, nothing written.
 int SetRevision(db::Connection& conn, const Revision& r, const QDate& today = QDate::currentDate());
 
+// Cancels a revision of one operation not yet in force: its tiers from the day given are deleted in one
+// transaction (the history keeps them). Refused (db::Refused) for a day not after today, a day in a
+// closed month, or a day the operation has no tiers from. Answers the number of tiers deleted.
+int CancelRevision(db::Connection& conn, qint64 operId, const QDate& from, const QDate& today = QDate::currentDate());
+
 // A revision typed as a table (a file): the header names the columns Операция (the operation's id, or
 // "марка; вид; Готовая продукция|Заготовки" as the price list writes it), Норматив, Цена, Премия
 // (empty: 0); one row per tier. Refused rows are listed "Строка N: reason" in refusals, the others kept.

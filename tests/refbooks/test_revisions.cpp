@@ -324,21 +324,43 @@ private slots:
         QCOMPARE(Q(QStringLiteral("select cena || '/' || data from accounts_dep.smena")), QStringLiteral("2/2026-03-17"));
         journal.reset();
 
-        // the price list on another journal day, and the history of the operation's tiers
+        // the price list on another journal day, and the history of the operation's tiers, where a
+        // revision not yet in force is taken back and one in force is not
+        const QDate later = QDate::currentDate().addDays(10);
+        refbooks::SetRevision(m_conn, Rev(m_fx.oper, later, {{100, D("3"), 0}}));
         Windows w2;
-        w2.scripts["TForm4"] = [this] {
+        w2.scripts["TForm4"] = [&] {
             QVERIFY(Form4->DBGrid1->dataset()->locate("id", m_fx.oper));
             QCOMPARE(db::Decimal::Of(Form4->DBGrid1->dataset()->field("cena")).toString(), QStringLiteral("2"));
             QCOMPARE(Form4->LabelDay->text(), QStringLiteral("Цены, действующие на 17.03.2026"));
             Form4->Button6Click();
             auto* grid = Form4->HistoryWindow->findChild<QTableWidget*>(QStringLiteral("TierHistory"));
-            QCOMPARE(grid->rowCount(), 4);
+            QCOMPARE(grid->rowCount(), 5);
             QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("с начала"));
             QCOMPARE(grid->item(3, 0)->text(), QStringLiteral("с 16.03.2026"));
             QCOMPARE(grid->item(3, 4)->text(), QStringLiteral("действует"));
             QCOMPARE(grid->item(0, 4)->text(), QString());
+            auto* cancel = Form4->HistoryWindow->findChild<QPushButton*>(QStringLiteral("CancelRevision"));
+            grid->setCurrentCell(3, 0);
+            cancel->click();  // in force: refused before any question
+            QVERIFY(msgs.shown().back().text.contains(QStringLiteral("ещё не действует")));
+            grid->setCurrentCell(4, 0);
+            msgs.answer(app::IDYES);
+            cancel->click();
+            QCOMPARE(grid->rowCount(), 4);
         };
         auto journal2 = Journal(w2, kAfter, 1, [&](TForm1*) { Form4->OpenFromMenu(); });
+        QCOMPARE(Q(QStringLiteral("select count(*) from accounts_dep.norm where d_from='%1'").arg(later.toString(Qt::ISODate))),
+                 QStringLiteral("0"));
+        // taken back twice, or a revision in force: refused
+        for (const QDate& day : {later, kRevision}) {
+            try {
+                refbooks::CancelRevision(m_conn, m_fx.oper, day);
+                QFAIL("cancelled");
+            } catch (const db::Refused& r) {
+                QVERIFY2(r.text().contains(day == later ? QStringLiteral("уже отменён") : QStringLiteral("на будущую дату")), qPrintable(r.text()));
+            }
+        }
     }
 
     // The window: an operation comes with its tiers, a changed price gives the what-if, "Назначить"

@@ -215,8 +215,6 @@ void TForm4::Button6Click() {
     if (!HasRow()) return;
     db::Dataset* q = ListRows();
     const qint64 id = q->field(QStringLiteral("id")).asInt64();
-    std::vector<refbooks::TierHistoryRow> rows;
-    if (!ui::RunAction([&] { rows = refbooks::TierHistory(DataModule6->ADO_DB, id, ListDay()); })) return;
     delete HistoryWindow;
     auto* w = new QDialog(this);
     HistoryWindow = w;
@@ -224,32 +222,65 @@ void TForm4::Button6Click() {
                       refbooks::OperationText(q->field(QStringLiteral("MARKA")).asString(), q->field(QStringLiteral("VID")).asString(),
                                               q->field(QStringLiteral("NAIMEN")).asInteger()));
     auto* lay = new QVBoxLayout(w);
-    auto* grid = new QTableWidget(int(rows.size()), 5, w);
+    auto* grid = new QTableWidget(0, 5, w);
     grid->setObjectName(QStringLiteral("TierHistory"));
     grid->setHorizontalHeaderLabels({QStringLiteral("Действует"), QStringLiteral("Норматив"), QStringLiteral("Цена"),
                                      QStringLiteral("Премия, %"), QStringLiteral("На %1").arg(ListDay().toString(QStringLiteral("dd.MM.yyyy")))});
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->hide();
-    for (int r = 0; r < int(rows.size()); ++r) {
-        const refbooks::TierHistoryRow& t = rows[size_t(r)];
-        const QStringList cells{refbooks::TierFromText(t.from), QString::number(t.norma), t.price.general(), QString::number(t.prize),
-                                t.inForce ? QStringLiteral("действует") : QString()};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            if (c >= 1 && c <= 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (t.inForce) {
-                QFont f = item->font();
-                f.setBold(true);
-                item->setFont(f);
-            }
-            grid->setItem(r, c, item);
-        }
-    }
-    grid->resizeColumnsToContents();
     lay->addWidget(grid);
+    // every tier, the set in force on the list's day in bold; each line keeps its set's first day
+    const auto fill = [this, id, grid] {
+        std::vector<refbooks::TierHistoryRow> rows;
+        if (!ui::RunAction([&] { rows = refbooks::TierHistory(DataModule6->ADO_DB, id, ListDay()); })) return false;
+        grid->setRowCount(int(rows.size()));
+        for (int r = 0; r < int(rows.size()); ++r) {
+            const refbooks::TierHistoryRow& t = rows[size_t(r)];
+            const QStringList cells{refbooks::TierFromText(t.from), QString::number(t.norma), t.price.general(),
+                                    QString::number(t.prize), t.inForce ? QStringLiteral("действует") : QString()};
+            for (int c = 0; c < cells.size(); ++c) {
+                auto* item = new QTableWidgetItem(cells[c]);
+                if (c == 0) item->setData(Qt::UserRole, t.from);
+                if (c >= 1 && c <= 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                if (t.inForce) {
+                    QFont f = item->font();
+                    f.setBold(true);
+                    item->setFont(f);
+                }
+                grid->setItem(r, c, item);
+            }
+        }
+        grid->resizeColumnsToContents();
+        return true;
+    };
+    if (!fill()) return;
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = new QPushButton(QStringLiteral("Отменить пересмотр"), w);
+    cancel->setObjectName(QStringLiteral("CancelRevision"));
+    cancel->setToolTip(QStringLiteral("Удалить нормативы выбранной строки, которые ещё не действуют"));
     auto* close = new QPushButton(QStringLiteral("Закрыть"), w);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    lay->addLayout(buttons);
     connect(close, &QPushButton::clicked, w, &QDialog::accept);
-    lay->addWidget(close, 0, Qt::AlignRight);
+    // a revision not yet in force is taken back whole: every tier of its day
+    connect(cancel, &QPushButton::clicked, w, [this, id, grid, fill] {
+        const int row = grid->currentRow();
+        const QDate from = row >= 0 ? grid->item(row, 0)->data(Qt::UserRole).toDate() : QDate();
+        if (!from.isValid() || from <= QDate::currentDate()) {
+            app::ShowMessage(QStringLiteral("Выберите строку пересмотра, который ещё не действует (с будущей даты)."),
+                             QStringLiteral("Цены"), app::MB_OK | app::MB_ICONERROR);
+            return;
+        }
+        if (app::ShowMessage(QStringLiteral("Отменить пересмотр расценок операции с %1?").arg(from.toString(QStringLiteral("dd.MM.yyyy"))),
+                             QStringLiteral("Цены"), app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2) != app::IDYES)
+            return;
+        ui::RunSave([&] { refbooks::CancelRevision(DataModule6->ADO_DB, id, from); });
+        fill();
+        ui::RunAction([&] { ReopenKeepingRow(); });
+    });
     w->resize(560, 320);
     ui::ShowModal(w);
 }
