@@ -198,7 +198,7 @@ std::vector<Line> ReadEntries(db::Connection& conn, const db::MonthReading& rd, 
         lines.push_back(std::move(l));
     }
     if (offNorm > 0)
-        notes << QStringLiteral("Записей с ценой не из нынешних нормативов (норма изменена после записи?): %1; "
+        notes << QStringLiteral("Записей с ценой не из нормативов своего дня (норма изменена после записи?): %1; "
                                 "у них показан наименьший норматив.").arg(offNorm);
     return lines;
 }

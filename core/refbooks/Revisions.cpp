@@ -145,22 +145,23 @@ QString TierFromText(const QDate& from) {
 }
 
 namespace {
-// A revision's day: inside an open month (the month lock's own words otherwise) and after today.
+// A revision's day: after today, and no closed month from its month on (a closed month reads the tiers
+// it was closed with; opened again it would read the revision's) — refused in the month lock's words.
 void RefuseDay(db::Connection& conn, const QDate& from, const QDate& today) {
     if (!from.isValid()) throw db::Refused(QStringLiteral("Не указана дата, с которой действуют новые расценки."));
-    db::Dataset q(conn, Sql().monthClosed);
-    q.setParam(QStringLiteral("y"), from.year());
-    q.setParam(QStringLiteral("m"), from.month());
-    q.open();
-    if (q.field(QStringLiteral("n")).asInt64() > 0)
-        throw db::Refused(QStringLiteral("Месяц закрыт: %1 %2. Изменения за закрытый месяц не принимаются; откройте месяц, "
-                                         "если нужно исправить.")
-                              .arg(MonthWord(from.month()))
-                              .arg(from.year()));
     if (from <= today)
         throw db::Refused(QStringLiteral("Пересмотр расценок назначается на будущую дату: позже %1. Записи прошлых дней "
                                          "уже оценены по действовавшим расценкам.")
                               .arg(today.toString(QStringLiteral("dd.MM.yyyy"))));
+    db::Dataset q(conn, Sql().monthClosed);
+    q.setParam(QStringLiteral("y"), from.year());
+    q.setParam(QStringLiteral("m"), from.month());
+    q.open();
+    if (q.recordCount() > 0)
+        throw db::Refused(QStringLiteral("Месяц закрыт: %1 %2. Изменения за закрытый месяц не принимаются; откройте месяц, "
+                                         "если нужно исправить.")
+                              .arg(MonthWord(q.field(QStringLiteral("i_mnth")).asInteger()))
+                              .arg(q.field(QStringLiteral("i_year")).asInteger()));
 }
 }  // namespace
 

@@ -86,8 +86,8 @@ struct Revision {
 // number from 0 with "," or "." before its fraction. Bad input is refused (db::Refused) with the reason.
 RevisionTier ParseTier(const QString& norma, const QString& price, const QString& prize);
 
-// Why the revision cannot be set (db::Refused, with the reason for the user): no day, a day inside a
-// closed month (the month lock's words), a day not after today, no operation, an operation unknown or
+// Why the revision cannot be set (db::Refused, with the reason for the user): no day, a closed month
+// at or after the day's month (the month lock's words), a day not after today, no operation, an operation unknown or
 // reserved for the program (hour kinds, pay entries), an operation without tiers, a negative number.
 void CheckRevision(db::Connection& conn, const Revision& r, const QDate& today = QDate::currentDate());
 // Sets the revision in one transaction under the operations' row locks: each operation's tiers of

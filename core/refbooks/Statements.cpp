@@ -166,8 +166,10 @@ Statements::Statements()
                        QStringLiteral("select count(*) as n from pg_attribute a join pg_class c on c.oid=a.attrelid "
                                       "join pg_namespace s on s.oid=c.relnamespace where s.nspname='accounts_dep' and "
                                       "c.relname='norm' and a.attname='d_from' and not a.attisdropped"))),
+      // the earliest closed month from the month :y, :m on
       monthClosed(add("refbooks.month_closed",
-                      QStringLiteral("select count(*) as n from accounts_dep.month_lock where i_year=:y and i_mnth=:m"))),
+                      QStringLiteral("select i_year, i_mnth from accounts_dep.month_lock where i_year*100+i_mnth >= :y::integer*100+:m::integer "
+                                     "order by i_year, i_mnth limit 1"))),
       revisionOperations(add("refbooks.revision_operations",
                              QStringLiteral("select o.id, z.marka, v.vid, o.naimen from accounts_dep.oper o "
                                             "join accounts_dep.izdel z on z.id=o.i_id join accounts_dep.vid_oper v on v.id=o.vid "

@@ -72,7 +72,7 @@ struct Statements : db::StatementList {
     const db::Statement& tierPrices;
     const db::Statement& tierHistory;
     const db::Statement& hasTierDates;
-    const db::Statement& monthClosed;        // y, m: n > 0 when the month is closed
+    const db::Statement& monthClosed;        // y, m: the earliest closed month from that month on (i_year, i_mnth)
     const db::Statement& revisionOperations;  // ops (integer[]): the operations a revision names
     const db::Statement& dropTierSet;         // o_id, d: the tiers of that date (replaced by a revision)
     const db::Statement& addDatedNorm;
