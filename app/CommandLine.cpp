@@ -26,6 +26,7 @@
 #include "core/reports/TimesheetReport.h"
 #include "core/reports/T13Report.h"
 #include "core/import/Import.h"
+#include "core/refbooks/Revisions.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -251,6 +252,10 @@ CommandLine ParseCommandLine(const QStringList& args) {
             if (!value(&cl.what) || cl.what != QLatin1String("entries"))
                 return Invalid(QStringLiteral("--import: загружаются только записи смен: --import entries ФАЙЛ.csv|ФАЙЛ.xlsx"));
             if (!value(&cl.in) || cl.in.isEmpty()) return Invalid(QStringLiteral("--import entries: не указан файл"));
+        } else if (a == QLatin1String("--what-if")) {
+            if (cl.mode != CommandLine::Mode::Window) return Invalid(QStringLiteral("укажите один режим"));
+            cl.mode = CommandLine::Mode::WhatIf;
+            if (!value(&cl.in) || cl.in.isEmpty()) return Invalid(QStringLiteral("--what-if: не указан файл новых расценок"));
         } else if (a == QLatin1String("--dry-run")) {
             cl.dryRun = true;
         } else if (a == QLatin1String("--check") || a == QLatin1String("--explain")) {
@@ -347,6 +352,20 @@ CommandLine ParseCommandLine(const QStringList& args) {
             return Invalid(QStringLiteral("--import entries берёт даты и работников из файла: --month, --year, --from, --to и --worker не нужны"));
         if (!cl.out.isEmpty() && !cl.out.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
             return Invalid(QStringLiteral("--out: отклонённые строки записываются в книгу .xlsx"));
+        return cl;
+    }
+    if (cl.mode == CommandLine::Mode::WhatIf) {
+        if (!cl.from.isValid() || cl.to.isValid() || cl.worker != 0 || !cl.workerName.isEmpty())
+            return Invalid(QStringLiteral("--what-if: нужна дата новых расценок --from ДД.ММ.ГГГГ (и, если нужно, --month и --year)"));
+        if (monthSeen != yearSeen) return Invalid(QStringLiteral("--what-if: --month и --year указываются вместе"));
+        if (!monthSeen) {
+            cl.month = cl.from.addMonths(-1).month();
+            cl.year = cl.from.addMonths(-1).year();
+        } else if (cl.month < 1 || cl.month > 12 || cl.year < 1900 || cl.year > 9999) {
+            return Invalid(QStringLiteral("--what-if: неверный месяц %1.%2").arg(cl.month).arg(cl.year));
+        }
+        if (!cl.out.isEmpty() && !cl.out.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            return Invalid(QStringLiteral("--out: расчёт записывается в книгу .xlsx"));
         return cl;
     }
     if (cl.mode == CommandLine::Mode::UpgradeDb) {
@@ -461,6 +480,11 @@ QString HelpText() {
         "      Дата, Смена, Работник, Операция, Количество, Брак, Часы): весь файл одной транзакцией,\n"
         "      только если ни одна строка не отклонена; отклонённые строки с номерами — в stdout;\n"
         "      --dry-run только проверяет; --out — отклонённые строки ещё и книгой\n"
+        "  tabel --what-if ФАЙЛ.csv|ФАЙЛ.xlsx --from ДД.ММ.ГГГГ [--month M --year Y] [--out РАСЧЁТ.xlsx] [<база> <сервер>]\n"
+        "      что будет при пересмотре расценок: новые нормативы из файла (столбцы Операция, Норматив, Цена,\n"
+        "      Премия; строка на норматив) с даты --from; записи прошлого месяца (или --month/--year) по этим\n"
+        "      операциям по новым расценкам с их множителями; изменение по работникам, группам и всего;\n"
+        "      ничего не записывает; --out — ещё и книгой\n"
         "  tabel --rebuild shifts|hours --month M --year Y [<база> <сервер>]\n"
         "      перестроить строки табеля за месяц: по сменам из журнала или по часам хоз. работ и ср. сдельной\n"
         "  tabel --report workers|workers-detail|products|products-detail --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ\n"
@@ -606,6 +630,24 @@ int RunCommandLine(const CommandLine& cl) {
             }
             out << (r.written ? QStringLiteral("Записано позиций: %1.\n") : QStringLiteral("Проверено позиций: %1; ошибок нет, ничего не записано (--dry-run).\n"))
                        .arg(r.entries.size());
+            return ExitOk;
+        }
+        if (cl.mode == CommandLine::Mode::WhatIf) {
+            const entryimport::Table table = entryimport::ReadTableFile(cl.in);
+            QList<QPair<int, QStringList>> rows;
+            for (const entryimport::Table::Row& r : table.rows) rows.append({r.line, r.cells});
+            QStringList refusals;
+            const refbooks::Revision revision = refbooks::RevisionFromTable(conn, table.header, rows, cl.from, refusals);
+            QTextStream out(stdout);
+            for (const QString& line : refusals) out << line << '\n';
+            if (!refusals.isEmpty()) {
+                out << QStringLiteral("Отклонено строк: %1; расчёт не сделан.\n").arg(refusals.size());
+                return ExitFailed;
+            }
+            const refbooks::WhatIf w = refbooks::ComputeWhatIf(conn, revision, month);
+            for (const QString& line : refbooks::WhatIfText(w)) out << line << '\n';
+            out.flush();
+            if (!cl.out.isEmpty()) refbooks::WriteWhatIfFile(w, cl.out);
             return ExitOk;
         }
         if (cl.mode == CommandLine::Mode::Close || cl.mode == CommandLine::Mode::Open) {

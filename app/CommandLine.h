@@ -11,7 +11,7 @@ namespace app {
 struct CommandLine {
     enum class Mode {
         Window, Help, Version, UpgradeDb, Check, Explain, Export, Rebuild, Report, PrintTimesheet,
-        AddUser, SetPassword, DropUser, ListUsers, Close, Open, Payslips, Import, Invalid
+        AddUser, SetPassword, DropUser, ListUsers, Close, Open, Payslips, Import, WhatIf, Invalid
     };
     Mode mode = Mode::Window;
     QString what;            // the sheet to export, what to rebuild, or the report
@@ -25,7 +25,7 @@ struct CommandLine {
     QString role;            // --add-user: administrators, foremen, planners or warehouse
     QString user;            // --user: the person the mode connects as (empty: the shared account)
     bool force = false;      // --close --force: close also when the check finds something
-    QString in;              // --import: the file to read
+    QString in;              // --import, --what-if: the file to read
     bool dryRun = false;     // --import --dry-run: check the file, write nothing
     QStringList positional;  // database and server, as the window mode takes them
     QString error;           // why the arguments were refused (Mode::Invalid)

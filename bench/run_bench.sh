@@ -77,6 +77,7 @@ else
   q -f "$root/sql/month_close.sql"
   q -f "$root/sql/calendar.sql"
   q -f "$root/sql/accruals.sql"
+  q -f "$root/sql/revisions.sql"
   q -f "$root/sql/roles.sql"
 fi
 

@@ -29,6 +29,8 @@ PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -
 PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/calendar.sql" >/dev/null
 # the accrual kinds and columns handed to the accounting program
 PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/accruals.sql" >/dev/null
+# the dates from which norm tiers hold (price revisions)
+PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/revisions.sql" >/dev/null
 # the group roles of personal accounts and their grants
 PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/roles.sql" >/dev/null
 if [ "${3:-}" = demo ]; then

@@ -7,6 +7,7 @@
 #include "core/journal/ShiftEntry.h"
 #include "core/monthclose/MonthLock.h"
 #include "core/refbooks/Prices.h"
+#include "core/refbooks/Revisions.h"
 #include "core/refbooks/Statements.h"
 #include "db/Command.h"
 #include "db/Dataset.h"
@@ -57,6 +58,7 @@ struct Books {
     QMultiHash<QString, qint64> byCode, byName;
     QHash<qint64, Operation> opers;
     QMultiHash<QString, qint64> operByText;  // the folded "марка; вид; naimen" text
+    refbooks::TierPrices tiers;              // each operation's tier sets by date
     QSet<int> closedMonths;                  // year * 100 + month
     QHash<int, QMap<QDate, journal::DayKind>> calendar;
 
@@ -82,6 +84,7 @@ struct Books {
                                                              o.field(QStringLiteral("NAIMEN")).asInteger())),
                               op.id);
         }
+        tiers.read(conn);
         for (const monthclose::ClosedMonth& m : monthclose::ClosedMonths(conn))
             closedMonths.insert(m.month.year * 100 + m.month.month);
     }
@@ -167,7 +170,12 @@ Checked Check(db::Connection& conn, const Table& table) {
         else if (opers.size() > 1) why << QStringLiteral("неоднозначно указана операция «%1»").arg(oper);
         // hour kinds and the pay entries the program makes itself (team shares, painting and hanging pay)
         else if (db::IsOneOf(opers.first(), db::kReservedCodes)) why << QStringLiteral("служебная операция %1 не загружается из файла").arg(oper);
-        else if (books.opers[opers.first()].basePrice.sign() <= 0) why << QStringLiteral("цена операции «%1» не задана").arg(oper);
+        // priced by the tiers in force on the entry's day (today's when the day cannot be read)
+        else if (const auto base = e.date.isValid() ? books.tiers.baseOn(opers.first(), e.date)
+                                                    : std::optional(books.opers[opers.first()].basePrice);
+                 !base || base->sign() <= 0)
+            why << (e.date.isValid() ? QStringLiteral("цена операции «%1» на %2 не задана").arg(oper, cell(Date))
+                                     : QStringLiteral("цена операции «%1» не задана").arg(oper));
         else {
             e.operId = opers.first();
             e.productId = books.opers[e.operId].productId;
@@ -199,7 +207,7 @@ Checked Check(db::Connection& conn, const Table& table) {
             out.refusals.append({row.line, why.join(QStringLiteral("; "))});
             continue;
         }
-        e.price = refbooks::PickPrice(books.opers[e.operId].basePrice, books.dayOff(conn, e.date), e.smena);
+        e.price = refbooks::PickPrice(*books.tiers.baseOn(e.operId, e.date), books.dayOff(conn, e.date), e.smena);
         out.entries.append(e);
     }
     // entries already in the journal, one statement for the whole file

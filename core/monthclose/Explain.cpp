@@ -90,9 +90,24 @@ std::map<qint64, std::vector<NormTier>> ReadTiers(db::Connection& conn, const QS
         t.norma = q.fieldAt(rec, QStringLiteral("norma")).asInt64();
         t.price = Decimal::Of(q.fieldAt(rec, QStringLiteral("price")));
         t.prize = q.fieldAt(rec, QStringLiteral("prize")).asInt64();
+        t.from = q.fieldAt(rec, QStringLiteral("d_from")).asDate();
         tiers[q.fieldAt(rec, QStringLiteral("o_id")).asInt64()].push_back(t);
     }
     return tiers;
+}
+
+// The tiers of an operation's set in force on the day (the latest first day not after it; those from
+// the beginning while none is), in the order read.
+std::vector<NormTier> InForce(const std::map<qint64, std::vector<NormTier>>& tiers, qint64 operId, const QDate& day) {
+    const auto it = tiers.find(operId);
+    if (it == tiers.end()) return {};
+    QDate from;
+    for (const NormTier& t : it->second)
+        if (t.from.isValid() && t.from <= day && (!from.isValid() || t.from > from)) from = t.from;
+    std::vector<NormTier> set;
+    for (const NormTier& t : it->second)
+        if (t.from == from) set.push_back(t);
+    return set;
 }
 
 // A price as the entry save stores it: to 4 places, halves to even.
@@ -178,13 +193,12 @@ std::vector<Line> ReadEntries(db::Connection& conn, const db::MonthReading& rd, 
     int offNorm = 0;
     for (int rec = 1; rec <= q.recordCount(); ++rec) {
         Line l = EntryLine(q, rec);
-        const auto t = tiers.find(l.operOrKind);
-        PriceFromTiers(l, Decimal::Of(q.fieldAt(rec, QStringLiteral("cena"))), t == tiers.end() ? std::vector<NormTier>{} : t->second);
+        PriceFromTiers(l, Decimal::Of(q.fieldAt(rec, QStringLiteral("cena"))), InForce(tiers, l.operOrKind, l.date));
         if (!l.priceFromNorm && l.tier) ++offNorm;
         lines.push_back(std::move(l));
     }
     if (offNorm > 0)
-        notes << QStringLiteral("Записей с ценой не из нынешних нормативов (норма изменена после записи?): %1; "
+        notes << QStringLiteral("Записей с ценой не из нормативов своего дня (норма изменена после записи?): %1; "
                                 "у них показан наименьший норматив.").arg(offNorm);
     return lines;
 }
@@ -400,8 +414,7 @@ EntryExplanation ExplainEntry(db::Connection& conn, qint64 entryId) {
     }
     const auto tiers = ReadTiers(conn, rd.sql(Sql().operationTiers),
                                  [&](db::Dataset& d) { d.setParam(QStringLiteral("o_id"), x.line.operOrKind); });
-    const auto t = tiers.find(x.line.operOrKind);
-    if (t != tiers.end()) x.tiers = t->second;
+    x.tiers = InForce(tiers, x.line.operOrKind, x.line.date);
     PriceFromTiers(x.line, Decimal::Of(q.field(QStringLiteral("cena"))), x.tiers);
 
     x.steps = EntrySteps(x.line);
@@ -415,8 +428,12 @@ QStringList EntrySteps(const Line& l) {
                                  .arg(l.tier->norma)
                                  .arg(DecimalText(l.tier->price))
                                  .arg(l.tier->prize);
-        steps << tier + (l.cheapestTier ? QStringLiteral(" (наименьшая цена из %1 нормативов операции)").arg(l.tierCount)
-                                        : QStringLiteral(" (один из %1 нормативов операции)").arg(l.tierCount));
+        // the set in force on the entry's day, named by its first day when a revision began it
+        const QString set = l.tier->from.isValid()
+                                ? QStringLiteral(", действуют с %1").arg(l.tier->from.toString(QStringLiteral("dd.MM.yyyy")))
+                                : QString();
+        steps << tier + (l.cheapestTier ? QStringLiteral(" (наименьшая цена из %1 нормативов операции%2)").arg(l.tierCount).arg(set)
+                                        : QStringLiteral(" (один из %1 нормативов операции%2)").arg(l.tierCount).arg(set));
     } else {
         steps << QStringLiteral("У операции нет нормативов: цена записана без нормы.");
     }

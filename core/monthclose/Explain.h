@@ -55,6 +55,7 @@ struct Request {
 // A norm tier of an operation (accounts_dep.norm): a quantity norm with its piece price and bonus.
 struct NormTier {
     qint64 id = 0;
+    QDate from;  // the first day of its set; null: from the beginning
     qint64 norma = 0;
     Decimal price;
     qint64 prize = 0;
@@ -118,7 +119,7 @@ struct EntryExplanation {
     bool found = false;
     QString worker;
     Line line;
-    std::vector<NormTier> tiers;  // the operation's tiers, cheapest first
+    std::vector<NormTier> tiers;  // the operation's tiers in force on the entry's day, cheapest first
     QStringList steps;            // "Норматив: …", "Цена: 10 × 2 (выходной) = 20", "Сумма: …"
 };
 EntryExplanation ExplainEntry(db::Connection& conn, qint64 entryId);

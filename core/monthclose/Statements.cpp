@@ -1,4 +1,5 @@
 #include "core/monthclose/Statements.h"
+#include "core/refbooks/Statements.h"
 #include "core/timesheets/Statements.h"
 #include "db/Entries.h"
 #include "db/ReservedCodes.h"
@@ -24,9 +25,12 @@ QString Check() {
                "with e as materialized (\n"
                "  select e.id, e.data, e.smena, e.w_id, e.i_id, e.o_id, e.cena, e.kol_vo, e.brak, e.\"time\" as tim, e.ok\n"
                "  from accounts_dep.smena e where e.data>=:first and e.data<:next),\n"
-               // the largest norm of an operation is the most output its tiers foresee for a shift of 8 hours
-               "n as (select n.o_id, max(n.norma) filter (where n.norma>0) as norma, min(n.price) as price\n"
-               "  from accounts_dep.norm n where n.o_id in (select distinct e.o_id from e) group by n.o_id),\n"
+               // the largest norm of an operation is the most output its tiers foresee for a shift of 8 hours;
+               // each entry's day has the tiers in force on it
+               "n as (select od.o_id, od.data, max(n.norma) filter (where n.norma>0) as norma, min(n.price) as price\n"
+               "  from (select distinct e.o_id, e.data from e) od join accounts_dep.norm n on n.o_id=od.o_id\n"
+               "  where %6\n"
+               "  group by od.o_id, od.data),\n"
                "dd as (select e.w_id, e.data, min(e.id) as id, sum(e.tim) as tim,\n"
                "  count(distinct e.smena) filter (where e.smena between 1 and 3) as shifts,\n"
                "  string_agg(distinct case when e.smena=4 then 'переработка' else e.smena::text end, ', ') as smenas\n"
@@ -69,11 +73,11 @@ QString Check() {
                // pieces per hour above twice the norm's: kol_vo/tim > 2*norma/8, multiplied out (no division); the
                // reserved operations' norm rows hold hourly rates, not output
                "  select 5, e.id, e.data, e.w_id, e.smena, e.i_id, e.o_id, e.kol_vo, e.tim, n.norma, null, null, null, null, null\n"
-               "  from e join n on n.o_id=e.o_id\n"
+               "  from e join n on n.o_id=e.o_id and n.data=e.data\n"
                "  where e.tim>0 and n.norma>0 and e.o_id not in (%5) and e.kol_vo*4 > n.norma::numeric*e.tim\n"
                "  union all\n"
                "  select 6, e.id, e.data, e.w_id, e.smena, e.i_id, e.o_id, e.cena::numeric, n.price::numeric, null, null, null, null, null, null\n"
-               "  from e left join n on n.o_id=e.o_id where e.cena=0 or n.price=0\n"
+               "  from e left join n on n.o_id=e.o_id and n.data=e.data where e.cena=0 or n.price=0\n"
                "  union all\n"
                "  select 7, f.id, f.d_date, f.id_p::bigint, null, null, null, f.cnt, f.price, null, null, f.id_o::bigint, f.i_night,\n"
                "    f.id_nom::bigint, null\n"
@@ -89,7 +93,7 @@ QString Check() {
                // (the stored doubles are read as numbers through their shortest text, as the program reads them)
                "  select 9, e.id, e.data, e.w_id, e.smena, e.i_id, e.o_id, case when e.cena::text::numeric = p.twice then 1 else 0 end,\n"
                "    e.cena::text::numeric, null, null, null, null, null, null\n"
-               "  from e join n on n.o_id=e.o_id left join accounts_dep.calendar k on k.d_date=e.data\n"
+               "  from e join n on n.o_id=e.o_id and n.data=e.data left join accounts_dep.calendar k on k.d_date=e.data\n"
                "  cross join lateral (select round(n.price::text::numeric * f.x, 4) as once,\n"
                "    round(n.price::text::numeric * 2 * f.x, 4) as twice\n"
                "    from (select case e.smena when 3 then 1.2 when 4 then 1.5 else 1 end as x) f) p\n"
@@ -114,7 +118,8 @@ QString Check() {
                "left join cmn_classifier.item i on i.id=f.id_nom\n"
                "order by f.kind, f.d, wn.fio, f.w, f.id, f.smena, f.i_type, f.night, f.id_nom, f.day")
         .arg(DayArray(QStringLiteral("g.")), timesheets::Sql().shiftRows.sql, timesheets::Sql().hourRows.sql,
-             DayArray(QStringLiteral("h.")), db::CodeList(db::kReservedCodes));
+             DayArray(QStringLiteral("h.")), db::CodeList(db::kReservedCodes),
+             refbooks::TierInForce(QStringLiteral("n"), QStringLiteral("od.data")));
 }
 
 // ---- The drill-down
@@ -134,10 +139,11 @@ const QString kEntryFilter = QStringLiteral(
     "and (:day::date is null or s.data=:day::date) "
     "and (:grp::bigint is null or z.id_class_item=:grp::bigint)");
 
-// The norm tiers of the operations the condition names, cheapest first.
+// The norm tiers of the operations the condition names, every set with its first day (null: from the
+// beginning), cheapest first within a set; the drill-down takes the set in force on each entry's day.
 QString Tiers(const QString& operations) {
     return QStringLiteral("select n.o_id, n.id, coalesce(n.norma,0) as norma, coalesce(n.price,0) as price, "
-                          "coalesce(n.prize,0) as prize from accounts_dep.norm n where n.o_id %1 "
+                          "coalesce(n.prize,0) as prize, n.d_from from accounts_dep.norm n where n.o_id %1 "
                           "order by n.o_id, n.price, n.norma, n.id")
         .arg(operations);
 }

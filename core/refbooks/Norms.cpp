@@ -57,11 +57,14 @@ QString NormEditText(int column, const QVariant& value) {
     return QString::number(value.toLongLong());
 }
 
-void NormTable::open(qint64 operId) {
+void NormTable::open(qint64 operId, const QDate& day) {
+    const QDate on = day.isValid() ? day : QDate::currentDate();
     db::Dataset q(m_conn, Sql().normRows);
     q.setParam(QStringLiteral("o_id"), operId);
+    q.setParam(QStringLiteral("d"), on);
     q.open();
     std::vector<NormRow> rows;
+    m_setFrom = q.recordCount() > 0 ? q.field(QStringLiteral("d_from")).asDate() : QDate();
     for (q.first(); !q.eof(); q.next()) {
         NormRow r;
         r.id = q.field(QStringLiteral("id")).asInt64();
@@ -72,6 +75,7 @@ void NormTable::open(qint64 operId) {
     }
     m_rows = std::move(rows);
     m_operId = operId;
+    m_day = on;
     m_open = true;
 }
 
@@ -92,7 +96,7 @@ void NormTable::setValue(int i, int column, const QVariant& value) {
     c.setParam(QStringLiteral("v"), value);
     c.setParam(QStringLiteral("id"), r.id);
     if (c.execute() == 0) {  // deleted by another user since it was read
-        open(m_operId);
+        open(m_operId, m_day);
         throw db::Refused(QStringLiteral("Строка норматива удалена другим пользователем. Список перечитан."));
     }
     (column == NormaColumn ? r.norma : column == PriceColumn ? r.price : r.prize) = value;
@@ -109,6 +113,7 @@ void NormTable::addRow(int column, const QVariant& value) {
     ins.setParam(QStringLiteral("norma"), r.norma);
     ins.setParam(QStringLiteral("price"), r.price);
     ins.setParam(QStringLiteral("prize"), r.prize);
+    ins.setParam(QStringLiteral("d_from"), m_setFrom.isValid() ? QVariant(m_setFrom) : QVariant());
     ins.open();
     r.id = ins.field(QStringLiteral("id")).asInt64();
     m_rows.push_back(r);

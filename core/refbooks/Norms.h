@@ -1,6 +1,8 @@
 #pragma once
-// The norm rows of one operation as the norm editor edits them: quantity norm, piece price and bonus
-// percent, each change written at once; the operation's last norm row is never deleted.
+// The norm rows of one operation as the norm editor edits them: the tiers in force on a day (today in
+// the editor) with their quantity norm, piece price and bonus percent, each change written at once; the
+// last tier of a set is never deleted. A row added joins the set being edited (its date).
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <vector>
@@ -29,11 +31,14 @@ class NormTable {
 public:
     explicit NormTable(db::Connection& conn) : m_conn(conn) {}
 
-    // Reads the operation's rows, ordered by norm.
-    void open(qint64 operId);
+    // Reads the operation's tiers in force on the day (today when not given), ordered by norm.
+    void open(qint64 operId, const QDate& day = QDate());
     void close();
     bool isOpen() const { return m_open; }
     qint64 operId() const { return m_operId; }
+    // The day the tiers were read for, and the first day of their set (null: from the beginning).
+    QDate day() const { return m_day; }
+    QDate setFrom() const { return m_setFrom; }
     int count() const { return int(m_rows.size()); }
     const NormRow& row(int i) const { return m_rows[size_t(i)]; }
     int indexOf(qint64 id) const;  // -1 when absent
@@ -50,6 +55,7 @@ private:
     db::Connection& m_conn;
     bool m_open = false;
     qint64 m_operId = 0;
+    QDate m_day, m_setFrom;
     std::vector<NormRow> m_rows;
 };
 

@@ -5,6 +5,11 @@
 
 namespace refbooks {
 
+// The condition that a norm row (alias) belongs to its operation's tiers in force on the day dateExpr
+// (an SQL date expression): the tiers with the latest d_from not after that day, those from the
+// beginning (d_from null) while none is.
+QString TierInForce(const QString& alias, const QString& dateExpr);
+
 struct Statements : db::StatementList {
     Statements();
 
@@ -12,7 +17,8 @@ struct Statements : db::StatementList {
     const db::Statement& workers;
     const db::Statement& products;
     const db::Statement& kinds;
-    const db::Statement& priceList;  // one row per operation with norm rows, at its smallest price
+    const db::Statement& priceList;  // one row per operation with norm rows, at its smallest price (tiers in force today)
+    const db::Statement& priceListOn;  // the same with the tiers in force on the day :d
     const db::Statement& departments;
     const db::Statement& staffPositions;
     const db::Statement& roles;
@@ -51,7 +57,7 @@ struct Statements : db::StatementList {
     const db::Statement& operationExists;
     const db::Statement& priceListExport;
 
-    // Norm rows of one operation (o_id; id, v).
+    // Norm rows of one operation (o_id, d: the tiers in force on that day; id, v).
     const db::Statement& normRows;
     const db::Statement& setNorma;
     const db::Statement& setPrice;
@@ -59,6 +65,18 @@ struct Statements : db::StatementList {
     const db::Statement& addNorm;
     const db::Statement& lockOperation;
     const db::Statement& deleteNorm;
+
+    // Tier sets by date: the set in force on a day (o_id, d), every operation's sets (their smallest
+    // prices), one operation's history, the sets dated after a day; a revision's writes.
+    const db::Statement& tierOn;
+    const db::Statement& tierPrices;
+    const db::Statement& tierHistory;
+    const db::Statement& hasTierDates;
+    const db::Statement& monthClosed;        // y, m: the earliest closed month from that month on (i_year, i_mnth)
+    const db::Statement& revisionOperations;  // ops (integer[]): the operations a revision names
+    const db::Statement& dropTierSet;         // o_id, d: the tiers of that date (replaced by a revision)
+    const db::Statement& addDatedNorm;
+    const db::Statement& whatIfEntries;       // first, next, ops: the entries a what-if re-prices
 
     // Nomenclature groups (id_nom1 … id_nom3; name, excl, id).
     const db::Statement& groups;

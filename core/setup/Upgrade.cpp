@@ -5,6 +5,7 @@
 #include "db/SqlScript.h"
 #include "db/Transaction.h"
 #include "core/setup/Statements.h"
+#include "core/refbooks/Statements.h"
 
 #include <QDate>
 #include <QFile>
@@ -70,6 +71,7 @@ QString MonthCloseScript() { return Resource(QStringLiteral(":/sql/month_close.s
 QString CalendarScript() { return Resource(QStringLiteral(":/sql/calendar.sql")); }
 QString RolesScript() { return Resource(QStringLiteral(":/sql/roles.sql")); }
 QString AccrualsScript() { return Resource(QStringLiteral(":/sql/accruals.sql")); }
+QString RevisionsScript() { return Resource(QStringLiteral(":/sql/revisions.sql")); }
 
 UpgradeReport UpgradeDatabase(db::Connection& conn, BuildStamp program, int lockWaitMs) {
     db::LongStatements longer(conn);  // new indexes on years of entries take their time
@@ -98,6 +100,9 @@ UpgradeReport UpgradeDatabase(db::Connection& conn, BuildStamp program, int lock
         if (!hadCalendar) report.added << QStringLiteral("производственный календарь (calendar.sql)");
         // the accrual settings before the grants that name them
         db::RunSqlScript(conn, AccrualsScript());
+        const bool hadTierDates = CountOf(conn, refbooks::Sql().hasTierDates) > 0;
+        db::RunSqlScript(conn, RevisionsScript());
+        if (!hadTierDates) report.added << QStringLiteral("даты, с которых действуют нормативы: пересмотр расценок (revisions.sql)");
         const qint64 hadGroups = CountOf(conn, setup::Sql().groupRoles);
         db::RunSqlScript(conn, RolesScript());
         if (hadGroups < 4) report.added << QStringLiteral("группы ролей для личных учётных записей и их права (roles.sql)");

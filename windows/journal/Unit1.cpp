@@ -23,6 +23,7 @@
 #include "windows/monthclose/Unit44.h"
 #include "windows/timesheets/Unit45.h"
 #include "windows/journal/Unit46.h"
+#include "windows/refbooks/Unit47.h"
 #include "windows/monthclose/Unit41.h"
 #include "windows/monthclose/Unit43.h"
 #include "windows/refbooks/Unit132.h"
@@ -115,6 +116,8 @@ void TForm1::BuildWindow() {
     N4 = mRef->addAction(QStringLiteral("&Цены"));
     N6 = mRef->addAction(QStringLiteral("&Операции"));
     N8 = mRef->addAction(QStringLiteral("&Ном. группы"));
+    mRef->addSeparator();
+    RevisionItem = mRef->addAction(QStringLiteral("П&ересмотр расценок..."));
     QMenu* mTab = topMenu(QStringLiteral("&Табель"), &N11);
     N9 = mTab->addAction(QStringLiteral("Табель с&делка"));
     N13 = mTab->addAction(QStringLiteral("Табель по с&менам"));
@@ -160,6 +163,8 @@ void TForm1::BuildWindow() {
     connect(N4, &QAction::triggered, this, [] { Form4->OpenFromMenu(); });
     connect(N6, &QAction::triggered, this, [] { Form8->OpenFromMenu(); });
     connect(N8, &QAction::triggered, this, [] { Form26->OpenReference(); });
+    // the revision window is made when it is first asked for
+    connect(RevisionItem, &QAction::triggered, this, [] { Form47->Open(); });
     // the time sheets open on the current month; the sheet by shifts on the journal's month
     // (or on the month the user chose last)
     const auto thisMonth = [] { return ui::LastMonth(timesheets::SheetMonth::Of(QDate::currentDate())); };

@@ -66,6 +66,7 @@ public:
     QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8;
     QMenu* PopupMenu1;
     QAction* N21;
+    QAction* RevisionItem;  // "Справочники" → "Пересмотр расценок..."
     QMenuBar* MainMenu1;
     QAction* ExportDirItem;  // where the workbooks are written
     // "Месяц": the month's check and its closing, the change history (administrators)

@@ -9,6 +9,7 @@
 #include "core/journal/Statements.h"
 #include "core/journal/ShiftEntry.h"
 #include "core/refbooks/Prices.h"
+#include "core/refbooks/Revisions.h"
 #include "windows/journal/Unit1.h"
 #include "windows/refbooks/Unit4.h"
 #include "windows/refbooks/Unit5.h"
@@ -229,6 +230,12 @@ void TForm11::Button4Click() {
         OperId = Form4->PickedOperId;
         ProductKind = Form4->PickedKind;
         BasePrice = Form4->PickedBasePrice;
+        // the tiers in force on the entry's own date (the list shows the journal's day)
+        ui::RunAction([&] {
+            const refbooks::TierSetOn tiers = refbooks::TierOn(DataModule6->ADO_DB, OperId, DTimeP->date());
+            if (tiers.found) BasePrice = tiers.basePrice;
+        });
+        PricedOn = DTimeP->date();
         // the day-off factor of the entry's own date, not of the journal's day
         PricedDayOff = Form1->WorkDayOff(DTimeP->date());
         PiecePrice = refbooks::PickPrice(BasePrice, PricedDayOff, Form1->SmenaNo);
@@ -268,6 +275,7 @@ void TForm11::NewEntry(const QDate& date) {
     }
     PiecePrice = db::Decimal();
     PricedDayOff = Form1->WorkDayOff(date);
+    PricedOn = date;
     ClearForNew();
     EntryId = 0;
     BasePrice = db::Decimal();
@@ -292,6 +300,7 @@ void TForm11::EditEntry(const db::Dataset& row, bool asCopy) {
     }
     // the stored price is taken as priced for its own day
     PricedDayOff = Form1->WorkDayOff(DTimeP->date());
+    PricedOn = DTimeP->date();
     Edit1->setText(text("fio"));
     Edit2->setText(text("marka") + QStringLiteral("; ") + text("vid") + QStringLiteral("; ") +
                    db::NaimenText(row.field(QStringLiteral("naimen")).asInteger()));
@@ -337,8 +346,16 @@ void TForm11::Edit6Exit() {
 }
 
 void TForm11::DTimePChange() {
-    const bool dayOff = Form1->WorkDayOff(DTimeP->date());
-    PiecePrice = journal::RepriceForDay(PiecePrice, PricedDayOff, dayOff);
+    const QDate day = DTimeP->date();
+    const bool dayOff = Form1->WorkDayOff(day);
+    // another tier set on the new day (a price revision between the days) prices the entry anew
+    refbooks::DatedPrice moved{journal::RepriceForDay(PiecePrice, PricedDayOff, dayOff), std::nullopt};
+    ui::RunAction([&] {
+        moved = refbooks::RepriceForDate(DataModule6->ADO_DB, OperId, PiecePrice, PricedOn, PricedDayOff, day, dayOff, Form1->SmenaNo);
+    });
+    PiecePrice = moved.price;
+    if (moved.base) BasePrice = *moved.base;
+    PricedOn = day;
     PricedDayOff = dayOff;
     Edit6Exit();
 }

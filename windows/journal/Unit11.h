@@ -42,6 +42,8 @@ public:
     db::Decimal BasePrice;  // the picked operation's norm price, shown as "Цена база"
     // The day-off flag PiecePrice was computed with; a change of the date moves the price to its day's flag.
     bool PricedDayOff = false;
+    // The day PiecePrice was priced for: a new day under other tiers (a price revision) prices it anew.
+    QDate PricedOn;
     // In change mode: the entry as the journal showed it, so a save finds changes made meanwhile.
     std::optional<journal::EntrySnapshot> Original;
 

@@ -1,6 +1,7 @@
 // The norm editor: the quantity norms, piece prices and bonus percents of one operation, edited in the
 // grid; a change is stored as soon as the cell is left.
 #include "windows/refbooks/Unit22.h"
+#include "core/refbooks/Revisions.h"
 #include "windows/ui/Messages.h"
 #include "windows/ui/Action.h"
 #include "windows/app/Unit6.h"
@@ -8,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -107,6 +109,9 @@ TForm22::TForm22(QWidget* parent) : QDialog(parent), norm(DataModule6->ADO_DB) {
     setWindowTitle(QStringLiteral("Норматив"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(6, 6, 6, 6);
+    LabelSet = new QLabel(this);
+    LabelSet->setWordWrap(true);
+    root->addWidget(LabelSet);
     m_model = new NormModel(norm, this);
     DBGrid1 = new QTableView(this);
     DBGrid1->setModel(m_model);
@@ -133,7 +138,7 @@ TForm22::TForm22(QWidget* parent) : QDialog(parent), norm(DataModule6->ADO_DB) {
     root->addLayout(bottom);
     connect(Button1, &QPushButton::clicked, this, &TForm22::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm22::Button2Click);
-    setFixedSize(340, 280);
+    setFixedSize(340, 300);
 }
 
 TForm22::~TForm22() {
@@ -143,6 +148,7 @@ TForm22::~TForm22() {
 void TForm22::OpenFor(qint64 operId) {
     norm.close();
     norm.open(operId);
+    LabelSet->setText(QStringLiteral("Нормативы, действующие сегодня (%1)").arg(refbooks::TierFromText(norm.setFrom())));
     m_model->reload();
     DBGrid1->setCurrentIndex(m_model->index(0, 0));
 }
@@ -175,7 +181,7 @@ void TForm22::Button2Click() {
     const int column = qMax(0, DBGrid1->currentIndex().column());
     ui::RunAction([&] {
         if (row >= 0 && row < norm.count()) norm.deleteRow(row);  // never the operation's last row
-        norm.open(norm.operId());
+        norm.open(norm.operId(), norm.day());
     });
     m_model->reload();
     DBGrid1->setCurrentIndex(m_model->index(qBound(0, row, qMax(0, norm.count() - 1)), column));

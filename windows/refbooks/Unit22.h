@@ -1,11 +1,13 @@
 #pragma once
-// The norm editor: the quantity norms, piece prices and bonus percents of one operation, edited in the
-// grid; a change is stored as soon as the cell is left.
+// The norm editor: the quantity norms, piece prices and bonus percents of one operation in force today,
+// edited in the grid; a change is stored as soon as the cell is left. Tiers from a later day are set as
+// a price revision ("Пересмотр расценок...").
 #include "windows/ui/LazyWindow.h"
 #include "core/refbooks/Norms.h"
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 class QTableView;
 class NormModel;
@@ -29,6 +31,7 @@ public:
     refbooks::NormTable norm;
     QTableView* DBGrid1;
     QPushButton *Button1, *Button2;
+    QLabel* LabelSet;  // the day the tiers shown hold from
 
     // Handlers
     void Button1Click();

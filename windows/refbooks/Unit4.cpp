@@ -8,6 +8,9 @@
 #include "windows/journal/Unit1.h"
 #include "core/refbooks/OperKinds.h"
 #include "core/refbooks/Prices.h"
+#include "core/refbooks/Revisions.h"
+#include "core/refbooks/Statements.h"
+#include "windows/ui/Display.h"
 #include "windows/refbooks/Unit10.h"
 #include "windows/refbooks/Unit22.h"
 #include "core/excel/ExcelBridge.h"
@@ -17,7 +20,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -56,6 +63,9 @@ TForm4::TForm4(QWidget* parent) : ui::RefListWindow(parent) {
     Button2 = NewButton(QStringLiteral("Изменить"));
     Button3 = NewButton(QStringLiteral("Удалить"));
     Button5 = NewButton(QStringLiteral("Excel"));
+    Button6 = NewButton(QStringLiteral("История"));
+    Button6->setToolTip(QStringLiteral("Все нормативы операции с датами, с которых они действуют"));
+    LabelDay = new QLabel(this);
     CheckBox1 = new QCheckBox(QStringLiteral("Цены"), this);
     Edit1 = new QLineEdit(this);
     Edit1->setPlaceholderText(QStringLiteral("Поиск по марке"));
@@ -66,18 +76,21 @@ TForm4::TForm4(QWidget* parent) : ui::RefListWindow(parent) {
     bottom->addWidget(Button3);
     bottom->addSpacing(16);
     bottom->addWidget(Button5);
+    bottom->addWidget(Button6);
     bottom->addSpacing(16);
     bottom->addWidget(CheckBox1);
     bottom->addSpacing(16);
     bottom->addWidget(Edit1, 1);
     bottom->addSpacing(16);
     bottom->addWidget(Button4);
+    root->insertWidget(0, LabelDay);
     root->addLayout(bottom);
 
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
     connect(Button5, &QPushButton::clicked, this, &TForm4::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm4::Button6Click);
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);  // Esc closes the window too
     connect(Edit1, &QLineEdit::textChanged, this, &TForm4::Edit1Change);
     // Up and Down move the list; the caret keys do nothing in the box, typing and Backspace work
@@ -104,9 +117,20 @@ void TForm4::ClearPick() {
     PickedText.clear();
 }
 
+QDate TForm4::ListDay() const { return Form1 ? Form1->DateT->date() : QDate::currentDate(); }
+
+void TForm4::ReadRows() {
+    db::Dataset* q = ListRows();
+    const QDate day = ListDay();
+    q->setSql(refbooks::Sql().priceListOn);
+    q->setParam(QStringLiteral("d"), day);
+    LabelDay->setText(QStringLiteral("Цены, действующие на %1").arg(day.toString(QStringLiteral("dd.MM.yyyy"))));
+    q->reopen();
+}
+
 void TForm4::OpenFromMenu() {
     Tag = 0;
-    ListRows()->reopen();  // the pick may have left it open on older prices
+    ReadRows();  // the pick may have left it open on older prices
     EnterReferenceMode(Button1, Button2, Button3);
     ui::ShowModal(this);
     ListRows()->close();
@@ -116,7 +140,7 @@ bool TForm4::OpenPicker(qint64 operId) {
     Tag = 1;
     ClearPick();
     db::Dataset* q = ListRows();
-    q->reopen();  // the prices as they are now: the pick hands one on into an entry
+    ReadRows();  // the prices as they are now: the pick hands one on into an entry
     // an empty box shows every operation
     EnterPickMode(Button1, Button2, Button3, Edit1, [this] { Edit1Change(); });
     if (operId == 0 || !q->locate(QStringLiteral("id"), operId)) q->first();
@@ -185,6 +209,80 @@ void TForm4::Button3Click() {
     if (refbooks::IsUndeletableReserved(id) || !ui::AskDelete(QStringLiteral("Удалить операцию?"))) return;
     ui::RunAction([&] { refbooks::DeleteOperation(DataModule6->ADO_DB, id); });
     ui::RunAction([&] { ListRows()->reopen(); });
+}
+
+void TForm4::Button6Click() {
+    if (!HasRow()) return;
+    db::Dataset* q = ListRows();
+    const qint64 id = q->field(QStringLiteral("id")).asInt64();
+    delete HistoryWindow;
+    auto* w = new QDialog(this);
+    HistoryWindow = w;
+    w->setWindowTitle(QStringLiteral("История нормативов: ") +
+                      refbooks::OperationText(q->field(QStringLiteral("MARKA")).asString(), q->field(QStringLiteral("VID")).asString(),
+                                              q->field(QStringLiteral("NAIMEN")).asInteger()));
+    auto* lay = new QVBoxLayout(w);
+    auto* grid = new QTableWidget(0, 5, w);
+    grid->setObjectName(QStringLiteral("TierHistory"));
+    grid->setHorizontalHeaderLabels({QStringLiteral("Действует"), QStringLiteral("Норматив"), QStringLiteral("Цена"),
+                                     QStringLiteral("Премия, %"), QStringLiteral("На %1").arg(ListDay().toString(QStringLiteral("dd.MM.yyyy")))});
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->verticalHeader()->hide();
+    lay->addWidget(grid);
+    // every tier, the set in force on the list's day in bold; each line keeps its set's first day
+    const auto fill = [this, id, grid] {
+        std::vector<refbooks::TierHistoryRow> rows;
+        if (!ui::RunAction([&] { rows = refbooks::TierHistory(DataModule6->ADO_DB, id, ListDay()); })) return false;
+        grid->setRowCount(int(rows.size()));
+        for (int r = 0; r < int(rows.size()); ++r) {
+            const refbooks::TierHistoryRow& t = rows[size_t(r)];
+            const QStringList cells{refbooks::TierFromText(t.from), QString::number(t.norma), t.price.general(),
+                                    QString::number(t.prize), t.inForce ? QStringLiteral("действует") : QString()};
+            for (int c = 0; c < cells.size(); ++c) {
+                auto* item = new QTableWidgetItem(cells[c]);
+                if (c == 0) item->setData(Qt::UserRole, t.from);
+                if (c >= 1 && c <= 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                if (t.inForce) {
+                    QFont f = item->font();
+                    f.setBold(true);
+                    item->setFont(f);
+                }
+                grid->setItem(r, c, item);
+            }
+        }
+        grid->resizeColumnsToContents();
+        return true;
+    };
+    if (!fill()) return;
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = new QPushButton(QStringLiteral("Отменить пересмотр"), w);
+    cancel->setObjectName(QStringLiteral("CancelRevision"));
+    cancel->setToolTip(QStringLiteral("Удалить нормативы выбранной строки, которые ещё не действуют"));
+    auto* close = new QPushButton(QStringLiteral("Закрыть"), w);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    lay->addLayout(buttons);
+    connect(close, &QPushButton::clicked, w, &QDialog::accept);
+    // a revision not yet in force is taken back whole: every tier of its day
+    connect(cancel, &QPushButton::clicked, w, [this, id, grid, fill] {
+        const int row = grid->currentRow();
+        const QDate from = row >= 0 ? grid->item(row, 0)->data(Qt::UserRole).toDate() : QDate();
+        if (!from.isValid() || from <= QDate::currentDate()) {
+            app::ShowMessage(QStringLiteral("Выберите строку пересмотра, который ещё не действует (с будущей даты)."),
+                             QStringLiteral("Цены"), app::MB_OK | app::MB_ICONERROR);
+            return;
+        }
+        if (app::ShowMessage(QStringLiteral("Отменить пересмотр расценок операции с %1?").arg(from.toString(QStringLiteral("dd.MM.yyyy"))),
+                             QStringLiteral("Цены"), app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2) != app::IDYES)
+            return;
+        ui::RunSave([&] { refbooks::CancelRevision(DataModule6->ADO_DB, id, from); });
+        fill();
+        ui::RunAction([&] { ReopenKeepingRow(); });
+    });
+    w->resize(560, 320);
+    ui::ShowModal(w);
 }
 
 void TForm4::Button5Click() {

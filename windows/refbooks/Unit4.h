@@ -1,11 +1,13 @@
 #pragma once
-// The price list: operations with their smallest norm price, the way to the operation dialog and the
-// norm editor, the price list in a workbook, and the operation pick of the shift entry editor.
+// The price list: operations with their smallest norm price (the tiers in force on the journal's day),
+// an operation's tier history, the way to the operation dialog and the norm editor, the price list in a
+// workbook, and the operation pick of the shift entry editor.
 #include "windows/ui/LazyWindow.h"
 #include "db/Decimal.h"
 #include "windows/ui/RefList.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 // Modes (Tag):
@@ -48,8 +50,14 @@ public:
     QString PickedText;
 
     QPushButton* Button5;
+    QPushButton* Button6;  // "История": every tier of the operation with the day it holds from
     QCheckBox* CheckBox1;
     QLineEdit* Edit1;
+    QLabel* LabelDay;      // the day whose tiers the list shows
+    // The day whose tiers in force the list shows: the journal's day (today without a journal).
+    QDate ListDay() const;
+    // The history window of the last "История" (null before the first).
+    QDialog* HistoryWindow = nullptr;
 
     // Handlers
     void FormActivate() override;
@@ -59,12 +67,15 @@ public:
     void Button2Click();
     void Button3Click();
     void Button5Click();
+    void Button6Click();
 
 protected:
     db::Dataset* ListRows() const override;
 
 private:
     void ClearPick();
+    // Sets the rows' statement to the tiers in force on ListDay() and reads them.
+    void ReadRows();
 };
 
 extern ui::LazyWindow<TForm4> Form4;
