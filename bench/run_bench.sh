@@ -49,6 +49,7 @@ else
   q -f "$root/sql/calendar.sql"
   q -f "$root/sql/accruals.sql"
   q -f "$root/sql/roles.sql"
+  q -f "$root/sql/brigade.sql"
 fi
 
 if [ "$without_indexes" = 1 ] && [ "$reuse" = 0 ]; then

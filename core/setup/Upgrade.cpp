@@ -5,6 +5,7 @@
 #include "db/SqlScript.h"
 #include "db/Transaction.h"
 #include "core/setup/Statements.h"
+#include "core/journal/Brigade.h"
 
 #include <QDate>
 #include <QFile>
@@ -70,6 +71,7 @@ QString MonthCloseScript() { return Resource(QStringLiteral(":/sql/month_close.s
 QString CalendarScript() { return Resource(QStringLiteral(":/sql/calendar.sql")); }
 QString RolesScript() { return Resource(QStringLiteral(":/sql/roles.sql")); }
 QString AccrualsScript() { return Resource(QStringLiteral(":/sql/accruals.sql")); }
+QString BrigadeScript() { return Resource(QStringLiteral(":/sql/brigade.sql")); }
 
 UpgradeReport UpgradeDatabase(db::Connection& conn, BuildStamp program, int lockWaitMs) {
     db::LongStatements longer(conn);  // new indexes on years of entries take their time
@@ -101,6 +103,10 @@ UpgradeReport UpgradeDatabase(db::Connection& conn, BuildStamp program, int lock
         const qint64 hadGroups = CountOf(conn, setup::Sql().groupRoles);
         db::RunSqlScript(conn, RolesScript());
         if (hadGroups < 4) report.added << QStringLiteral("группы ролей для личных учётных записей и их права (roles.sql)");
+        // brigade orders grant to the group roles: after them
+        const bool hadBrigade = CountOf(conn, journal::BrigadeSql().installed) > 0;
+        db::RunSqlScript(conn, BrigadeScript());
+        if (!hadBrigade) report.added << QStringLiteral("бригадные наряды и тарифная ставка работника (brigade.sql)");
         // what the scripts replaced: a definition that was there and now reads otherwise; new ones
         // are told by name only where the lines above do not already cover them
         const QMap<QString, QString> after = Definitions(conn);
