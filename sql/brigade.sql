@@ -41,7 +41,7 @@ CREATE TABLE IF NOT EXISTS accounts_dep.brigade_member (
   weight     numeric       NOT NULL CHECK (weight >= 0),
   share      numeric(14,2) NOT NULL CHECK (share >= 0),   -- the money of his entry
   remainder  numeric(14,2) NOT NULL DEFAULT 0,            -- the rounding remainder added to his share
-  smena_id   integer       NOT NULL REFERENCES accounts_dep.smena (id),
+  smena_id   integer       NOT NULL,                -- his entry (accounts_dep.smena.id)
   CONSTRAINT brigade_member_pkey PRIMARY KEY (id),
   CONSTRAINT brigade_member_worker UNIQUE (order_id, w_id),
   CONSTRAINT brigade_member_entry UNIQUE (smena_id)

@@ -413,7 +413,7 @@ BrigadeStatements::BrigadeStatements()
                                       ":ktu::numeric, :weight::numeric, :share::numeric, :rem::numeric, :e)"))),
       ofEntry(add("brigade.of_entry", QStringLiteral("select order_id from accounts_dep.brigade_member where smena_id = :id"))),
       installed(add("brigade.installed",
-                    QStringLiteral("select count(*) as cnt from pg_catalog.pg_class where oid = to_regclass('accounts_dep.brigade_order')"))) {}
+                    QStringLiteral("select count(*) as n from pg_catalog.pg_class where oid = to_regclass('accounts_dep.brigade_order')"))) {}
 
 const BrigadeStatements& BrigadeSql() {
     static const BrigadeStatements statements;

@@ -126,7 +126,7 @@ struct BrigadeStatements : db::StatementList {
     const db::Statement& dropMembers;    // the members of order :id with their entries; answers w_id
     const db::Statement& insertMember;
     const db::Statement& ofEntry;        // order_id of the member whose entry is :id
-    const db::Statement& installed;      // cnt 1 when the brigade tables exist
+    const db::Statement& installed;      // n: 1 when the brigade tables exist
 };
 const BrigadeStatements& BrigadeSql();
 

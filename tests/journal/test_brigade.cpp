@@ -3,6 +3,7 @@
 // month sheet and the drill-down of a member's amount.
 #include "../support/Fixture.h"
 #include "../support/LockWait.h"
+#include "../support/Program.h"
 #include "../support/Refusal.h"
 #include "../support/TestDb.h"
 #include "core/journal/Brigade.h"
@@ -269,6 +270,13 @@ private slots:
         QCOMPARE(e.notes.filter(QStringLiteral("Бригадный наряд №")).size(), 1);
         QVERIFY(e.notes.join(QLatin1Char('\n')).contains(QStringLiteral("45,64 р.  ← эта запись")));
         QCOMPARE(e.money, D("45.64"));
+        // the command line's explanation of his month prints the same split
+        const testsupport::ProgramRun run = testsupport::RunProgram(
+            QStringList{QStringLiteral("--explain"), QStringLiteral("--worker"), QString::number(m_sidorov), QStringLiteral("--month"),
+                        QStringLiteral("4"), QStringLiteral("--year"), QStringLiteral("2026")} + m_db->args());
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        for (const QString& line : e.notes) QVERIFY2(run.out.contains(line), qPrintable(line + QStringLiteral("\n---\n") + run.out));
+        QVERIFY(run.out.contains(QStringLiteral("Бригадный наряд №%1").arg(id)));
     }
 
     // A member without a rate in the book under a rate method, and a closed month: refused, nothing kept.
@@ -355,6 +363,28 @@ private slots:
         QCOMPARE(Counts(), QStringLiteral("1/3/3/3"));
         QCOMPARE(journal::SaveBrigade(m_conn, d, id), id);
         QCOMPARE(Day(m_sidorov), QStringLiteral("8"));
+    }
+
+    // A database from before brigade orders gets them by --upgrade-db, the workers keep their rows, and a
+    // second run adds nothing.
+    void upgrade() {
+        const TestDb old;
+        old.exec(QStringLiteral("insert into accounts_dep.person(fio) values ('Орлов О.О.');"
+                                "drop table accounts_dep.brigade_member, accounts_dep.brigade_order;"
+                                "drop function accounts_dep.brigade_month_lock();"
+                                "alter table accounts_dep.person drop column f_grade_rate;"));
+        const auto run = [&] { return testsupport::RunProgram({QStringLiteral("--upgrade-db"), old.name(), old.server()}); };
+        const testsupport::ProgramRun first = run();
+        QVERIFY2(first.code == 0, qPrintable(first.err));
+        QVERIFY2(first.out.contains(QStringLiteral("Добавлено: бригадные наряды и тарифная ставка работника (brigade.sql)")), qPrintable(first.out));
+        QCOMPARE(old.scalar(QStringLiteral("select count(*) || '/' || count(f_grade_rate) from accounts_dep.person where fio='Орлов О.О.'")),
+                 QStringLiteral("1/0"));
+        QCOMPARE(old.scalar(QStringLiteral("select count(*) from pg_trigger where tgrelid = 'accounts_dep.brigade_order'::regclass "
+                                           "and not tgisinternal")),
+                 QStringLiteral("4"));
+        const testsupport::ProgramRun second = run();
+        QCOMPARE(second.code, 0);
+        QCOMPARE(second.out, QStringLiteral("Ничего не добавлено: база уже готова к работе программы.\n"));
     }
 
     // The worker card's grade rate: blank is none; a number with a comma or a point, at most two decimals.
