@@ -353,6 +353,7 @@ static void AddBrigadeSplits(db::Connection& conn, Explanation& e) {
         const std::optional<qint64> order = journal::BrigadeOfEntry(conn, l.id);
         if (!order) continue;
         l.operation = QStringLiteral("Бригадный наряд №%1").arg(*order);
+        l.priceFromNorm = true;  // a share, not a price off its norm
         if (std::find(done.begin(), done.end(), *order) != done.end()) continue;
         done.push_back(*order);
         e.notes << BrigadeSteps(conn, *order, l.id);
@@ -424,6 +425,7 @@ EntryExplanation ExplainEntry(db::Connection& conn, qint64 entryId) {
     // a brigade member's share: the whole split instead of a price and pieces of his own
     if (const std::optional<qint64> order = journal::BrigadeOfEntry(conn, entryId)) {
         x.line.operation = QStringLiteral("Бригадный наряд №%1").arg(*order);
+        x.line.priceFromNorm = true;  // a share, not a price off its norm
         x.steps = BrigadeSteps(conn, *order, entryId);
     }
     return x;
@@ -506,7 +508,7 @@ QStringList BrigadeSteps(db::Connection& conn, qint64 orderId, qint64 entryId) {
     steps << journal::RemainderRule();
     if (sp.roundedDown)
         steps << QStringLiteral("Округление до ближайшей копейки оставило бы долю меньше нуля: доли округлены вниз.");
-    steps << QStringLiteral("Остаток округления: %1 р. — отнесён на долю: %2.").arg(sp.remainder.fixed(2, Rounding::HalfEven), remainderTo);
+    steps << QStringLiteral("Остаток округления: %1 р. — отнесён на долю: %2").arg(sp.remainder.fixed(2, Rounding::HalfEven), remainderTo);
     Decimal total;
     for (const journal::MemberShare& s : sp.shares) total += s.share;
     steps << QStringLiteral("Итого долей: %1 р. %2 сумма бригады %3 р.")

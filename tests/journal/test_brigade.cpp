@@ -248,6 +248,7 @@ private slots:
         const int entry = Q(QStringLiteral("select id from accounts_dep.smena where w_id=%1").arg(m_fx.petrov)).toInt();
         const monthclose::EntryExplanation x = monthclose::ExplainEntry(m_conn, entry);
         QVERIFY(x.found);
+        QVERIFY(x.line.priceFromNorm);  // a share is not flagged as a price off its norm
         const QString text = x.steps.join(QLatin1Char('\n'));
         for (const QString& part :
              {QStringLiteral("Бригадный наряд №%1 от 11.04.2026, Смена №1: «РК-500», «Сварка».").arg(id),
@@ -257,7 +258,7 @@ private slots:
               QStringLiteral("Иванов И.И. (бригадир): 8 ч. × ставка 150 × КТУ 1,20 = вес 1440; точно 136,909090909091, округлено 136,91; доля 136,91 р."),
               QStringLiteral("Петров П.П.: 8 ч. × ставка 100 × КТУ 0,90 = вес 720; точно 68,454545454545, округлено 68,45; доля 68,45 р.  ← эта запись"),
               QStringLiteral("Сидоров С.С.: 4 ч. × ставка 120 × КТУ 1,00 = вес 480; точно 45,636363636364, округлено 45,64; доля 45,64 р."),
-              journal::RemainderRule(), QStringLiteral("Остаток округления: 0,00 р. — отнесён на долю: Иванов И.И. (бригадир)."),
+              journal::RemainderRule(), QStringLiteral("Остаток округления: 0,00 р. — отнесён на долю: Иванов И.И. (бригадир)"),
               QStringLiteral("Итого долей: 251,00 р. = сумма бригады 251,00 р.")})
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral("\n---\n") + text));
         // the month's explanation of a member carries the split once, and names the order on his line

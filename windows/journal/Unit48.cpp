@@ -108,7 +108,7 @@ TForm48::TForm48(QWidget* parent) : QDialog(parent) {
     head.setBold(true);
     Members->horizontalHeader()->setFont(head);
     Members->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
-    for (int c : {kBrigadier, kHours, kRate, kKtu, kWeight, kShare}) Members->setColumnWidth(c, c == kShare ? 100 : 82);
+    for (int c : {kBrigadier, kHours, kRate, kKtu, kWeight, kShare}) Members->setColumnWidth(c, c == kShare || c == kRate ? 100 : 82);
     Members->setSelectionBehavior(QAbstractItemView::SelectRows);
     Members->setSelectionMode(QAbstractItemView::SingleSelection);
     Members->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -347,7 +347,7 @@ void TForm48::UpdatePreview() {
             const QString to = d.members[s.remainderTo].name;
             PreviewLabel->setStyleSheet(QString());
             PreviewLabel->setText(journal::RemainderRule() + QLatin1Char('\n') +
-                                  QStringLiteral("Остаток округления %1 р. — на долю: %2.").arg(s.remainder.fixed(2, db::Rounding::HalfEven), to));
+                                  QStringLiteral("Остаток округления %1 р. — на долю: %2").arg(s.remainder.fixed(2, db::Rounding::HalfEven), to));
         } catch (const db::Refused& r) {
             problem = r.text();
         }
