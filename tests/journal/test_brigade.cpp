@@ -14,8 +14,10 @@
 #include "core/monthclose/MonthLock.h"
 #include "core/refbooks/Prices.h"
 #include "core/refbooks/Workers.h"
+#include "core/setup/Roles.h"
 #include "core/timesheets/MonthSheet.h"
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"
 #include "db/Transaction.h"
@@ -386,6 +388,47 @@ private slots:
         const testsupport::ProgramRun second = run();
         QCOMPARE(second.code, 0);
         QCOMPARE(second.out, QStringLiteral("Ничего не добавлено: база уже готова к работе программы.\n"));
+    }
+
+    // The server's rights follow the entries': a foreman adds an order but neither changes nor deletes
+    // one, a planner adds none, an administrator does all three; a refused write leaves nothing.
+    void rights() {
+        QMap<app::Role, QString> logins;
+        const auto login = [](app::Role r) {
+            return QStringLiteral("brigade_%1_%2").arg(QCoreApplication::applicationPid()).arg(int(r));
+        };
+        std::map<app::Role, std::unique_ptr<db::Connection>> conn;
+        for (app::Role r : {app::Role::Foremen, app::Role::Planners, app::Role::Administrators}) {
+            m_db->exec(QStringLiteral("drop role if exists %1; create role %1 login password 'Пароль-1' in role %2")
+                           .arg(login(r), app::GroupOf(r)));
+            app::ConnectionOptions o;
+            o.database = m_db->name();
+            o.server = m_db->server();
+            o.user = login(r);
+            o.password = QStringLiteral("Пароль-1");
+            conn[r] = std::make_unique<db::Connection>();
+            conn[r]->open(app::BuildConnectionString(o));
+        }
+        const auto denied = [](const std::function<void()>& action) {
+            try {
+                action();
+            } catch (const db::DbError& e) {
+                return e.sqlState() == QLatin1String("42501");
+            }
+            return false;
+        };
+        const qint64 id = journal::SaveBrigade(*conn[app::Role::Foremen], Draft());
+        QCOMPARE(Counts(), QStringLiteral("1/3/3/3"));
+        QVERIFY(denied([&] { journal::SaveBrigade(*conn[app::Role::Foremen], Draft(SplitMethod::Hours), id); }));
+        QVERIFY(denied([&] { journal::DeleteBrigade(*conn[app::Role::Foremen], id); }));
+        QVERIFY(denied([&] { journal::SaveBrigade(*conn[app::Role::Planners], Draft()); }));
+        QCOMPARE(Counts(), QStringLiteral("1/3/3/3"));
+        QCOMPARE(journal::SaveBrigade(*conn[app::Role::Administrators], Draft(SplitMethod::Hours), id), id);
+        QVERIFY(journal::DeleteBrigade(*conn[app::Role::Administrators], id));
+        QCOMPARE(Counts(), QStringLiteral("0/0/0/0"));
+        conn.clear();
+        for (app::Role r : {app::Role::Foremen, app::Role::Planners, app::Role::Administrators})
+            m_db->exec(QStringLiteral("drop role if exists %1").arg(login(r)));
     }
 
     // The worker card's grade rate: blank is none; a number with a comma or a point, at most two decimals.
