@@ -10,6 +10,7 @@
 #include "windows/app/Unit23.h"
 #include "windows/app/Unit6.h"
 #include "windows/journal/Unit1.h"
+#include "windows/journal/Unit11.h"
 #include "windows/journal/Unit48.h"
 #include "windows/refbooks/Unit132.h"
 #include "windows/refbooks/Unit4.h"
@@ -152,6 +153,44 @@ private slots:
                      QStringLiteral("0"));
         });
         QVERIFY(w.allPlayed());
+    }
+
+    // The editor's team panel hands its operation, date and worker (the brigadier, with the entry's
+    // hours) on to a new order; nothing is written until the order is.
+    void fromTheTeamPanel() {
+        Windows w;
+        MessageScript msgs;
+        w.scripts["TForm5"] = [this] {
+            QVERIFY(Form5->DBGrid1->dataset()->locate("id", m_fx.ivanov));
+            Form5->Button2Click();
+        };
+        w.scripts["TForm4"] = [this] {
+            QVERIFY(Form4->DBGrid1->dataset()->locate("id", m_fx.oper));
+            Form4->Button2Click();
+        };
+        bool shown = false;
+        w.scripts["TForm48"] = [&] {
+            shown = true;
+            QCOMPARE(Form48->OperEdit->text(), QStringLiteral("РК-500; Сварка; Готовая продукция"));
+            QCOMPARE(Form48->DateEdit->date(), kSaturday);
+            QCOMPARE(Form48->Members->rowCount(), 1);
+            QCOMPARE(Form48->Members->item(0, 0)->text(), QStringLiteral("Иванов И.И."));
+            QCOMPARE(Form48->Members->item(0, 1)->checkState(), Qt::Checked);
+            QCOMPARE(Form48->Members->item(0, 3)->text(), QStringLiteral("150"));
+            Form48->PiecesEdit->setText(QStringLiteral("10"));
+            QCOMPARE(Form48->PriceLabel->text(), QStringLiteral("2,51"));
+            QCOMPARE(Shares(), QStringLiteral("25,10"));
+        };
+        w.scripts["TForm11"] = [&] {
+            Form11->Button3Click();
+            Form11->Button4Click();
+            Form11->Edit6->setText(QStringLiteral("8"));
+            Form11->BrigadeButtonClick();
+        };
+        auto journal = Journal(w, [&](TForm1* j) { j->Button1Click(); });
+        QVERIFY(shown);
+        QCOMPARE(Q(QStringLiteral("select (select count(*) from accounts_dep.brigade_order) + (select count(*) from accounts_dep.smena)")),
+                 QStringLiteral("0"));
     }
 };
 
