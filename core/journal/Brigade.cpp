@@ -11,7 +11,6 @@
 
 #include <QSet>
 #include <algorithm>
-#include <set>
 
 namespace journal {
 
