@@ -79,6 +79,7 @@ else
   q -f "$root/sql/accruals.sql"
   q -f "$root/sql/revisions.sql"
   q -f "$root/sql/roles.sql"
+  q -f "$root/sql/brigade.sql"
 fi
 
 if [ "$without_indexes" = 1 ] && [ "$reuse" = 0 ]; then

@@ -54,6 +54,7 @@ else
   q -f "$root/sql/accruals.sql"
   q -f "$root/sql/revisions.sql"
   q -f "$root/sql/roles.sql"
+  q -f "$root/sql/brigade.sql"
   q -c 'VACUUM ANALYZE accounts_dep.smena, accounts_dep.fatigue, accounts_dep.h_tabel'
 fi
 

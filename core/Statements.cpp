@@ -1,8 +1,10 @@
 #include "core/Statements.h"
 #include "core/import/Statements.h"
+#include "core/journal/Brigade.h"
 #include "core/journal/Statements.h"
 #include "core/monthclose/Statements.h"
 #include "core/refbooks/Statements.h"
+#include "core/refbooks/Workers.h"
 #include "core/reports/Statements.h"
 #include "core/setup/Accounts.h"
 #include "core/setup/Statements.h"
@@ -15,7 +17,7 @@ namespace core {
 std::vector<const db::Statement*> AllStatements() {
     std::vector<const db::Statement*> out;
     for (const db::StatementList* list : std::initializer_list<const db::StatementList*>{
-             &journal::Sql(), &refbooks::Sql(), &timesheets::Sql(), &reports::Sql(), &monthclose::Sql(), &setup::Sql(), &app::AccountSql(), &db::LockSql(), &db::FreezeSqlList(), &entryimport::Sql()}) {
+             &journal::Sql(), &refbooks::Sql(), &timesheets::Sql(), &reports::Sql(), &monthclose::Sql(), &setup::Sql(), &app::AccountSql(), &db::LockSql(), &db::FreezeSqlList(), &entryimport::Sql(), &journal::BrigadeSql(), &refbooks::WorkerRateSql()}) {
         const auto statements = list->all();
         out.insert(out.end(), statements.begin(), statements.end());
     }

@@ -33,6 +33,8 @@ PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -
 PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/revisions.sql" >/dev/null
 # the group roles of personal accounts and their grants
 PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/roles.sql" >/dev/null
+# brigade orders and the workers' grade rate (after the roles it grants to)
+PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/brigade.sql" >/dev/null
 if [ "${3:-}" = demo ]; then
   PGPASSWORD=wumbexo psql -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p 5432 -U sys -d "$db" -f "$root/sql/demo.sql" >/dev/null
 fi

@@ -6,6 +6,7 @@
 #include "db/ReservedCodes.h"
 #include "core/refbooks/Prices.h"
 #include "core/excel/ExcelBridge.h"
+#include "core/journal/Brigade.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -358,6 +359,21 @@ QString SheetName(Sheet s) {
     return QString();
 }
 
+// The lines that are brigade members' shares name their order, and the notes carry each order's split once.
+static void AddBrigadeSplits(db::Connection& conn, Explanation& e) {
+    std::vector<qint64> done;
+    for (Line& l : e.lines) {
+        if (l.kind != Line::Kind::Entry || l.operOrKind != db::kTeamHelper) continue;
+        const std::optional<qint64> order = journal::BrigadeOfEntry(conn, l.id);
+        if (!order) continue;
+        l.operation = QStringLiteral("Бригадный наряд №%1").arg(*order);
+        l.priceFromNorm = true;  // a share, not a price off its norm
+        if (std::find(done.begin(), done.end(), *order) != done.end()) continue;
+        done.push_back(*order);
+        e.notes << BrigadeSteps(conn, *order, l.id);
+    }
+}
+
 Explanation Explain(db::Connection& conn, const Request& r) {
     Explanation e;
     e.request = r;
@@ -373,6 +389,7 @@ Explanation Explain(db::Connection& conn, const Request& r) {
         // entries and records of one day together
         std::stable_sort(e.lines.begin(), e.lines.end(), [](const Line& a, const Line& b) { return a.date < b.date; });
     }
+    AddBrigadeSplits(conn, e);
     const Sums sums = SumOf(e.lines);
     e.hours = sums.entryHours + sums.recordHours;
     e.money = r.sheet == Sheet::Salary ? SalaryMoney(e.lines) : Kopecks(sums.entries) + Kopecks(sums.hours);
@@ -418,6 +435,12 @@ EntryExplanation ExplainEntry(db::Connection& conn, qint64 entryId) {
     PriceFromTiers(x.line, Decimal::Of(q.field(QStringLiteral("cena"))), x.tiers);
 
     x.steps = EntrySteps(x.line);
+    // a brigade member's share: the whole split instead of a price and pieces of his own
+    if (const std::optional<qint64> order = journal::BrigadeOfEntry(conn, entryId)) {
+        x.line.operation = QStringLiteral("Бригадный наряд №%1").arg(*order);
+        x.line.priceFromNorm = true;  // a share, not a price off its norm
+        x.steps = BrigadeSteps(conn, *order, entryId);
+    }
     return x;
 }
 
@@ -449,6 +472,65 @@ QStringList EntrySteps(const Line& l) {
     }
     steps << price;
     steps << QStringLiteral("Сумма: (%1 − %2) × %3 = %4").arg(Point(l.pieces)).arg(l.defects).arg(Point(l.price), DecimalText(l.amount));
+    return steps;
+}
+
+QStringList BrigadeSteps(db::Connection& conn, qint64 orderId, qint64 entryId) {
+    const std::optional<journal::BrigadeOrder> o = journal::ReadBrigade(conn, orderId);
+    if (!o) return {QStringLiteral("Бригадный наряд №%1 не найден.").arg(orderId)};
+    const journal::BrigadeDraft& d = o->draft;
+    QStringList steps;
+    steps << QStringLiteral("Бригадный наряд №%1 от %2, %3: «%4», «%5».")
+                 .arg(orderId)
+                 .arg(d.date.toString(QStringLiteral("dd.MM.yyyy")), ShiftName(d.smena), o->product, o->operation);
+    // the brigade's output priced as an entry of its own: tier, factors, amount
+    Line l;
+    l.kind = Line::Kind::Entry;
+    l.date = d.date;
+    l.shift = d.smena;
+    l.operOrKind = d.operId;
+    l.pieces = d.kolVo;
+    l.defects = d.brak.toLongLong();
+    l.price = journal::StoredPiecePrice(d.piecePrice).toString();
+    l.amount = (Decimal::Parse(d.kolVo).value_or(Decimal()) - Decimal(l.defects)) * journal::StoredPiecePrice(d.piecePrice);
+    const auto tiers = ReadTiers(conn, Sql().operationTiers.sql, [&](db::Dataset& q) { q.setParam(QStringLiteral("o_id"), d.operId); });
+    const auto t = tiers.find(d.operId);
+    PriceFromTiers(l, d.piecePrice, t == tiers.end() ? std::vector<NormTier>{} : t->second);
+    for (const QString& step : EntrySteps(l)) steps << QStringLiteral("Бригада. ") + step;
+    steps << QStringLiteral("Сумма бригады (до копеек): %1 р.").arg(o->amount.fixed(2, Rounding::HalfAwayFromZero));
+    const journal::Split& sp = o->split;
+    QString weight = QStringLiteral("часы");
+    if (d.method != journal::SplitMethod::Hours) weight += QStringLiteral(" × ставка");
+    if (d.method == journal::SplitMethod::GradeRateKtu) weight += QStringLiteral(" × КТУ");
+    steps << QStringLiteral("Распределение %1: вес = %2; сумма весов %3; доля = %4 × вес ÷ %3.")
+                 .arg(journal::MethodName(d.method), weight, DecimalText(sp.totalWeight), DecimalText(o->amount));
+    QString remainderTo;
+    for (size_t i = 0; i < d.members.size() && i < sp.shares.size(); ++i) {
+        const journal::BrigadeMember& m = d.members[i];
+        const journal::MemberShare& s = sp.shares[i];
+        QString inputs = QStringLiteral("%1 ч.").arg(m.hours);
+        if (d.method != journal::SplitMethod::Hours)
+            inputs += QStringLiteral(" × ставка %1").arg(m.gradeRate ? DecimalText(*m.gradeRate) : QStringLiteral("—"));
+        if (d.method == journal::SplitMethod::GradeRateKtu) inputs += QStringLiteral(" × КТУ %1").arg(m.ktu.fixed(2, Rounding::HalfEven));
+        else inputs += QStringLiteral(" (КТУ %1 не учитывается)").arg(m.ktu.fixed(2, Rounding::HalfEven));
+        const QString who = m.name + (m.brigadier ? QStringLiteral(" (бригадир)") : QString());
+        QString line = QStringLiteral("  %1: %2 = вес %3; точно %4, округлено %5")
+                           .arg(who, inputs, DecimalText(s.weight), DecimalText(s.exact), s.rounded.fixed(2, Rounding::HalfEven));
+        if (!s.remainder.isZero()) line += QStringLiteral(", остаток %1").arg(s.remainder.fixed(2, Rounding::HalfEven));
+        line += QStringLiteral("; доля %1 р.").arg(s.share.fixed(2, Rounding::HalfEven));
+        if (i < o->entryIds.size() && o->entryIds[i] == entryId && entryId != 0) line += QStringLiteral("  ← эта запись");
+        steps << line;
+        if (int(i) == sp.remainderTo) remainderTo = who;
+    }
+    steps << journal::RemainderRule();
+    if (sp.roundedDown)
+        steps << QStringLiteral("Округление до ближайшей копейки оставило бы долю меньше нуля: доли округлены вниз.");
+    steps << QStringLiteral("Остаток округления: %1 р. — отнесён на долю: %2").arg(sp.remainder.fixed(2, Rounding::HalfEven), remainderTo);
+    Decimal total;
+    for (const journal::MemberShare& s : sp.shares) total += s.share;
+    steps << QStringLiteral("Итого долей: %1 р. %2 сумма бригады %3 р.")
+                 .arg(total.fixed(2, Rounding::HalfEven), total == o->amount ? QStringLiteral("=") : QStringLiteral("≠"),
+                      o->amount.fixed(2, Rounding::HalfEven));
     return steps;
 }
 

@@ -126,6 +126,11 @@ EntryExplanation ExplainEntry(db::Connection& conn, qint64 entryId);
 // The steps of an entry line: its tier, its price from the tier and the factors, its amount.
 QStringList EntrySteps(const Line& l);
 
+// The split of a brigade order: its output, price (norm tier and factors) and amount, the method,
+// every member's hours, rate, КТУ, weight and share, the rounding and who got the remainder, and the
+// check that the shares add up to the amount. The member whose entry entryId is, is marked.
+QStringList BrigadeSteps(db::Connection& conn, qint64 orderId, qint64 entryId = 0);
+
 // The grid's columns and a line's texts in the user's locale (shared by the window, text and workbook).
 QStringList LineHeaders();
 QStringList LineCells(const Line& l);

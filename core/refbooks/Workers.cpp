@@ -68,6 +68,66 @@ WorkerUsage DeleteWorker(db::Connection& conn, qint64 workerId) {
     return usage;
 }
 
+QString GradeRateError(const QString& text) {
+    if (text.trimmed().isEmpty()) return {};
+    const std::optional<db::Decimal> d = db::Decimal::ParseTyped(text);
+    if (!d || d->sign() < 0 || d->rounded(2, db::Rounding::HalfEven) != *d || *d > db::Decimal(999999999999LL, 2))
+        return QStringLiteral("Тарифная ставка должна быть числом от 0 до 9999999999,99 с двумя знаками после запятой "
+                              "или пустой.");
+    return {};
+}
+
+std::optional<db::Decimal> ParseGradeRate(const QString& text) {
+    if (text.trimmed().isEmpty() || !GradeRateError(text).isEmpty()) return std::nullopt;
+    return db::Decimal::ParseTyped(text);
+}
+
+QString GradeRateText(const std::optional<db::Decimal>& rate) { return rate ? rate->general() : QString(); }
+
+std::optional<db::Decimal> WorkerGradeRate(db::Connection& conn, qint64 workerId) {
+    db::Dataset q(conn, WorkerRateSql().rate);
+    q.setParam(QStringLiteral("id"), workerId);
+    q.open();
+    if (q.isEmpty() || q.field(QStringLiteral("rate")).isNull()) return std::nullopt;
+    return db::Decimal::Of(q.field(QStringLiteral("rate")));
+}
+
+namespace {
+QVariant RateValue(const std::optional<db::Decimal>& rate) { return rate ? QVariant(rate->toString()) : QVariant(); }
+}  // namespace
+
+void AddWorker(db::Connection& conn, const QString& fio, const QString& post, const std::optional<db::Decimal>& rate) {
+    db::Command cmd(conn, WorkerRateSql().addWorkerRated);
+    cmd.setParam(QStringLiteral("fio"), fio);
+    cmd.setParam(QStringLiteral("post"), post);
+    cmd.setParam(QStringLiteral("rate"), RateValue(rate));
+    cmd.execute();
+}
+
+void ChangeWorker(db::Connection& conn, qint64 workerId, const QString& fio, const QString& post,
+                  const std::optional<db::Decimal>& rate) {
+    db::Transaction tx(conn);
+    ChangeWorker(conn, workerId, fio, post);
+    db::Command cmd(conn, WorkerRateSql().setRate);
+    cmd.setParam(QStringLiteral("rate"), RateValue(rate));
+    cmd.setParam(QStringLiteral("id"), workerId);
+    cmd.execute();
+    tx.commit();
+}
+
+WorkerRateStatements::WorkerRateStatements()
+    : addWorkerRated(add("refbooks.add_worker_rated",
+                         QStringLiteral("INSERT INTO accounts_dep.person (fio, s_staffpos_hl, f_grade_rate) "
+                                        "VALUES (:fio, :post, :rate::numeric)"))),
+      setRate(add("refbooks.set_worker_rate",
+                  QStringLiteral("UPDATE accounts_dep.person SET f_grade_rate = :rate::numeric WHERE id = :id"))),
+      rate(add("refbooks.worker_rate", QStringLiteral("select f_grade_rate as rate from accounts_dep.person where id = :id"))) {}
+
+const WorkerRateStatements& WorkerRateSql() {
+    static const WorkerRateStatements statements;
+    return statements;
+}
+
 QString WorkersSearchFilter(const QString& text) { return db::FilterLikePrefix(QStringLiteral("fio"), text); }
 
 }  // namespace refbooks

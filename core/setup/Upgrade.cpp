@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 #include "core/setup/Statements.h"
 #include "core/refbooks/Statements.h"
+#include "core/journal/Brigade.h"
 
 #include <QDate>
 #include <QFile>
@@ -72,6 +73,7 @@ QString CalendarScript() { return Resource(QStringLiteral(":/sql/calendar.sql"))
 QString RolesScript() { return Resource(QStringLiteral(":/sql/roles.sql")); }
 QString AccrualsScript() { return Resource(QStringLiteral(":/sql/accruals.sql")); }
 QString RevisionsScript() { return Resource(QStringLiteral(":/sql/revisions.sql")); }
+QString BrigadeScript() { return Resource(QStringLiteral(":/sql/brigade.sql")); }
 
 UpgradeReport UpgradeDatabase(db::Connection& conn, BuildStamp program, int lockWaitMs) {
     db::LongStatements longer(conn);  // new indexes on years of entries take their time
@@ -106,6 +108,10 @@ UpgradeReport UpgradeDatabase(db::Connection& conn, BuildStamp program, int lock
         const qint64 hadGroups = CountOf(conn, setup::Sql().groupRoles);
         db::RunSqlScript(conn, RolesScript());
         if (hadGroups < 4) report.added << QStringLiteral("группы ролей для личных учётных записей и их права (roles.sql)");
+        // brigade orders grant to the group roles: after them
+        const bool hadBrigade = CountOf(conn, journal::BrigadeSql().installed) > 0;
+        db::RunSqlScript(conn, BrigadeScript());
+        if (!hadBrigade) report.added << QStringLiteral("бригадные наряды и тарифная ставка работника (brigade.sql)");
         // what the scripts replaced: a definition that was there and now reads otherwise; new ones
         // are told by name only where the lines above do not already cover them
         const QMap<QString, QString> after = Definitions(conn);

@@ -18,6 +18,7 @@ QString CalendarScript();
 QString RolesScript();
 QString AccrualsScript();
 QString RevisionsScript();
+QString BrigadeScript();
 
 // What an upgrade did: the lines of what it added and of what it replaced (a function, a trigger or
 // the rights on a table whose definition changed). Both empty: the database had everything.

@@ -25,7 +25,7 @@ grep -q 'postinst' <<<"$info" || fail "no postinst (the ODBC driver's registrati
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for f in ./usr/bin/tabel ./usr/share/applications/tabel.desktop ./usr/share/icons/hicolor/scalable/apps/tabel.svg \
          ./usr/share/icons/hicolor/256x256/apps/tabel.png ./usr/share/man/man1/tabel.1 \
-         ./usr/share/tabel/sql/schema.sql ./usr/share/tabel/sql/upgrade.sql ./usr/share/tabel/sql/month_close.sql ./usr/share/tabel/sql/calendar.sql ./usr/share/tabel/sql/accruals.sql ./usr/share/tabel/sql/revisions.sql ./usr/share/tabel/sql/roles.sql; do
+         ./usr/share/tabel/sql/schema.sql ./usr/share/tabel/sql/upgrade.sql ./usr/share/tabel/sql/month_close.sql ./usr/share/tabel/sql/calendar.sql ./usr/share/tabel/sql/accruals.sql ./usr/share/tabel/sql/revisions.sql ./usr/share/tabel/sql/roles.sql ./usr/share/tabel/sql/brigade.sql; do
   grep -qxF "$f" <<<"$contents" || fail "the package lacks $f"
 done
 

@@ -24,6 +24,8 @@
 #include "windows/timesheets/Unit45.h"
 #include "windows/journal/Unit46.h"
 #include "windows/refbooks/Unit47.h"
+#include "windows/journal/Unit48.h"
+#include "core/journal/Brigade.h"
 #include "windows/monthclose/Unit41.h"
 #include "windows/monthclose/Unit43.h"
 #include "windows/refbooks/Unit132.h"
@@ -269,6 +271,8 @@ void TForm1::BuildWindow() {
     Button3 = new QPushButton(QStringLiteral("&Удалить"), this);
     Button6 = new QPushButton(QStringLiteral("&Покраска"), this);
     Button7 = new QPushButton(QStringLiteral("&Бригада"), this);
+    BrigadeButton = new QPushButton(QStringLiteral("Бригадный на&ряд"), this);
+    BrigadeButton->setAutoDefault(false);
     Button8 = new QPushButton(QStringLiteral("Об&новить"), this);
     Button5 = new QPushButton(QStringLiteral("Ср.сд./&хоз. работы"), this);
     Button4 = new QPushButton(QStringLiteral("Выход"), this);
@@ -284,6 +288,7 @@ void TForm1::BuildWindow() {
     bottom->addSpacing(24);
     bottom->addWidget(Button6);
     bottom->addWidget(Button7);
+    bottom->addWidget(BrigadeButton);
     bottom->addStretch();
     bottom->addWidget(Button8);
     bottom->addSpacing(24);
@@ -300,13 +305,14 @@ void TForm1::BuildWindow() {
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
     connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    connect(BrigadeButton, &QPushButton::clicked, this, &TForm1::BrigadeButtonClick);
 
     // windows that later versions bring: shown, but not usable yet
     m_unavailable = {};
     ApplyAvailability();
     // the order Tab follows: the views, the day off, the date, the list, then the buttons left to right
     QWidget* order[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4, CBox1, DateT, DBGrid2,
-                        Button1, Button2, Button3, Button6, Button7, Button8, Button5, Button4};
+                        Button1, Button2, Button3, Button6, Button7, BrigadeButton, Button8, Button5, Button4};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     ui::Resizable(this, 1120, 640);
 }
@@ -472,10 +478,42 @@ QString EntryLabel(const db::Dataset& q) {
 }
 }  // namespace
 
+namespace {
+// The brigade order whose member's share the current row is, if any.
+std::optional<qint64> BrigadeOfRow(const db::Dataset& q) {
+    std::optional<qint64> order;
+    if (q.field(QStringLiteral("o_id")).asInt64() == db::kTeamHelper)
+        ui::RunAction([&] { order = journal::BrigadeOfEntry(DataModule6->ADO_DB, q.field(QStringLiteral("id")).asInt64()); });
+    return order;
+}
+}  // namespace
+
+void TForm1::BrigadeButtonClick() {
+    CurSmena = SelectedQuery();
+    TForm48::Start s;
+    s.date = DateT->date();
+    s.smena = SmenaNo;
+    Form48->NewOrder(s);
+}
+
 void TForm1::Button3Click() {
     db::Dataset* q = SelectedQuery();
     if (!q->isOpen() || q->isEmpty() || q->field(QStringLiteral("id")).isNull()) return;
     const qint64 id = q->field(QStringLiteral("id")).asInt64();
+    // a brigade member's share goes only with its whole order: the shares add up to the brigade's amount
+    if (const std::optional<qint64> order = BrigadeOfRow(*q)) {
+        const int answer = app::ShowMessage(QStringLiteral("Запись — доля бригадного наряда №%1. Удалить весь наряд с долями "
+                                                           "всех его работников?").arg(*order),
+                                            QStringLiteral("Удаление"), app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2);
+        const int recNo = q->recNo();
+        ui::RunAction([&] {
+            if (answer == app::IDYES) journal::DeleteBrigade(DataModule6->ADO_DB, *order);
+            q->reopen();
+        });
+        q->setRecNo(recNo);
+        if (answer == app::IDYES) ShowStatus(QStringLiteral("Бригадный наряд удалён"));
+        return;
+    }
     const int answer = app::ShowMessage(QStringLiteral("Удалить запись?\n\n") + EntryLabel(*q), QStringLiteral("Удаление"),
                                         app::MB_YESNO | app::MB_ICONQUESTION | app::MB_DEFBUTTON2);
     const int recNo = q->recNo();
@@ -518,6 +556,12 @@ void TForm1::Button2Click() {
     if (!CurSmena->isOpen() || CurSmena->isEmpty()) return;
     const int recNo = CurSmena->recNo();
     const qint64 oId = CurSmena->field(QStringLiteral("o_id")).asInt64();
+    // a brigade member's share opens its order
+    if (const std::optional<qint64> order = BrigadeOfRow(*CurSmena)) {
+        if (!m_copying) Form48->OpenOrder(*order);
+        CurSmena->setRecNo(recNo);
+        return;
+    }
     // pay entries (team, painting, auxiliary worker, hanging) are not opened here: the editor would
     // price them as a piece-rate operation
     if (db::IsOneOf(oId, db::kPayOperations)) return;
@@ -616,4 +660,6 @@ void TForm1::ApplyRole(app::Role role) {
     if (role != app::Role::Administrators) disable({NMonth, EntryHistoryItem});
     // "Копия" belongs to "Добавить"
     N21->setEnabled(Button1->isEnabled());
+    // a brigade order writes entries and sheet days as the team's pay does
+    BrigadeButton->setEnabled(Button7->isEnabled());
 }

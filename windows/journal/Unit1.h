@@ -64,6 +64,7 @@ public:
     QDateEdit* DateT;
     ui::DbGrid* DBGrid2;
     QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8;
+    QPushButton* BrigadeButton;  // a new brigade order of the journal's day and view
     QMenu* PopupMenu1;
     QAction* N21;
     QAction* RevisionItem;  // "Справочники" → "Пересмотр расценок..."
@@ -97,6 +98,7 @@ public:
     void Button5Click();  // hours outside piecework of the date
     void Button6Click();  // pay of a painting operator
     void Button7Click();  // pay of an auxiliary worker
+    void BrigadeButtonClick();  // a new brigade order
     void EntryExplainClick();  // the entry's amount from its norm tier and factors
     void EntryHistoryClick();  // every change of the entry
 

@@ -11,6 +11,7 @@
 #include "core/refbooks/Prices.h"
 #include "core/refbooks/Revisions.h"
 #include "windows/journal/Unit1.h"
+#include "windows/journal/Unit48.h"
 #include "windows/refbooks/Unit4.h"
 #include "windows/refbooks/Unit5.h"
 #include "windows/ui/DbGrid.h"
@@ -111,6 +112,12 @@ TForm11::TForm11(QWidget* parent) : QDialog(parent) {
     panel->addWidget(Button5);
     panel->addWidget(Button7);
     panel->addWidget(Button6);
+    panel->addSpacing(12);
+    BrigadeButton = new QPushButton(QStringLiteral("Бригадный наряд..."), this);
+    BrigadeButton->setAutoDefault(false);
+    BrigadeButton->setToolTip(QStringLiteral("Выработка бригады: сумма делится между работниками по часам, ставке и КТУ"));
+    panel->addWidget(BrigadeButton);
+    connect(BrigadeButton, &QPushButton::clicked, this, &TForm11::BrigadeButtonClick);
     panel->addStretch();
     team->addLayout(panel);
     root->addLayout(team, 1);
@@ -486,4 +493,21 @@ void TForm11::done(int r) {
 void TForm11::FormClose() {
     ui::RunAction([this] { journal::DropStaged(DataModule6->ADO_DB, DataModule6->StagingOwner, EntryId); });
     person->close();
+}
+
+void TForm11::BrigadeButtonClick() {
+    // the editor's operation, date and worker start the order; the journal's view gives the shift
+    TForm48::Start s;
+    s.date = DTimeP->date();
+    s.smena = Form1 ? Form1->SmenaNo : 1;
+    if (OperId != 0 && BasePrice.sign() > 0) {
+        s.productId = ProductId;
+        s.operId = OperId;
+        s.operText = Edit2->text();
+        s.basePrice = BasePrice;
+    }
+    s.brigadierId = WorkerId;
+    s.brigadierName = Edit1->text().trimmed();
+    s.brigadierHours = qBound(0, Edit6->text().toInt(), journal::kMaxMemberHours);
+    Form48->NewOrder(s);
 }

@@ -53,6 +53,7 @@ public:
     QDateEdit* DTimeP;
     QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8;
     QCheckBox* CheckBox1;
+    QPushButton* BrigadeButton;  // the output as a brigade order instead (its operation and worker handed on)
     ui::DbGrid* DBGrid1;
     db::Dataset* person;  // the staged auxiliary workers of EntryId
 
@@ -67,6 +68,7 @@ public:
     void Button5Click();  // add an auxiliary worker
     void Button7Click();  // remove an auxiliary worker
     void Button6Click();  // save the auxiliary workers
+    void BrigadeButtonClick();
     void FormClose();
     // Enables the colour box for painting kinds, empties and disables it otherwise.
     void ApplyColourRule();

@@ -52,6 +52,11 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Подразделение"), LCB_department);
     form->addRow(QStringLiteral("Должность"), LCB_staffpos);
     form->addRow(QStringLiteral("Роль"), LCB_roles);
+    EditRate = new QLineEdit(group);
+    EditRate->setMaxLength(16);
+    EditRate->setPlaceholderText(QStringLiteral("не задана"));
+    EditRate->setToolTip(QStringLiteral("Тарифная ставка, р./ч: по ней делится сумма бригадного наряда"));
+    form->addRow(QStringLiteral("Тарифная ставка, р./ч"), EditRate);
     root->addWidget(group);
 
     std::tie(Button1, Button2) = ui::AddDialogButtons(this, root, QStringLiteral("Записать"));
@@ -92,7 +97,13 @@ void TForm2::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) FormActivate();
 }
 
-void TForm2::FormActivate() { Edit1->setFocus(); }
+void TForm2::FormActivate() {
+    // the rate as the book holds it now: a new worker starts without one
+    EditRate->clear();
+    if (Tag == 2 && PersonId != 0)
+        ui::RunAction([&] { EditRate->setText(refbooks::GradeRateText(refbooks::WorkerGradeRate(DataModule6->ADO_DB, PersonId))); });
+    Edit1->setFocus();
+}
 
 void TForm2::wheelEvent(QWheelEvent* e) {
     // the wheel steps the lookup box that has the focus, one entry per notch
@@ -116,11 +127,16 @@ void TForm2::Button1Click() {
         app::ShowMessage(bad, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
         return;
     }
+    if (const QString bad = refbooks::GradeRateError(EditRate->text()); !bad.isEmpty()) {
+        app::ShowMessage(bad, QStringLiteral("Ошибка"), app::MB_OK | app::MB_ICONERROR);
+        return;
+    }
+    const std::optional<db::Decimal> rate = refbooks::ParseGradeRate(EditRate->text());
     const QString post = LCB_department->currentIndex() >= 0 ? LCB_department->currentText() : QString();
     // the card stays open with what was typed
     const bool completed = ui::RunAction([&] {
-        if (Tag == 1) refbooks::AddWorker(DataModule6->ADO_DB, fio, post);
-        else refbooks::ChangeWorker(DataModule6->ADO_DB, PersonId, fio, post);
+        if (Tag == 1) refbooks::AddWorker(DataModule6->ADO_DB, fio, post, rate);
+        else refbooks::ChangeWorker(DataModule6->ADO_DB, PersonId, fio, post, rate);
     });
     if (!completed) return;
     accept();

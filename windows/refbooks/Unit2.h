@@ -18,6 +18,7 @@ public:
     qint64 PersonId = 0;   // the worker being changed
 
     QLineEdit* Edit1;
+    QLineEdit* EditRate;  // the grade rate, rubles per hour; blank: none (read from the book on showing)
     QComboBox *LCB_department, *LCB_staffpos, *LCB_roles;
     QPushButton *Button1, *Button2;
     db::Dataset *department, *staffpos, *roles;
