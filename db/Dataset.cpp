@@ -173,6 +173,7 @@ Dataset::Result Dataset::fetch() const {
 }
 
 void Dataset::show(Result r) {
+    m_recentNames.fill({});  // the columns may differ now
     m_defs = std::move(r.defs);
     m_rows = std::move(r.rows);
     m_open = true;
@@ -202,6 +203,7 @@ void Dataset::close() {
     m_rows.clear();
     m_visible.clear();
     m_defs.clear();
+    m_recentNames.fill({});
     m_cur = 0;
     m_eof = m_bof = true;
     emit reset();
@@ -310,9 +312,17 @@ bool Dataset::locate(const QString& field, const QVariant& value, bool caseInsen
 }
 
 int Dataset::fieldIndex(const QString& name) const {
+    const QChar* chars = name.constData();
+    RecentName& recent = m_recentNames[(reinterpret_cast<quintptr>(chars) >> 4) % m_recentNames.size()];
+    if (recent.chars == chars && recent.name == name) return recent.column;
+    int found = -1;
     for (int i = 0; i < int(m_defs.size()); ++i)
-        if (m_defs[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0) return i;
-    return -1;
+        if (m_defs[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0) {
+            found = i;
+            break;
+        }
+    recent = {chars, name, found};
+    return found;
 }
 
 FieldValue Dataset::fieldAt(int recNo, int column) const {

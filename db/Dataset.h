@@ -7,6 +7,7 @@
 #include "db/Value.h"
 
 #include <QObject>
+#include <array>
 #include <QStringList>
 #include <vector>
 
@@ -107,6 +108,15 @@ private:
     QString m_filterText;
     Filter m_filter;
     bool m_filtered = false;
+    // Callers look fields up by name for every row, mostly with the same few name strings: the last
+    // answer for a string's characters (by address) is kept, checked against the name, and dropped
+    // when the columns change.
+    struct RecentName {
+        const QChar* chars = nullptr;
+        QString name;
+        int column = -1;
+    };
+    mutable std::array<RecentName, 32> m_recentNames{};
 };
 
 }  // namespace db
