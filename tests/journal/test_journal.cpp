@@ -313,8 +313,10 @@ private slots:
     // A date moved in the calendar takes effect when the calendar closes, also with Esc.
     void calendarClosedWithEscape() {
         auto f = LoginAt(QStringLiteral("5836"), QDate(2026, 12, 14));  // a Monday
+        // a click on the arrow opens the calendar
+        QTest::mouseClick(f->DateT, Qt::LeftButton, {}, QPoint(f->DateT->width() - 6, f->DateT->height() / 2));
         QWidget* popup = f->DateT->calendarWidget()->window();
-        popup->show();
+        QTRY_VERIFY(popup->isVisible());
         f->DateT->setDate(QDate(2026, 12, 12));  // moved with the keys to a Saturday
         QTest::keyClick(f->DateT->calendarWidget(), Qt::Key_Escape);
         QTRY_COMPARE(DataModule6->Smena1->param("data").toDate(), QDate(2026, 12, 12));

@@ -209,11 +209,10 @@ void TForm1::BuildWindow() {
     DateT->setMinimumWidth(120);
     auto* dateLabel = new QLabel(QStringLiteral("Д&ата:"), this);
     dateLabel->setBuddy(DateT);
+    // a date picked in the calendar takes effect when the calendar closes, however it is closed (a
+    // click on a day, Enter, Esc or a click outside after moving with the keys); the calendar is
+    // built when it is first opened (eventFilter), not at start-up
     DateT->installEventFilter(this);
-    // a date picked in the calendar takes effect when the calendar closes, however it is closed
-    // (a click on a day, Enter, Esc or a click outside after moving with the keys)
-    m_calendarPopup = DateT->calendarWidget()->window();
-    m_calendarPopup->installEventFilter(this);
     top->addWidget(dateLabel);
     top->addWidget(DateT);
     top->addStretch();
@@ -337,6 +336,11 @@ void TForm1::showEvent(QShowEvent* e) {
 }
 
 bool TForm1::eventFilter(QObject* obj, QEvent* e) {
+    // a click or a key on the date box may open the calendar: it is built now, before it opens
+    if (obj == DateT && !m_calendarPopup && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)) {
+        m_calendarPopup = DateT->calendarWidget()->window();
+        m_calendarPopup->installEventFilter(this);
+    }
     if (obj == m_calendarPopup && e->type() == QEvent::Hide) {
         QTimer::singleShot(0, this, [this] {
             if (DateT->date() != m_listDate) DateTChange();
