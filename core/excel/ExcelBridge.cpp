@@ -60,7 +60,7 @@ QString CreateWorkbookFile(const QString& dir, const QString& base) {
 }
 
 // Relative widths of characters against a digit, for the spreadsheet's default font.
-double CharWidth(QChar c) {
+double CharWidthOf(QChar c) {
     static const QString narrow = QStringLiteral(".,:;'!|`iljI ");
     static const QString slim = QStringLiteral("ftr()[]{}-\"/\\");
     static const QString wide = QStringLiteral("mwMWшщжмюыШЩЖМЮЫ@%");
@@ -70,6 +70,17 @@ double CharWidth(QChar c) {
     if (wide.contains(c)) return c.isUpper() ? 1.6 : 1.45;
     if (c.isUpper()) return 1.2;
     return 1.0;
+}
+
+// The widths of the characters up to the end of Cyrillic, worked out once: a cell's width is summed
+// for every cell written.
+double CharWidth(QChar c) {
+    static const std::vector<double> table = [] {
+        std::vector<double> t(0x500);
+        for (size_t i = 0; i < t.size(); ++i) t[i] = CharWidthOf(QChar(char16_t(i)));
+        return t;
+    }();
+    return c.unicode() < table.size() ? table[c.unicode()] : CharWidthOf(c);
 }
 
 }  // namespace
@@ -85,8 +96,7 @@ void ExcelRef::discard() {
     }
     m_sheets.clear();
     m_formats.clear();
-    m_widest.clear();
-    m_fitted.clear();
+    m_widths.clear();
     m_fixed.clear();
     m_path.clear();
     m_saved = false;
@@ -188,10 +198,12 @@ void ExcelOpen(ExcelRef& xl, const QString& fileBase, const QString& sheetName) 
 void ExcelVisible(int flag, ExcelRef& xl) {
     if (xl.isEmpty() || flag == 0) return;
     if (!xl.m_saved) {
-        for (const auto& [key, width] : xl.m_fitted)
-            if (!xl.m_fixed.count(key))
-                worksheet_set_column(xl.m_sheets[size_t(key.first)], lxw_col_t(key.second), lxw_col_t(key.second), width,
-                                 nullptr);
+        for (size_t sheet = 0; sheet < xl.m_widths.size(); ++sheet) {
+            const std::vector<double>& fitted = xl.m_widths[sheet].fitted;
+            for (size_t column = 0; column < fitted.size(); ++column)
+                if (fitted[column] >= 0 && !xl.m_fixed.count({int(sheet), int(column)}))
+                    worksheet_set_column(xl.m_sheets[sheet], lxw_col_t(column), lxw_col_t(column), fitted[column], nullptr);
+        }
         errno = 0;
         const lxw_error err = workbook_close(xl.m_wb);  // frees the workbook in every case
         const int sysErr = errno;
@@ -226,9 +238,11 @@ void WriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text
     lxw_worksheet* ws = xl.m_sheets[size_t(sheet - 1)];
     lxw_error err = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
     if (row >= 1 && row <= LXW_ROW_MAX && column >= 1 && column <= LXW_COL_MAX) {
-        lxw_format* fmt = flags ? xl.format(*flags) : nullptr;
+        // a cell with no look of its own (only fitting its column) is written without a format
+        const bool looks = flags && (flags->asText || flags->bold || flags->money || flags->border || flags->centred);
+        lxw_format* fmt = looks ? xl.format(*flags) : nullptr;
         double number = 0;
-        if (flags && !fmt) err = LXW_ERROR_MEMORY_MALLOC_FAILED;
+        if (looks && !fmt) err = LXW_ERROR_MEMORY_MALLOC_FAILED;
         else if (!(flags && flags->asText) && ReadsAsNumber(text, &number))
             err = worksheet_write_number(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), number, fmt);
         else
@@ -237,10 +251,15 @@ void WriteCell(ExcelRef& xl, int sheet, int column, int row, const QString& text
     if (err != LXW_NO_ERROR) {
         throw db::Refused(detail(), QString(), QStringLiteral("Ошибка Microsoft Excel"));
     }
-    const std::pair<int, int> key(sheet - 1, column - 1);
-    double& widest = xl.m_widest[key];
+    if (xl.m_widths.size() < size_t(sheet)) xl.m_widths.resize(size_t(sheet));
+    ExcelRef::ColumnWidths& widths = xl.m_widths[size_t(sheet - 1)];
+    if (widths.widest.size() < size_t(column)) {
+        widths.widest.resize(size_t(column), 0.0);
+        widths.fitted.resize(size_t(column), -1.0);
+    }
+    double& widest = widths.widest[size_t(column - 1)];
     widest = qMax(widest, TextWidth(text, flags && flags->bold));
-    if (flags && flags->fitColumn) xl.m_fitted[key] = widest;
+    if (flags && flags->fitColumn) widths.fitted[size_t(column - 1)] = widest;
 }
 
 void SetPageSetup(ExcelRef& xl, int sheet, const PageSetup& setup) {
@@ -339,23 +358,34 @@ bool ReadsAsNumber(const QString& text, double* value) {
     while (i < n && text[i].isSpace()) ++i;
     if (i != n || (wholeBegin == wholeEnd && fracBegin == fracEnd)) return false;
     // significant digits: the whole part and the fraction together, without leading and trailing zeros
-    std::string all;
-    all.reserve(size_t(wholeEnd - wholeBegin + fracEnd - fracBegin));
-    for (qsizetype j = wholeBegin; j < wholeEnd; ++j) all += char(text[j].unicode());
-    for (qsizetype j = fracBegin; j < fracEnd; ++j) all += char(text[j].unicode());
-    const size_t first = all.find_first_not_of('0');
-    if (first != std::string::npos && all.find_last_not_of('0') - first + 1 > 15) return false;
+    // (at most 15 of them: the double holds them all)
+    const auto digit = [&](qsizetype k) {  // k-th digit of the whole part and fraction together
+        const qsizetype wholeLen = wholeEnd - wholeBegin;
+        return char(text[k < wholeLen ? wholeBegin + k : fracBegin + (k - wholeLen)].unicode());
+    };
+    const qsizetype total = (wholeEnd - wholeBegin) + (fracEnd - fracBegin);
+    qsizetype first = 0, last = total - 1;
+    while (first < total && digit(first) == '0') ++first;
+    while (last >= first && digit(last) == '0') --last;
+    if (first < total && last - first + 1 > 15) return false;
     if (value) {
-        // whole part, point, fraction, read the same in every locale
-        std::string c;
-        c.reserve(all.size() + 3);
-        if (wholeBegin == wholeEnd) c += '0';
-        c.append(all, 0, size_t(wholeEnd - wholeBegin));
-        c += '.';
-        if (fracBegin == fracEnd) c += '0';
-        c.append(all, size_t(wholeEnd - wholeBegin), std::string::npos);
+        // whole part, point, fraction, read the same in every locale; the digits kept on the stack
+        // unless the text is long (zeros around the significant digits)
+        char small[64];
+        std::string big;
+        char* c = small;
+        if (total + 3 > qsizetype(sizeof small)) {
+            big.resize(size_t(total + 3));
+            c = big.data();
+        }
+        qsizetype n = 0;
+        if (wholeBegin == wholeEnd) c[n++] = '0';
+        for (qsizetype j = wholeBegin; j < wholeEnd; ++j) c[n++] = char(text[j].unicode());
+        c[n++] = '.';
+        if (fracBegin == fracEnd) c[n++] = '0';
+        for (qsizetype j = fracBegin; j < fracEnd; ++j) c[n++] = char(text[j].unicode());
         double v = 0;
-        std::from_chars(c.data(), c.data() + c.size(), v);
+        std::from_chars(c, c + n, v);
         if (negative && v != 0) v = -v;
         *value = v;
     }
@@ -363,12 +393,16 @@ bool ReadsAsNumber(const QString& text, double* value) {
 }
 
 double TextWidth(const QString& text, bool bold) {
-    double widest = 0;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        double w = 0;
-        for (const QChar c : line) w += CharWidth(c);
-        widest = qMax(widest, w);
+    double widest = 0, w = 0;  // of the widest line, of the line so far
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            widest = qMax(widest, w);
+            w = 0;
+        } else {
+            w += CharWidth(c);
+        }
     }
+    widest = qMax(widest, w);
     const double width = widest * (bold ? 1.1 : 1.0) + 1.0;  // plus the cell's margins
     return qBound(1.0, width, 255.0);
 }

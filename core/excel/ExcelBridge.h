@@ -65,8 +65,15 @@ private:
     std::map<int, lxw_format*> m_formats;  // by the flags' bits
     bool m_saved = false;
     bool m_opened = false;
-    // per sheet index and 0-based column: the widest text written so far, and the width fitted to
-    std::map<std::pair<int, int>, double> m_widest, m_fitted, m_fixed;
+    // per sheet index and 0-based column: the widest text written so far, and the width a column is
+    // fitted to (the widest when a cell asked for it last; below 0: not fitted); looked up for every
+    // cell, so by index
+    struct ColumnWidths {
+        std::vector<double> widest, fitted;
+    };
+    std::vector<ColumnWidths> m_widths;
+    // per sheet index and 0-based column: the width set for it
+    std::map<std::pair<int, int>, double> m_fixed;
 };
 
 // The reference shared by the reports window and the price list (the short form writes to it).
