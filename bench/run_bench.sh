@@ -58,7 +58,7 @@ if [ "$ratios" = 1 ]; then
   fi
   out=$(mktemp)
   status=0
-  "$build/bench/bench_ratios" "$db" "${db}5" "$dir/sock" | tee "$out" || status=1
+  "$build/bench/bench_ratios" "$db" "${db}5" "$dir/sock" 9 | tee "$out" || status=1
   QT_QPA_PLATFORM=offscreen "$build/bench/bench_startup" "$db" "$dir/sock" | tee -a "$out" || status=1
   "$build/bench/bench_workbook" | grep '^RATIO' | tee -a "$out" || status=1
   over=$(grep -c '^RATIO.*OVER$' "$out" || true)
