@@ -12,6 +12,9 @@
 #include <charconv>
 #include <string>
 #include <QStandardPaths>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <xlsxwriter.h>
 
@@ -405,6 +408,23 @@ double TextWidth(const QString& text, bool bold) {
     widest = qMax(widest, w);
     const double width = widest * (bold ? 1.1 : 1.0) + 1.0;  // plus the cell's margins
     return qBound(1.0, width, 255.0);
+}
+
+void WriteWorkbookFile(const QString& path, const QString& failedText, const std::function<void(ExcelRef& xl)>& fill) {
+    const QFileInfo target(path);
+    QTemporaryDir work(target.absolutePath() + QStringLiteral("/.tabel-book-XXXXXX"));
+    if (!work.isValid())
+        throw db::Refused(QStringLiteral("В папку %1 нельзя записать: %2").arg(target.absolutePath(), work.errorString()));
+    const QString oldDir = SetExportDir(work.path());
+    const OpenFileHook oldHook = SetOpenFileHook([](const QString&) { return true; });
+    const auto restore = qScopeGuard([&] {
+        SetExportDir(oldDir);
+        SetOpenFileHook(oldHook);
+    });
+    ExcelRef xl;
+    fill(xl);
+    if (!xl.saved() || std::rename(QFile::encodeName(xl.filePath()).constData(), QFile::encodeName(path).constData()) != 0)
+        throw db::Refused(failedText.arg(path));
 }
 
 }  // namespace excel

@@ -143,4 +143,11 @@ void SaveExportDir(const QString& dir);
 using OpenFileHook = std::function<bool(const QString& path)>;
 OpenFileHook SetOpenFileHook(OpenFileHook hook);
 
+// Writes a workbook onto path without showing it: fill writes it through the bridge (and saves it
+// with ExcelVisible) in a folder of its own beside the target, and the finished file replaces the
+// target in one rename, so that a failure never leaves half a file there. The export folder and the
+// open hook are given back afterwards. Refusals (db::Refused): the folder cannot be written, or the
+// workbook was not saved or not moved (failedText with the path).
+void WriteWorkbookFile(const QString& path, const QString& failedText, const std::function<void(ExcelRef& xl)>& fill);
+
 }  // namespace excel

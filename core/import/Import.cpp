@@ -22,11 +22,8 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QStringDecoder>
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -407,29 +404,18 @@ void WriteRefusalsWorkbook(const QList<Refusal>& refusals, const QString& path) 
     const QFileInfo target(path);
     if (target.suffix().toLower() != QLatin1String("xlsx"))
         throw db::Refused(QStringLiteral("Отклонённые строки записываются в книгу .xlsx, а не в «%1».").arg(target.fileName()));
-    QTemporaryDir work(target.absolutePath() + QStringLiteral("/.tabel-import-XXXXXX"));
-    if (!work.isValid())
-        throw db::Refused(QStringLiteral("В папку %1 нельзя записать: %2").arg(target.absolutePath(), work.errorString()));
-    // the bridge writes into its export folder and opens nothing here; both are given back afterwards
-    const QString oldDir = excel::SetExportDir(work.path());
-    const excel::OpenFileHook oldHook = excel::SetOpenFileHook([](const QString&) { return true; });
-    const auto restore = qScopeGuard([&] {
-        excel::SetExportDir(oldDir);
-        excel::SetOpenFileHook(oldHook);
+    excel::WriteWorkbookFile(path, QStringLiteral("Книга отклонённых строк не записана: %1"), [&](excel::ExcelRef& xl) {
+        excel::ExcelOpen(xl, QStringLiteral("Отклонено"), QStringLiteral("Отклонённые строки"));
+        excel::ExcelWriteCell(1, 1, 1, QStringLiteral("Строка"), true, true, true, xl);
+        excel::ExcelWriteCell(1, 2, 1, QStringLiteral("Причина"), true, true, true, xl);
+        int row = 2;
+        const excel::CellFlags number{false, true, false}, text{true, true, false};
+        for (const Refusal& r : refusals) {
+            excel::WriteCell(xl, 1, 1, row, QString::number(r.line), &number);
+            excel::WriteCell(xl, 1, 2, row++, r.reason, &text);
+        }
+        excel::ExcelVisible(1, xl);
     });
-    excel::ExcelRef xl;
-    excel::ExcelOpen(xl, QStringLiteral("Отклонено"), QStringLiteral("Отклонённые строки"));
-    excel::ExcelWriteCell(1, 1, 1, QStringLiteral("Строка"), true, true, true, xl);
-    excel::ExcelWriteCell(1, 2, 1, QStringLiteral("Причина"), true, true, true, xl);
-    int row = 2;
-    const excel::CellFlags number{false, true, false}, text{true, true, false};
-    for (const Refusal& r : refusals) {
-        excel::WriteCell(xl, 1, 1, row, QString::number(r.line), &number);
-        excel::WriteCell(xl, 1, 2, row++, r.reason, &text);
-    }
-    excel::ExcelVisible(1, xl);
-    if (!xl.saved() || std::rename(QFile::encodeName(xl.filePath()).constData(), QFile::encodeName(path).constData()) != 0)
-        throw db::Refused(QStringLiteral("Книга отклонённых строк не записана: %1").arg(path));
 }
 
 QStringList RefusalLines(const QList<Refusal>& refusals) {

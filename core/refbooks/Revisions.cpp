@@ -9,16 +9,12 @@
 #include "db/ReservedCodes.h"
 #include "db/Transaction.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
-#include <cstdio>
 
 namespace refbooks {
 
@@ -444,20 +440,8 @@ void WriteWhatIfFile(const WhatIf& w, const QString& path) {
     const QFileInfo target(path);
     if (target.suffix().toLower() != QLatin1String("xlsx"))
         throw db::Refused(QStringLiteral("Расчёт записывается в книгу .xlsx, а не в «%1».").arg(target.fileName()));
-    QTemporaryDir work(target.absolutePath() + QStringLiteral("/.tabel-what-if-XXXXXX"));
-    if (!work.isValid())
-        throw db::Refused(QStringLiteral("В папку %1 нельзя записать: %2").arg(target.absolutePath(), work.errorString()));
-    // the bridge writes into its export folder and opens nothing here; both are given back afterwards
-    const QString oldDir = excel::SetExportDir(work.path());
-    const excel::OpenFileHook oldHook = excel::SetOpenFileHook([](const QString&) { return true; });
-    const auto restore = qScopeGuard([&] {
-        excel::SetExportDir(oldDir);
-        excel::SetOpenFileHook(oldHook);
-    });
-    excel::ExcelRef xl;
-    WriteWhatIfWorkbook(w, xl);
-    if (!xl.saved() || std::rename(QFile::encodeName(xl.filePath()).constData(), QFile::encodeName(path).constData()) != 0)
-        throw db::Refused(QStringLiteral("Книга расчёта не записана: %1").arg(path));
+    excel::WriteWorkbookFile(path, QStringLiteral("Книга расчёта не записана: %1"),
+                             [&](excel::ExcelRef& xl) { WriteWhatIfWorkbook(w, xl); });
 }
 
 }  // namespace refbooks

@@ -148,9 +148,9 @@ namespace {
 // Millimetres across the 190 between the margins.
 constexpr double kWidth = 190;
 constexpr double kTimeLabel = 24, kTimeWidth = (kWidth - kTimeLabel) / 7;
-// the accruals on the left: kind, days, hours, amount
+// the accruals on the left: kind, days, hours, amount (each column's left edge X and width W, in mm)
 constexpr double kKindX = 0, kKindW = 58, kDaysX = 58, kDaysW = 8, kHoursX = 66, kHoursW = 10, kAmountX = 76, kAmountW = 22;
-// the days on the right, in two columns: date, day off, hours, amount
+// the days on the right, in two columns: date, day off, hours, amount (widths in mm)
 constexpr double kDayColumns[2] = {102, 147};
 constexpr double kDateW = 10, kOffW = 8, kDayHoursW = 8, kDayAmountW = 17;
 constexpr double kHeaderHeight = 35, kLineHeight = 4.2, kFooterHeight = 16;

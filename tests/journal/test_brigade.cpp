@@ -37,10 +37,10 @@ namespace {
 Decimal D(const char* text) { return Decimal::Parse(QString::fromLatin1(text)).value(); }
 
 // "hours/rate/ktu" per member, "*" after the brigadier: "8/150/1.2*"
-std::vector<BrigadeMember> Members(const QString& spec) {
+std::vector<BrigadeMember> Members(const QString& list) {
     std::vector<BrigadeMember> out;
     qint64 id = 1;
-    for (QString m : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (QString m : list.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         BrigadeMember b;
         b.workerId = id;
         b.name = QStringLiteral("Р%1").arg(id++);
