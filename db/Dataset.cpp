@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/Odbc.h"
 
+#include <clocale>
 #include <memory>
 
 namespace db {
@@ -53,36 +54,116 @@ QString ReadText(SQLHSTMT st, SQLUSMALLINT col, bool* isNull, std::vector<SQLWCH
     return out;
 }
 
-QVariant ReadValue(SQLHSTMT st, SQLUSMALLINT col, FieldType t, std::vector<SQLWCHAR>& buf) {
-    SQLLEN ind = 0;
-    switch (t) {
-    case FieldType::Integer: {
-        SQLBIGINT v = 0;
-        CheckOdbc(SQLGetData(st, col, SQL_C_SBIGINT, &v, 0, &ind), SQL_HANDLE_STMT, st, "SQLGetData");
-        return ind == SQL_NULL_DATA ? QVariant() : QVariant(qint64(v));
+
+// The rows are read a block at a time into buffers bound per column: the driver then converts a
+// whole block in one call instead of one call per cell, which was most of the client's reading time.
+// Texts come as UTF-16, decimals as their digits (ASCII). A cell longer than its buffer is read
+// again whole through SQLGetData.
+constexpr SQLULEN kBlockRows = 64;
+
+enum class CellKind { Integer, Float, Date, DateTime, Digits, Wide };
+
+struct BoundColumn {
+    CellKind kind = CellKind::Wide;
+    SQLLEN width = 0;          // bytes per cell
+    std::vector<char> cells;   // kBlockRows cells of width bytes
+    std::vector<SQLLEN> ind;   // length or null per cell
+};
+
+// The driver writes a decimal with the decimal point of the process's locale; the program's decimals
+// always have a point.
+QString DecimalText(const char* digits, qsizetype len) {
+    QString s = QString::fromLatin1(digits, len);
+    const char point = *localeconv()->decimal_point;
+    if (point != '.' && point != '\0') s.replace(QLatin1Char(point), QLatin1Char('.'));
+    return s;
+}
+
+void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, std::vector<std::vector<QVariant>>* rows) {
+    const SQLUSMALLINT ncols = SQLUSMALLINT(defs.size());
+    std::vector<BoundColumn> cols(ncols);
+    for (SQLUSMALLINT c = 0; c < ncols; ++c) {
+        BoundColumn& b = cols[c];
+        const FieldDef& d = defs[c];
+        SQLSMALLINT cType = SQL_C_WCHAR;
+        const SQLLEN chars = qBound(16, d.size, 255) + 1;
+        switch (d.type) {
+        case FieldType::Integer: b.kind = CellKind::Integer; cType = SQL_C_SBIGINT; b.width = sizeof(SQLBIGINT); break;
+        case FieldType::Float: b.kind = CellKind::Float; cType = SQL_C_DOUBLE; b.width = sizeof(SQLDOUBLE); break;
+        case FieldType::Date: b.kind = CellKind::Date; cType = SQL_C_TYPE_DATE; b.width = sizeof(SQL_DATE_STRUCT); break;
+        case FieldType::DateTime:
+            b.kind = CellKind::DateTime; cType = SQL_C_TYPE_TIMESTAMP; b.width = sizeof(SQL_TIMESTAMP_STRUCT); break;
+        case FieldType::Decimal: b.kind = CellKind::Digits; cType = SQL_C_CHAR; b.width = 48; break;
+        default: b.kind = CellKind::Wide; cType = SQL_C_WCHAR; b.width = chars * SQLLEN(sizeof(SQLWCHAR)); break;
+        }
+        b.cells.resize(size_t(b.width) * kBlockRows);
+        b.ind.resize(kBlockRows);
+        CheckOdbc(SQLBindCol(st, SQLUSMALLINT(c + 1), cType, b.cells.data(), b.width, b.ind.data()), SQL_HANDLE_STMT, st,
+                  "SQLBindCol");
     }
-    case FieldType::Float: {
-        SQLDOUBLE v = 0;
-        CheckOdbc(SQLGetData(st, col, SQL_C_DOUBLE, &v, 0, &ind), SQL_HANDLE_STMT, st, "SQLGetData");
-        return ind == SQL_NULL_DATA ? QVariant() : QVariant(double(v));
-    }
-    case FieldType::Date: {
-        SQL_DATE_STRUCT d{};
-        CheckOdbc(SQLGetData(st, col, SQL_C_TYPE_DATE, &d, sizeof d, &ind), SQL_HANDLE_STMT, st, "SQLGetData");
-        return ind == SQL_NULL_DATA ? QVariant() : QVariant(QDate(d.year, d.month, d.day));
-    }
-    case FieldType::DateTime: {
-        SQL_TIMESTAMP_STRUCT ts{};
-        CheckOdbc(SQLGetData(st, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind), SQL_HANDLE_STMT, st, "SQLGetData");
-        if (ind == SQL_NULL_DATA) return {};
-        return QVariant(QDateTime(QDate(ts.year, ts.month, ts.day),
-                                  QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u))));
-    }
-    default: {  // decimals keep their exact text; texts and the rest as text
-        bool isNull = false;
-        QString s = ReadText(st, col, &isNull, buf);
-        return isNull ? QVariant() : QVariant(s);
-    }
+    SQLULEN fetched = 0;
+    std::vector<SQLUSMALLINT> status(kBlockRows);
+    const auto set = [st](SQLINTEGER attr, SQLPOINTER value) {
+        CheckOdbc(SQLSetStmtAttr(st, attr, value, 0), SQL_HANDLE_STMT, st, "SQLSetStmtAttr");
+    };
+    set(SQL_ATTR_ROW_BIND_TYPE, SQLPOINTER(SQL_BIND_BY_COLUMN));
+    set(SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(kBlockRows));
+    set(SQL_ATTR_ROW_STATUS_PTR, status.data());
+    set(SQL_ATTR_ROWS_FETCHED_PTR, &fetched);
+    std::vector<SQLWCHAR> buf(2048);
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(st);
+        if (rc == SQL_NO_DATA) break;
+        CheckOdbc(rc, SQL_HANDLE_STMT, st, "SQLFetch");
+        for (SQLULEN r = 0; r < fetched; ++r) {
+            if (status[r] == SQL_ROW_ERROR) CheckOdbc(SQL_ERROR, SQL_HANDLE_STMT, st, "SQLFetch");
+            std::vector<QVariant> row;
+            row.reserve(ncols);
+            for (SQLUSMALLINT c = 0; c < ncols; ++c) {
+                const BoundColumn& b = cols[c];
+                const SQLLEN ind = b.ind[r];
+                if (ind == SQL_NULL_DATA) {
+                    row.emplace_back();
+                    continue;
+                }
+                const char* cell = b.cells.data() + size_t(b.width) * r;
+                const bool cut = ind == SQL_NO_TOTAL || (b.kind == CellKind::Digits ? ind > b.width - 1
+                                                         : b.kind == CellKind::Wide   ? ind > b.width - SQLLEN(sizeof(SQLWCHAR))
+                                                                                      : false);
+                if (cut) {  // longer than its buffer: the row is positioned and the cell read whole
+                    CheckOdbc(SQLSetPos(st, SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, st,
+                              "SQLSetPos");
+                    bool isNull = false;
+                    QString whole = ReadText(st, SQLUSMALLINT(c + 1), &isNull, buf);
+                    if (b.kind == CellKind::Digits && !isNull) whole = DecimalText(whole.toLatin1().constData(), whole.size());
+                    row.push_back(isNull ? QVariant() : QVariant(whole));
+                    continue;
+                }
+                switch (b.kind) {
+                case CellKind::Integer: row.emplace_back(qint64(*reinterpret_cast<const SQLBIGINT*>(cell))); break;
+                case CellKind::Float: row.emplace_back(double(*reinterpret_cast<const SQLDOUBLE*>(cell))); break;
+                case CellKind::Date: {
+                    const auto* d = reinterpret_cast<const SQL_DATE_STRUCT*>(cell);
+                    row.emplace_back(QDate(d->year, d->month, d->day));
+                    break;
+                }
+                case CellKind::DateTime: {
+                    const auto* ts = reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(cell);
+                    row.emplace_back(QDateTime(QDate(ts->year, ts->month, ts->day),
+                                               QTime(ts->hour, ts->minute, ts->second, int(ts->fraction / 1000000u))));
+                    break;
+                }
+                case CellKind::Digits: row.emplace_back(DecimalText(cell, qsizetype(ind))); break;
+                case CellKind::Wide: {
+                    QString s = FromSqlW(reinterpret_cast<const SQLWCHAR*>(cell), qsizetype(ind) / qsizetype(sizeof(SQLWCHAR)));
+                    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));  // the driver's LFConversion undone
+                    row.emplace_back(std::move(s));
+                    break;
+                }
+                }
+            }
+            rows->push_back(std::move(row));
+        }
     }
 }
 
@@ -123,16 +204,7 @@ qint64 Run(Connection& conn, const ParsedStatement& ps, const Params& params, st
         defs->push_back(d);
     }
     if (ncols == 0) return affected;
-    std::vector<SQLWCHAR> buf(2048);
-    for (;;) {
-        rc = SQLFetch(st.h);
-        if (rc == SQL_NO_DATA) break;
-        CheckOdbc(rc, SQL_HANDLE_STMT, st.h, "SQLFetch");
-        std::vector<QVariant> row;
-        row.reserve(size_t(ncols));
-        for (SQLUSMALLINT c = 1; c <= ncols; ++c) row.push_back(ReadValue(st.h, c, (*defs)[c - 1].type, buf));
-        rows->push_back(std::move(row));
-    }
+    FetchRows(st.h, *defs, rows);
     return affected;
 }
 }  // namespace

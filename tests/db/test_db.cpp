@@ -276,6 +276,38 @@ private slots:
         QCOMPARE(q.field("t").asString(), QString(20000, QChar(0x416)));
     }
 
+    void blocksOfRowsReadWhole() {
+        // rows come in blocks; cells longer than their buffer (texts, decimals) sit in the middle and
+        // at the edges of blocks, next to nulls, booleans, line breaks and padded texts
+        db::Dataset q(m_conn);
+        q.setSql(QStringLiteral(
+            "select g as id, case when g % 37 = 0 then repeat('Ж', 3000 + g) else 'имя ' || g end as t, "
+            "case when g % 50 = 1 then (repeat('9', 60) || '.' || g)::numeric else g * 1.5 end as n, "
+            "case when g % 3 = 0 then null else g::float8 / 4 end as f, g % 2 = 0 as b, "
+            "'а' || chr(10) || 'б' as lf, repeat('я' || chr(10), 120 + g % 20) as lines, 'x'::char(4) as pad, date '2024-03-01' + g as d, "
+            "(case when g % 64 = 0 then repeat('ё', 400) end)::varchar(300) as v "
+            "from generate_series(1, 300) g order by g"));
+        q.open();
+        QCOMPARE(q.recordCount(), 300);
+        for (int g = 1; g <= 300; ++g) {
+            q.setRecNo(g);
+            QCOMPARE(q.field("id").asInteger(), g);
+            QCOMPARE(q.field("t").asString(), g % 37 == 0 ? QString(3000 + g, QChar(0x416)) : QStringLiteral("имя %1").arg(g));
+            const QString n = g % 50 == 1 ? QString(60, QLatin1Char('9')) + QStringLiteral(".%1").arg(g)
+                                          : QString::number(g * 15 / 10) + (g % 2 ? QStringLiteral(".5") : QStringLiteral(".0"));
+            QCOMPARE(q.field("n").raw().toString(), n);
+            QCOMPARE(q.field("f").isNull(), g % 3 == 0);
+            if (g % 3) QCOMPARE(q.field("f").asFloat(), g / 4.0);
+            QCOMPARE(q.field("b").asString(), g % 2 == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+            QCOMPARE(q.field("lf").asString(), QStringLiteral("а\nб"));
+            QCOMPARE(q.field("lines").asString(), QStringLiteral("я\n").repeated(120 + g % 20));
+            QCOMPARE(q.field("pad").asString(), QStringLiteral("x   "));
+            QCOMPARE(q.field("d").asDate(), QDate(2024, 3, 1).addDays(g));
+            QCOMPARE(q.field("v").isNull(), g % 64 != 0);
+            if (g % 64 == 0) QCOMPARE(q.field("v").asString(), QString(300, QChar(0x451)));
+        }
+    }
+
     void failedStatementInTransactionLeavesNothing() {
         try {
             db::Transaction tx(m_conn);
