@@ -7,7 +7,9 @@
 //   G7 the entry save and the journal's day list within 1.5× the same statements over libpq
 // One line per measurement: RATIO <goal> <work> <project-ms> <floor-ms> <ratio> <limit>.
 //   bench_ratios <database ×1> <database ×5> <socket folder> [runs [only]]
-// (only: just the works whose name contains this text, for profiling one of them)
+// (only: just the works whose name contains this text, for profiling one of them; BENCH_CPU=1 also prints
+// "CPU <work> <project-cpu-ms> <floor-cpu-ms>", the processor time of this process alone, which a busy
+// machine does not move)
 #include "../tests/support/DayByDay.h"
 #include "Replay.h"
 #include "Timing.h"
@@ -21,6 +23,7 @@
 #include "core/timesheets/MonthSheet.h"
 #include "core/timesheets/Rebuild.h"
 #include "db/Connection.h"
+#include <ctime>
 #include "db/ConnectionString.h"
 #include "db/Dataset.h"
 #include "db/Transaction.h"
@@ -62,6 +65,10 @@ struct Work {
     bool sheetOrReport = false;  // G1 at ×5
     std::function<void(db::Connection&)> run;
 };
+
+// What a work leaves for the user to look at (a prepared report stays in its preview until the preview is
+// closed): dropped after the timing, as the preview drops it later.
+std::shared_ptr<void> g_shown;
 
 const timesheets::SheetMonth kMonth{3, 2024};
 const QDate kFrom(2024, 3, 1), kTo(2024, 4, 1);
@@ -105,12 +112,22 @@ std::vector<Work> ReadingWorks() {
     for (const auto& r : all) {
         const reports::PeriodReport which = r.which;
         w.push_back({QString::fromLatin1(r.name), true, [which](db::Connection& c) {
-                         reports::PreparePeriodReport(c, which, kFrom, kTo, reports::ProductKind::All);
+                         g_shown = std::make_shared<reports::PreparedReport>(
+                             reports::PreparePeriodReport(c, which, kFrom, kTo, reports::ProductKind::All));
                      }});
     }
-    w.push_back({QStringLiteral("printed-sheet"), true, [](db::Connection& c) { reports::PrepareTimesheet(c, kMonth); }});
+    w.push_back({QStringLiteral("printed-sheet"), true, [](db::Connection& c) {
+                     g_shown = std::make_shared<reports::PreparedReport>(reports::PrepareTimesheet(c, kMonth));
+                 }});
     w.push_back({QStringLiteral("month-check"), false, [](db::Connection& c) { monthclose::CheckMonth(c, kMonth); }});
     return w;
+}
+
+// The processor time this process has used, in milliseconds.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Times work and its floor interleaved; answers the medians {project, floor}.
@@ -123,12 +140,20 @@ std::pair<double, double> SideBySide(Scale& s, const Work& w, int runs, bool rol
         statements = std::move(rec.statements);
     }
     if (after) after();
-    std::vector<double> project, floor;
+    std::vector<double> project, floor, projectCpu, floorCpu;
     for (int i = 0; i < runs; ++i) {
+        double cpu = CpuMs();
         project.push_back(bench::Ms([&] { w.run(*s.conn); }));
+        projectCpu.push_back(CpuMs() - cpu);
+        g_shown.reset();
         if (after) after();
+        cpu = CpuMs();
         floor.push_back(bench::Ms([&] { s.pq->run(statements, rollback); }));
+        floorCpu.push_back(CpuMs() - cpu);
     }
+    // the client's own processor time: what the program's side costs, whatever else the machine runs
+    if (qEnvironmentVariableIsSet("BENCH_CPU"))
+        std::printf("CPU %s-%s %.2f %.2f\n", qPrintable(w.name), qPrintable(s.name), Median(projectCpu), Median(floorCpu));
     return {Median(project), Median(floor)};
 }
 

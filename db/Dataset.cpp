@@ -72,9 +72,8 @@ struct BoundColumn {
 
 // The driver writes a decimal with the decimal point of the process's locale; the program's decimals
 // always have a point.
-QString DecimalText(const char* digits, qsizetype len) {
+QString DecimalText(const char* digits, qsizetype len, char point) {
     QString s = QString::fromLatin1(digits, len);
-    const char point = *localeconv()->decimal_point;
     if (point != '.' && point != '\0') s.replace(QLatin1Char(point), QLatin1Char('.'));
     return s;
 }
@@ -111,6 +110,7 @@ void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, std::vector<std::
     set(SQL_ATTR_ROW_STATUS_PTR, status.data());
     set(SQL_ATTR_ROWS_FETCHED_PTR, &fetched);
     std::vector<SQLWCHAR> buf(2048);
+    const char point = *localeconv()->decimal_point;
     for (;;) {
         const SQLRETURN rc = SQLFetch(st);
         if (rc == SQL_NO_DATA) break;
@@ -135,7 +135,7 @@ void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, std::vector<std::
                               "SQLSetPos");
                     bool isNull = false;
                     QString whole = ReadText(st, SQLUSMALLINT(c + 1), &isNull, buf);
-                    if (b.kind == CellKind::Digits && !isNull) whole = DecimalText(whole.toLatin1().constData(), whole.size());
+                    if (b.kind == CellKind::Digits && !isNull) whole = DecimalText(whole.toLatin1().constData(), whole.size(), point);
                     row.push_back(isNull ? QVariant() : QVariant(whole));
                     continue;
                 }
@@ -153,7 +153,7 @@ void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, std::vector<std::
                                                QTime(ts->hour, ts->minute, ts->second, int(ts->fraction / 1000000u))));
                     break;
                 }
-                case CellKind::Digits: row.emplace_back(DecimalText(cell, qsizetype(ind))); break;
+                case CellKind::Digits: row.emplace_back(DecimalText(cell, qsizetype(ind), point)); break;
                 case CellKind::Wide: {
                     QString s = FromSqlW(reinterpret_cast<const SQLWCHAR*>(cell), qsizetype(ind) / qsizetype(sizeof(SQLWCHAR)));
                     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));  // the driver's LFConversion undone
@@ -402,6 +402,12 @@ FieldValue Dataset::fieldAt(int recNo, int column) const {
     if (column < 0 || column >= int(m_defs.size())) throw UsageError(QStringLiteral("Нет столбца %1").arg(column));
     if (recNo < 1 || recNo > recordCount()) throw UsageError(QStringLiteral("Нет записи %1").arg(recNo));
     return FieldValue(m_rows[size_t(m_visible[size_t(recNo - 1)])][size_t(column)], m_defs[size_t(column)].type);
+}
+
+const std::vector<QVariant>& Dataset::rowAt(int recNo) const {
+    if (!m_open) throw UsageError(QStringLiteral("Набор данных закрыт"));
+    if (recNo < 1 || recNo > recordCount()) throw UsageError(QStringLiteral("Нет записи %1").arg(recNo));
+    return m_rows[size_t(m_visible[size_t(recNo - 1)])];
 }
 
 FieldValue Dataset::fieldAt(int recNo, const QString& name) const {

@@ -72,6 +72,8 @@ public:
     FieldValue field(const QString& name) const;
     FieldValue fieldAt(int recNo, const QString& name) const;
     FieldValue fieldAt(int recNo, int column) const;
+    // The raw values of a visible row (1-based), one per column, as fieldDefs() types them.
+    const std::vector<QVariant>& rowAt(int recNo) const;
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     int fieldIndex(const QString& name) const;  // -1 when absent
     const std::vector<FieldDef>& fieldDefs() const { return m_defs; }

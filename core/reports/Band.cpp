@@ -117,9 +117,12 @@ public:
         m_point = def.decimalPoint.isEmpty() ? QLocale().decimalPoint() : def.decimalPoint;
         m_footerTop = m_out.paperHeight - kMargin - def.m_pageFooter.m_height;
         m_bodyTop = kMargin;
+        // the groups' band names, made once: every printed item carries its band's name
         for (const Group& g : def.m_groups) {
-            check(g.header, QStringLiteral("group-header:") + g.name);
-            check(g.footer, QStringLiteral("group-footer:") + g.name);
+            m_headerNames.push_back(QStringLiteral("group-header:") + g.name);
+            m_footerNames.push_back(QStringLiteral("group-footer:") + g.name);
+            check(g.header, m_headerNames.back());
+            check(g.footer, m_footerNames.back());
         }
         check(def.m_reportHeader, QStringLiteral("report-header"));
         check(def.m_detail, QStringLiteral("detail"));
@@ -165,7 +168,7 @@ public:
             together += printedHeight(m_def.m_detail, r);
             room(together);
             for (int g = level; g < levels; ++g)
-                print(m_def.m_groups[size_t(g)].header, QStringLiteral("group-header:") + m_def.m_groups[size_t(g)].name, r);
+                print(m_def.m_groups[size_t(g)].header, m_headerNames[size_t(g)], r);
             accumulate(r);
             print(m_def.m_detail, QStringLiteral("detail"), r);
         }
@@ -237,13 +240,16 @@ private:
     }
 
     void accumulate(int row) {
-        for (auto& [band, sums] : m_sums)
-            for (size_t i = 0; i < sums.size(); ++i) sums[i] += band->m_sumOf[i](context(band, row)).number();
+        for (auto& [band, sums] : m_sums) {
+            if (sums.empty()) continue;
+            const Context c = context(band, row);
+            for (size_t i = 0; i < sums.size(); ++i) sums[i] += band->m_sumOf[i](c).number();
+        }
     }
 
     void groupFooter(int g, int row) {
         const Group& grp = m_def.m_groups[size_t(g)];
-        print(grp.footer, QStringLiteral("group-footer:") + grp.name, row);
+        print(grp.footer, m_footerNames[size_t(g)], row);
         for (Decimal& s : m_sums[&grp.footer]) s = Decimal();
     }
 
@@ -324,6 +330,7 @@ private:
     const Table& m_rows;
     PreparedReport m_out;
     QString m_point;
+    std::vector<QString> m_headerNames, m_footerNames;  // per group
     std::map<const Band*, std::vector<Decimal>> m_sums;
     std::map<const Band*, std::vector<int>> m_fieldColumns;  // per item: its field's column, -1 for the rest
     int m_bodyTop = 0, m_footerTop = 0, m_pageTop = 0;

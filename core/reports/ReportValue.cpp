@@ -51,7 +51,8 @@ Table::Table(const QStringList& columns) : m_columns(columns) {
 
 int Table::columnIndex(const QString& name) const {
     const QChar* chars = name.constData();
-    Recent& r = m_recent[(reinterpret_cast<quintptr>(chars) >> 4) % m_recent.size()];
+    const quintptr at = reinterpret_cast<quintptr>(chars);
+    Recent& r = m_recent[((at >> 4) ^ (at >> 12)) % m_recent.size()];
     // the same characters at the same address that named this column last time: still its name
     if (r.chars == chars && r.column >= 0 && m_columns[r.column] == name) return r.column;
     // the name as the statement wrote it first: no lower-casing on the way to every cell
@@ -68,34 +69,41 @@ void Table::addRow(std::vector<Value> row) {
 }
 
 namespace {
-Value FromField(const db::FieldValue& f) {
-    if (f.isNull()) return Value();
-    switch (f.type()) {
-    case db::FieldType::Integer: return Value(f.asInt64());
-    case db::FieldType::Float: return Value(Decimal::FromDouble(f.asFloat()));
+// One cell as the dataset read it (the raw value of its column's type) as a report value.
+Value FromCell(const QVariant& v, db::FieldType type) {
+    if (!v.isValid() || v.isNull()) return Value();
+    switch (type) {
+    case db::FieldType::Integer: return Value(v.toLongLong());
+    case db::FieldType::Float: return Value(Decimal::FromDouble(v.toDouble()));
     case db::FieldType::Decimal: {
-        const QString t = f.raw().toString().trimmed();
-        const std::optional<Decimal> d = Decimal::Parse(t);
-        if (!d) throw ReportError(QStringLiteral("Отчет: число «%1» не читается").arg(t));
+        const QString text = v.toString();  // decimals are held as their exact text
+        std::optional<Decimal> d = Decimal::Parse(text);
+        if (!d) d = Decimal::Parse(text.trimmed());
+        if (!d) throw ReportError(QStringLiteral("Отчет: число «%1» не читается").arg(text.trimmed()));
         return *d;
     }
-    case db::FieldType::Date: return Value(f.asDate().toString(QStringLiteral("dd.MM.yyyy")));
-    case db::FieldType::DateTime: return Value(f.asDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-    default: return Value(f.raw().toString());
+    case db::FieldType::Date: return Value(v.toDate().toString(QStringLiteral("dd.MM.yyyy")));
+    case db::FieldType::DateTime: return Value(v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+    default: return Value(v.toString());
     }
 }
 }  // namespace
 
 Table Table::FromDataset(const db::Dataset& q) {
     QStringList names;
-    for (const db::FieldDef& d : q.fieldDefs()) names << d.name;
+    std::vector<db::FieldType> types;
+    for (const db::FieldDef& d : q.fieldDefs()) {
+        names << d.name;
+        types.push_back(d.type);
+    }
     Table t(names);
     const int count = q.recordCount();
     t.m_rows.reserve(size_t(count));
     for (int rec = 1; rec <= count; ++rec) {
+        const std::vector<QVariant>& cells = q.rowAt(rec);
         std::vector<Value> row;
-        row.reserve(size_t(names.size()));
-        for (int c = 0; c < names.size(); ++c) row.push_back(FromField(q.fieldAt(rec, c)));
+        row.reserve(cells.size());
+        for (size_t c = 0; c < cells.size(); ++c) row.push_back(FromCell(cells[c], types[c]));
         t.m_rows.push_back(std::move(row));
     }
     return t;

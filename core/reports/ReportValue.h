@@ -98,7 +98,7 @@ private:
         const QChar* chars = nullptr;
         int column = -1;
     };
-    mutable std::array<Recent, 64> m_recent{};
+    mutable std::array<Recent, 256> m_recent{};
     std::vector<std::vector<Value>> m_rows;
 };
 
