@@ -385,7 +385,8 @@ bool Dataset::locate(const QString& field, const QVariant& value, bool caseInsen
 
 int Dataset::fieldIndex(const QString& name) const {
     const QChar* chars = name.constData();
-    RecentName& recent = m_recentNames[(reinterpret_cast<quintptr>(chars) >> 4) % m_recentNames.size()];
+    const quintptr at = reinterpret_cast<quintptr>(chars);
+    RecentName& recent = m_recentNames[((at >> 4) ^ (at >> 11)) % m_recentNames.size()];
     if (recent.chars == chars && recent.name == name) return recent.column;
     int found = -1;
     for (int i = 0; i < int(m_defs.size()); ++i)

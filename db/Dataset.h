@@ -118,7 +118,7 @@ private:
         QString name;
         int column = -1;
     };
-    mutable std::array<RecentName, 32> m_recentNames{};
+    mutable std::array<RecentName, 128> m_recentNames{};
 };
 
 }  // namespace db

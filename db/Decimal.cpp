@@ -72,6 +72,19 @@ U128 DivideRounded(const U256& n, U128 d, Rounding rule) {
     return q;
 }
 
+// a / b and a % b; in 64 bits when both fit (the usual amounts), which spares the 128-bit division
+// that every number written on a sheet or report went through
+inline void DivMod(U128 a, U128 b, U128* q, U128* r) {
+    if ((a >> 64) == 0 && (b >> 64) == 0) {
+        const quint64 x = quint64(a), y = quint64(b);
+        *q = x / y;
+        *r = x % y;
+        return;
+    }
+    *q = a / b;
+    *r = a % b;
+}
+
 U128 Magnitude(I128 v) { return v < 0 ? U128(0) - U128(v) : U128(v); }
 I128 Signed(U128 mag, bool negative) {
     if (mag > kMaxMagnitude) Overflow();
@@ -108,10 +121,11 @@ char16_t* WriteDigits(U128 v, char16_t* end) {
 QString Compose(bool negative, U128 mag, int places, QStringView point) {
     char16_t whole[48];
     char16_t* const wholeEnd = whole + std::size(whole);
-    const U128 wholePart = mag / kOne;
+    U128 wholePart = 0, fraction = 0;
+    DivMod(mag, kOne, &wholePart, &fraction);
     const char16_t* wholeBegin = WriteDigits(wholePart, wholeEnd);
     char16_t frac[Decimal::kScale];
-    quint64 f = quint64(mag - wholePart * kOne);
+    quint64 f = quint64(fraction);
     for (int i = Decimal::kScale - 1; i >= 0; --i, f /= 10) frac[i] = char16_t(u'0' + f % 10);
     QString s;
     s.reserve(1 + (wholeEnd - wholeBegin) + point.size() + places);
@@ -229,8 +243,9 @@ Decimal Decimal::rounded(int places, Rounding rule) const {
     CheckPlaces(places);
     const U128 unit = Pow10(kScale - places);
     const U128 mag = Magnitude(m_raw);
-    U128 q = mag / unit;
-    if (RoundsUp(q, mag % unit, unit, rule)) ++q;
+    U128 q = 0, rem = 0;
+    DivMod(mag, unit, &q, &rem);
+    if (RoundsUp(q, rem, unit, rule)) ++q;
     if (q > kMaxMagnitude / unit) Overflow();
     return FromRaw(Signed(q * unit, m_raw < 0));
 }
@@ -239,7 +254,9 @@ QString Decimal::toString(QStringView point, int minPlaces) const {
     const U128 mag = Magnitude(m_raw);
     int places = kScale;
     // trailing zeros go (the fraction fits 64 bits: the loop needs no 128-bit division)
-    const quint64 fraction = quint64(mag - (mag / kOne) * kOne);
+    U128 whole = 0, rest = 0;
+    DivMod(mag, kOne, &whole, &rest);
+    const quint64 fraction = quint64(rest);
     if (fraction == 0) places = 0;
     for (quint64 f = fraction; places > 0 && f % 10 == 0; f /= 10) --places;
     return Compose(m_raw < 0, mag, qMax(places, minPlaces), point);

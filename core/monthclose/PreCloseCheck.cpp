@@ -20,10 +20,27 @@ QString Num(double x) {
     return s;
 }
 
-QString Day(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
+// DD.MM.YYYY, written digit by digit: the check writes one for every finding, tens of thousands in a
+// large month, and a date format is parsed again on every call
+QString Day(const QDate& d) {
+    if (!d.isValid()) return QString();
+    const int y = d.year();
+    if (y < 1000 || y > 9999) return d.toString(QStringLiteral("dd.MM.yyyy"));
+    const char16_t text[10] = {char16_t(u'0' + d.day() / 10), char16_t(u'0' + d.day() % 10), u'.',
+                               char16_t(u'0' + d.month() / 10), char16_t(u'0' + d.month() % 10), u'.',
+                               char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                               char16_t(u'0' + y % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
 
 QString ShiftName(int smena) {
-    return smena == 4 ? QStringLiteral("переработка") : QStringLiteral("смена %1").arg(smena);
+    switch (smena) {
+    case 1: return QStringLiteral("смена 1");
+    case 2: return QStringLiteral("смена 2");
+    case 3: return QStringLiteral("смена 3");
+    case 4: return QStringLiteral("переработка");
+    default: return QStringLiteral("смена %1").arg(smena);
+    }
 }
 
 QString Optional(const db::FieldValue& v) { return v.isNull() ? QStringLiteral("пусто") : Num(v.asFloat()); }
@@ -52,13 +69,12 @@ QString Worker(const db::Dataset& q) {
 
 // "РК-500, Сварка"
 QString Work(const db::Dataset& q) {
-    QStringList parts;
-    for (const char* f : {"marka", "oper"}) {
-        const QString s = q.field(QString::fromLatin1(f)).asString().trimmed();
-        if (!s.isEmpty()) parts << s;
-    }
-    if (parts.isEmpty()) parts << QStringLiteral("операция №%1").arg(q.field(QStringLiteral("o_id")).asInt64());
-    return parts.join(QStringLiteral(", "));
+    const QString marka = q.field(QStringLiteral("marka")).asString().trimmed();
+    const QString oper = q.field(QStringLiteral("oper")).asString().trimmed();
+    if (marka.isEmpty() && oper.isEmpty()) return QStringLiteral("операция №%1").arg(q.field(QStringLiteral("o_id")).asInt64());
+    if (marka.isEmpty()) return oper;
+    if (oper.isEmpty()) return marka;
+    return marka + QStringLiteral(", ") + oper;
 }
 
 // "Хоз. работы, дн., группа Радиаторы"

@@ -1,6 +1,7 @@
 #include "core/reports/Band.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <map>
 
 namespace reports {
@@ -309,8 +310,15 @@ private:
     void startPage() {
         Page p;
         p.number = m_out.pageCount() + 1;
-        // a page holds about as many items as the one before it: no growing item by item
-        if (!m_out.pages.empty()) p.items.reserve(m_out.pages.back().items.size() + 64);
+        // a page holds about as many items as the one before it, the first about a page of rows
+        // with their bands: no growing item by item
+        if (!m_out.pages.empty()) {
+            p.items.reserve(m_out.pages.back().items.size() + 64);
+        } else {
+            const Band& d = m_def.m_detail;
+            const size_t rows = d.m_height > 0 ? size_t((m_footerTop - m_bodyTop) / d.m_height) : 1;
+            p.items.reserve(std::min<size_t>(rows, size_t(m_rows.rowCount()) + 1) * d.m_items.size() + 64);
+        }
         m_out.pages.push_back(std::move(p));
         m_y = m_bodyTop;
         const Band& h = m_def.m_pageHeader;
