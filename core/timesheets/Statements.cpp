@@ -111,22 +111,22 @@ QString AllTotal() {
 // drill-down explains) and the money per hour of this shift alone: the money of his entries in this
 // shift over this shift's hours (0 without hours). A person whose ERP code is not a number has no rows.
 // The entries are summed per worker first, only for the workers with a row of this shift (exact sums:
-// the same money), and joined to their rows; a worker without entries in the month has no row.
+// the same money; each entry's money computed once, the offset 0 keeps the sub-select from being
+// inlined into both sums), and joined to their rows; a worker without entries in the month has no row.
 QString ShiftSheet(int smena) {
     const QString total = Days("coalesce(d%1,0)", QStringLiteral("+"));
-    const QString money = db::EntryMoney(QStringLiteral("e"));
     return Lines({
         QStringLiteral("select person.s_caption fio, ") + total + QStringLiteral(" as summ,"),
         QStringLiteral("case when ") + total + QStringLiteral("=0 then 0 else"),
         QStringLiteral("(coalesce(sum(s.shift_money),0)/(") + total + QStringLiteral(")) end ::numeric(10,2) as average_price,"),
         QStringLiteral("sum(s.money)::numeric(10,2) as cena_all, h_tabel.*"),
         QStringLiteral("from accounts_dep.h_tabel, cmn_contractor.person,"),
-        QStringLiteral("(select e.w_id, sum(%1) as money, sum(%1) filter (where e.smena=%2) as shift_money "
-                       "from accounts_dep.smena e")
-            .arg(money)
-            .arg(smena),
+        QStringLiteral("(select e.w_id, sum(e.money) as money, sum(e.money) filter (where e.smena=%1) as shift_money "
+                       "from (select e.w_id, e.smena, %2 as money from accounts_dep.smena e")
+            .arg(smena)
+            .arg(db::EntryMoney(QStringLiteral("e"))),
         QStringLiteral(" where e.data >=:date1 and e.data <:date2 and e.w_id in (select t.w_id from accounts_dep.h_tabel t "
-                       "where t.smena=%1 and t.month=:mnth and t.year=:yea)")
+                       "where t.smena=%1 and t.month=:mnth and t.year=:yea) offset 0) e")
             .arg(smena),
         QStringLiteral(" group by e.w_id) s where"),
         QStringLiteral("h_tabel.w_id=%1 and h_tabel.smena=%2 and month=:mnth and s.w_id = h_tabel.w_id and")
