@@ -10,8 +10,9 @@ namespace {
 QString Lines(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
 
 // The entry's worker in cmn_contractor.person: entries keep the person's code. A code that is not
-// a number (an ERP may hold such) matches no entry instead of failing the whole report.
-const QString kPersonOfEntry = QStringLiteral("smena.w_id=") + db::PersonCodeId(QStringLiteral("person.s_code"));
+// a number (an ERP may hold such) matches no entry instead of failing the whole report. %1: the
+// entries' alias.
+const QString kPersonOfEntry = QStringLiteral("%1.w_id=") + db::PersonCodeId(QStringLiteral("person.s_code"));
 
 // Piecework money of a group of entries.
 const QString kMoney = QStringLiteral("sum(%1)").arg(db::EntryMoney(QStringLiteral("smena")));
@@ -33,25 +34,33 @@ QString HourSum(const QString& column, const QString& what, int even, const QStr
 // sub-selects on every row; the entries of the period are bracketed by data3 and data4. Sorted by the
 // worker and the nomenclature first, then fully, so that the same data always prints the same way;
 // the worker's id keeps two workers of one name apart.
+// The entries are first summed per worker, product, operation and colour on their integer keys (exact
+// sums, so the figures are the same), and the names are joined to those few rows; the hour money is
+// joined to the finished rows, one per worker and group, instead of riding through the sort.
 QString Workers() {
     const QString period = QStringLiteral("from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1");
     return Lines({
-        QStringLiteral("select person.s_caption fio, smena.w_id, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo, vid_oper.vid, ") +
-            kMoney + QStringLiteral("::numeric(10,2) as summa, izdel.nom, izdel.id_nom, oper.naimen, smena.color,"),
-        QStringLiteral("coalesce(min(fg.f_sum7),0)::numeric(10,2) f_sum7, coalesce(min(fg.f_sum8),0)::numeric(10,2) f_sum8, "
-                       "coalesce(min(fw.f_sum78),0)::numeric(10,2) f_sum78"),
-        QStringLiteral("from cmn_contractor.person person, accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.smena "
-                       "join accounts_dep.izdel on izdel.id=smena.i_id"),
+        QStringLiteral("select r.fio, r.w_id, r.kolvo, r.vid, r.summa, r.nom, r.id_nom, r.naimen, r.color,"),
+        QStringLiteral("coalesce(fg.f_sum7,0)::numeric(10,2) f_sum7, coalesce(fg.f_sum8,0)::numeric(10,2) f_sum8, "
+                       "coalesce(fw.f_sum78,0)::numeric(10,2) f_sum78"),
+        QStringLiteral("from (select person.s_caption fio, e.w_id, sum(e.kolvo)::numeric(10,2) as kolvo, vid_oper.vid, "
+                       "sum(e.summa)::numeric(10,2) as summa, izdel.nom, izdel.id_nom, oper.naimen, e.color"),
+        QStringLiteral("  from cmn_contractor.person person, accounts_dep.vid_oper, accounts_dep.oper,"),
+        QStringLiteral("  (select e.w_id, e.i_id, e.o_id, e.color, sum(e.kol_vo-e.brak) as kolvo, sum(%1) as summa "
+                       "from accounts_dep.smena e")
+            .arg(db::EntryMoney(QStringLiteral("e"))),
+        QStringLiteral("    where e.data<:data4 and e.data>=:data3 group by e.w_id, e.i_id, e.o_id, e.color) e "
+                       "join accounts_dep.izdel on izdel.id=e.i_id"),
+        QStringLiteral("  where ") + kPersonOfEntry.arg(QStringLiteral("e")) + QStringLiteral(" and vid_oper.id=oper.vid and oper.id=e.o_id"),
+        // grouped in the order of the rows, so that the final sort finds them in order
+        QStringLiteral("  group by fio, e.w_id, izdel.nom, izdel.id_nom, oper.naimen, vid_oper.vid, e.color) r"),
         QStringLiteral("left join (select f.id_p, f.id_nom, sum(f.cnt*f.price) filter (where %1) f_sum7, "
                        "sum(f.cnt*f.price) filter (where %2) f_sum8")
             .arg(db::CodeTest(QStringLiteral("f.id_o"), {db::kMaintenanceWork}), kAverage),
-        QStringLiteral("  ") + period + QStringLiteral(" group by f.id_p, f.id_nom) fg on fg.id_p=smena.w_id and fg.id_nom=izdel.id_nom"),
+        QStringLiteral("  ") + period + QStringLiteral(" group by f.id_p, f.id_nom) fg on fg.id_p=r.w_id and fg.id_nom=r.id_nom"),
         QStringLiteral("left join (select f.id_p, sum(f.cnt*f.price) f_sum78 ") + period +
-            QStringLiteral(" group by f.id_p) fw on fw.id_p=smena.w_id"),
-        QStringLiteral("where ") + kPersonOfEntry + QStringLiteral(" and vid_oper.id=oper.vid"),
-        QStringLiteral("and oper.id=smena.o_id and smena.data<:data4 and smena.data>=:data3"),
-        QStringLiteral("group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, smena.color"),
-        QStringLiteral("order by fio, smena.w_id, izdel.nom, izdel.id_nom, oper.naimen, vid_oper.vid, smena.color"),
+            QStringLiteral(" group by f.id_p) fw on fw.id_p=r.w_id"),
+        QStringLiteral("order by r.fio, r.w_id, r.nom, r.id_nom, r.naimen, r.vid, r.color"),
     });
 }
 
@@ -76,21 +85,31 @@ QString WorkersDetail() {
     for (const auto& h : hours) {
         const QString column = QString::fromLatin1(h.column);
         perWorker << QStringLiteral("sum(%1) filter (where %2) %3").arg(QString::fromLatin1(h.what), h.condition, column);
-        columns << QStringLiteral("coalesce(min(fw.%1),0)::numeric(10,2) %1").arg(column);
+        columns << QStringLiteral("coalesce(fw.%1,0)::numeric(10,2) %1").arg(column);
     }
+    // The entries are first summed per worker, product, operation and colour on their integer keys, each
+    // entry's money computed once (the sub-select's offset 0 keeps it from being inlined twice); the sums
+    // are exact, so the rows' figures are the same. The names are joined to those rows, and the hour
+    // figures, one row per worker, to the finished rows.
     return Lines({
-        QStringLiteral("select person.s_caption fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, sum(smena.time) as sum_time, "
-                       "sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, ") +
-            kMoney + QStringLiteral("::numeric(10,2) as summa, smena.color, sum(smena.prize::numeric*%1/100)::numeric(10,2) as s_prize,")
-                         .arg(db::EntryMoney(QStringLiteral("smena"))),
+        QStringLiteral("select r.fio, r.w_id, r.marka, r.vid, r.naimen, r.sum_time, r.kolvo, r.brk, r.summa, r.color, r.s_prize,"),
         columns.join(QStringLiteral(", ")),
-        QStringLiteral("from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.vid_oper,accounts_dep.smena"),
+        QStringLiteral("from (select person.s_caption fio, e.w_id, izdel.marka, vid_oper.vid, oper.naimen, "
+                       "sum(e.sum_time)::bigint as sum_time, sum(e.kolvo)::numeric(10,2) as kolvo, sum(e.brk)::bigint as brk, "
+                       "sum(e.summa)::numeric(10,2) as summa, e.color, sum(e.s_prize)::numeric(10,2) as s_prize"),
+        QStringLiteral("  from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.vid_oper,"),
+        QStringLiteral("  (select e.w_id, e.i_id, e.o_id, e.color, sum(e.time) as sum_time, sum(e.kol_vo) as kolvo, sum(e.brak) as brk, "
+                       "sum(e.money) as summa, sum(e.prize::numeric*e.money/100) as s_prize"),
+        QStringLiteral("    from (select e.w_id, e.i_id, e.o_id, e.color, e.time, e.kol_vo, e.brak, e.prize, %1 as money "
+                       "from accounts_dep.smena e where e.data<:data4 and e.data>=:data3 offset 0) e")
+            .arg(db::EntryMoney(QStringLiteral("e"))),
+        QStringLiteral("    group by e.w_id, e.i_id, e.o_id, e.color) e"),
+        QStringLiteral("  where e.o_id=oper.id and ") + kPersonOfEntry.arg(QStringLiteral("e")) +
+            QStringLiteral(" and e.i_id=izdel.id and oper.vid=vid_oper.id"),
+        QStringLiteral("  group by fio, e.w_id, izdel.marka, vid_oper.vid, oper.naimen, e.color) r"),
         QStringLiteral("left join (select f.id_p, ") + perWorker.join(QStringLiteral(", ")),
-        QStringLiteral("  from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 group by f.id_p) fw on fw.id_p=smena.w_id"),
-        QStringLiteral("where smena.o_id=oper.id and ") + kPersonOfEntry + QStringLiteral(" and smena.i_id=izdel.id and oper.vid=vid_oper.id"),
-        QStringLiteral("and smena.data<:data4 and smena.data>=:data3"),
-        QStringLiteral("group by fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color"),
-        QStringLiteral("order by fio, smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color"),
+        QStringLiteral("  from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 group by f.id_p) fw on fw.id_p=r.w_id"),
+        QStringLiteral("order by r.fio, r.w_id, r.marka, r.vid, r.naimen, r.color"),
     });
 }
 

@@ -43,21 +43,29 @@ QString HourSheet(const QString& kinds, const QString& rows) {
     });
 }
 
+// The worker's month figures come from one pass over the month's entries, summed per worker and joined
+// to his rows (not three sub-selects per worker); each figure keeps its own period (d_date1/2 the
+// hours, 3/4 the money, 5/6 the average), and the money of an entry is computed once.
 QString Piecework() {
+    const QString hours = QStringLiteral("s.data<:d_date1 and s.data>=:d_date2");
+    const QString money = QStringLiteral("s.data<:d_date3 and s.data>=:d_date4");
+    const QString average = QStringLiteral("s.data<:d_date5 and s.data>=:d_date6");
     return Lines({
-        QStringLiteral("select p.s_caption fio, p.id, h.i_type,"),
-        QStringLiteral("(select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and "
-                       "s.w_id=p.id) i_time,"),
-        QStringLiteral("(select sum(%1)::numeric(10,2) from accounts_dep.smena s where "
-                       "s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id) f_price,").arg(kMoney),
-        QStringLiteral("(select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else "
-                       "coalesce(sum(%1)/sum(time),0)::numeric(10,2) end from accounts_dep.smena s "
-                       "where s.data<:d_date5 and s.data>=:d_date6 and s.w_id=p.id) average_price,").arg(kMoney),
-        DaySums(),
+        QStringLiteral("select x.fio, x.id, x.i_type, a.i_time, a.f_price::numeric(10,2) f_price,"),
+        QStringLiteral("case when coalesce(a.a_time,0)::numeric(10,2)=0 then 0 else "
+                       "coalesce(a.a_price/a.a_time,0)::numeric(10,2) end average_price,"),
+        Days("x.d%1", QStringLiteral(", ")),
+        QStringLiteral("from (select p.s_caption fio, p.id, h.i_type, ") + DaySums(),
         QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
         QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=0"),
-        QStringLiteral("group by p.id, p.s_caption, h.i_type"),
-        QStringLiteral("order by fio, p.id, h.i_type"),
+        QStringLiteral("group by p.id, p.s_caption, h.i_type) x"),
+        QStringLiteral("left join (select s.w_id, sum(s.time) filter (where %1) i_time, sum(s.money) filter (where %2) f_price,")
+            .arg(hours, money),
+        QStringLiteral("  sum(s.money) filter (where %1) a_price, sum(s.time) filter (where %1) a_time").arg(average),
+        QStringLiteral("  from (select s.w_id, s.data, s.time, %1 as money from accounts_dep.smena s").arg(kMoney),
+        QStringLiteral("   where %1 or %2 or %3 offset 0) s").arg(hours, money, average),
+        QStringLiteral("  group by s.w_id) a on a.w_id=x.id"),
+        QStringLiteral("order by x.fio, x.id, x.i_type"),
     });
 }
 
@@ -102,19 +110,29 @@ QString AllTotal() {
 // One shift's rows of the sheet by shifts: the worker's month money of all his entries (cena_all, what the
 // drill-down explains) and the money per hour of this shift alone: the money of his entries in this
 // shift over this shift's hours (0 without hours). A person whose ERP code is not a number has no rows.
+// The entries are summed per worker first, only for the workers with a row of this shift (exact sums:
+// the same money; each entry's money computed once, the offset 0 keeps the sub-select from being
+// inlined into both sums), and joined to their rows; a worker without entries in the month has no row.
 QString ShiftSheet(int smena) {
     const QString total = Days("coalesce(d%1,0)", QStringLiteral("+"));
     return Lines({
         QStringLiteral("select person.s_caption fio, ") + total + QStringLiteral(" as summ,"),
         QStringLiteral("case when ") + total + QStringLiteral("=0 then 0 else"),
-        QStringLiteral("(coalesce(sum(%1) filter (where s.smena=h_tabel.smena),0)/(").arg(kMoney) + total +
-            QStringLiteral(")) end ::numeric(10,2) as average_price,"),
-        QStringLiteral("sum(%1)::numeric(10,2) as cena_all, h_tabel.*").arg(kMoney),
-        QStringLiteral("from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where "),
+        QStringLiteral("(coalesce(sum(s.shift_money),0)/(") + total + QStringLiteral(")) end ::numeric(10,2) as average_price,"),
+        QStringLiteral("sum(s.money)::numeric(10,2) as cena_all, h_tabel.*"),
+        QStringLiteral("from accounts_dep.h_tabel, cmn_contractor.person,"),
+        QStringLiteral("(select e.w_id, sum(e.money) as money, sum(e.money) filter (where e.smena=%1) as shift_money "
+                       "from (select e.w_id, e.smena, %2 as money from accounts_dep.smena e")
+            .arg(smena)
+            .arg(db::EntryMoney(QStringLiteral("e"))),
+        QStringLiteral(" where e.data >=:date1 and e.data <:date2 and e.w_id in (select t.w_id from accounts_dep.h_tabel t "
+                       "where t.smena=%1 and t.month=:mnth and t.year=:yea) offset 0) e")
+            .arg(smena),
+        QStringLiteral(" group by e.w_id) s where"),
         QStringLiteral("h_tabel.w_id=%1 and h_tabel.smena=%2 and month=:mnth and s.w_id = h_tabel.w_id and")
             .arg(db::PersonCodeId(QStringLiteral("person.s_code")))
             .arg(smena),
-        QStringLiteral("h_tabel.year=:yea and s.data >=:date1 and s.data <:date2"),
+        QStringLiteral("h_tabel.year=:yea"),
         QStringLiteral("group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id "),
         QStringLiteral("order by fio, h_tabel.w_id, h_tabel.id"),
     });
@@ -132,39 +150,40 @@ QString ShiftMonth() {
     });
 }
 
-// One part of the salary statement's union: the money of one view per worker, group and day.
-QStringList SalaryPart(const QString& view, const QString& alias, const QString& groupTest, const QString& personTest,
-                       const QString& nextParam, const QString& firstParam) {
-    const QString in = QStringLiteral("    ");
-    return {in + QStringLiteral("SELECT p.fio, p.id as id_p,"),
-            in + QStringLiteral("i.s_caption,"),
-            in + QStringLiteral("i.id,"),
-            in + QStringLiteral("sum(%1.f_sum)::numeric(15,2) AS sum,").arg(alias),
-            in + QStringLiteral("%1.d_date").arg(alias),
-            in + QStringLiteral("FROM accounts_dep.%1 %2,").arg(view, alias),
-            in + QStringLiteral("cmn_classifier.item i,"),
-            in + QStringLiteral("accounts_dep.person p"),
-            in + QStringLiteral("WHERE %1 AND %2 and %3.d_date<:%4 and %3.d_date>=:%5 ")
-                     .arg(groupTest, personTest, alias, nextParam, firstParam),
-            in + QStringLiteral("GROUP BY i.id, i.s_caption, p.id, p.fio, %1.d_date").arg(alias)};
+// One source's money per worker and group: its day sums, each rounded to kopecks, summed. The day sums
+// are grouped on the source's own keys (the entries' integer worker id, not v_nom_s's numeric copy of it,
+// which made the server sort and hash numbers); the totals come from the days already in order.
+QString SalaryTotals(const QString& days) {
+    return QStringLiteral("(select d.id_p, d.id_nom, sum(d.sum) as sum from (%1) d group by d.id_p, d.id_nom)").arg(days);
 }
 
 QString Salary() {
-    // The two parts are one derived table: the union stands in parentheses before its alias. Without
-    // them the server refuses the statement (a syntax error at the first part's SELECT). Both parts are
-    // kept whole (UNION ALL): a worker's hour money and piecework money of one day and group are two
-    // earnings even when the amounts are equal. Rows are per worker, not per name.
-    QStringList lines;
-    lines << QStringLiteral("select slct.fio, slct.s_caption s_nom, slct.id id_nom, sum(slct.sum)::numeric(15,2) sum_all, "
-                            "(sum(slct.sum)/1.2)::numeric(15,2) sum_all_12, slct.id_p from ")
-          << QStringLiteral("(");
-    lines << SalaryPart(QStringLiteral("v_nom_f"), QStringLiteral("nf"), QStringLiteral("i.id = nf.id_nom"),
-                        QStringLiteral("p.id::numeric = nf.id_p::numeric"), QStringLiteral("data2"), QStringLiteral("data1"));
-    lines << QStringLiteral("UNION ALL");
-    lines << SalaryPart(QStringLiteral("v_nom_s"), QStringLiteral("ns"), QStringLiteral("i.id::numeric = ns.id_nom::numeric"),
-                        QStringLiteral("p.id = ns.id_p"), QStringLiteral("data4"), QStringLiteral("data3"));
-    lines << QStringLiteral(") slct  group by slct.fio, slct.id_p, slct.s_caption, slct.id order by slct.s_caption, slct.id, slct.fio, slct.id_p;");
-    return Lines(lines);
+    // The worker's hour money and piecework money of a group are summed apart and added: two earnings
+    // of one day and group are both counted even when the amounts are equal, as a union of the two
+    // would. Rows are per worker, not per name. The names are joined once to the totals, and the rows are
+    // sorted by the workers' and groups' places in their name order (numbers, not names, compared for
+    // every row): the same order as by group name, group, name and worker.
+    const QString hours = QStringLiteral(
+        "select p.id as id_p, f.id_nom, f.d_date, sum(f.cnt::numeric*f.price)::numeric(15,2) as sum "
+        "from accounts_dep.fatigue f join accounts_dep.person p on p.id::numeric = f.id_p "
+        "where f.d_date<:data2 and f.d_date>=:data1 group by p.id, f.id_nom, f.d_date");
+    const QString entries = QStringLiteral(
+        "select s.w_id as id_p, g.id_class_item as id_nom, s.data, sum(%1)::numeric(15,2) as sum "
+        "from accounts_dep.smena s join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id "
+        "where s.data<:data4 and s.data>=:data3 group by s.w_id, g.id_class_item, s.data").arg(kMoney);
+    return Lines({
+        QStringLiteral("select p.fio, i.s_caption s_nom, i.id id_nom, t.sum_all::numeric(15,2) sum_all, "
+                       "(t.sum_all/1.2)::numeric(15,2) sum_all_12, p.id id_p from"),
+        QStringLiteral("(select coalesce(f.id_p, s.id_p) id_p, coalesce(f.id_nom, s.id_nom) id_nom,"),
+        QStringLiteral(" case when f.sum is null then s.sum when s.sum is null then f.sum else f.sum + s.sum end sum_all from"),
+        QStringLiteral(" ") + SalaryTotals(hours) + QStringLiteral(" f"),
+        QStringLiteral(" full join ") + SalaryTotals(entries) + QStringLiteral(" s on s.id_p = f.id_p and s.id_nom = f.id_nom) t"),
+        QStringLiteral("join (select p.id, p.fio, row_number() over (order by p.fio, p.id) as n from accounts_dep.person p) p "
+                       "on p.id = t.id_p"),
+        QStringLiteral("join (select i.id, i.s_caption, row_number() over (order by i.s_caption, i.id) as n "
+                       "from cmn_classifier.item i) i on i.id = t.id_nom"),
+        QStringLiteral("order by i.n, p.n"),
+    });
 }
 
 // The sheet by groups: the month's hours and money count the kinds of `counted`; the rows list those of

@@ -609,18 +609,18 @@ private slots:
             QVERIFY(msgs.shown().empty());
 
             // the statement fails: the rows and the month stay, the server's words are shown
-            m_db->exec(QStringLiteral("alter view accounts_dep.v_nom_f rename to v_nom_f_away"));
+            m_db->exec(QStringLiteral("alter table cmn_gds_and_srv.gds_and_srv rename to gds_and_srv_away"));
             w->Button5->click();
             QCOMPARE(msgs.shown().size(), size_t(1));
             QCOMPARE(msgs.shown()[0].caption, QStringLiteral("Ошибка"));
-            QVERIFY(msgs.shown()[0].text.contains(QStringLiteral("v_nom_f")));
+            QVERIFY(msgs.shown()[0].text.contains(QStringLiteral("gds_and_srv")));
             QCOMPARE(g->model()->rowCount(), 13);
             w->ComboBox1->setCurrentIndex(3);
             emit w->ComboBox1->activated(3);
             QCOMPARE(msgs.shown().size(), size_t(2));
             QCOMPARE(w->ComboBox1->currentIndex(), 2);  // back to March, whose rows are shown
             QCOMPARE(g->model()->rowCount(), 13);
-            m_db->exec(QStringLiteral("alter view accounts_dep.v_nom_f_away rename to v_nom_f"));
+            m_db->exec(QStringLiteral("alter table cmn_gds_and_srv.gds_and_srv_away rename to gds_and_srv"));
             w->ComboBox1->setCurrentIndex(3);
             emit w->ComboBox1->activated(3);
             QCOMPARE(g->model()->rowCount(), 0);  // April has nothing
