@@ -66,7 +66,7 @@ enum class CellKind { Integer, Float, Date, DateTime, Digits, Wide };
 struct BoundColumn {
     CellKind kind = CellKind::Wide;
     SQLLEN width = 0;          // bytes per cell
-    std::vector<char> cells;   // kBlockRows cells of width bytes
+    std::unique_ptr<char[]> cells;  // kBlockRows cells of width bytes, left unset: the driver writes them
     std::vector<SQLLEN> ind;   // length or null per cell
 };
 
@@ -95,9 +95,9 @@ void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, std::vector<std::
         case FieldType::Decimal: b.kind = CellKind::Digits; cType = SQL_C_CHAR; b.width = 48; break;
         default: b.kind = CellKind::Wide; cType = SQL_C_WCHAR; b.width = chars * SQLLEN(sizeof(SQLWCHAR)); break;
         }
-        b.cells.resize(size_t(b.width) * kBlockRows);
+        b.cells.reset(new char[size_t(b.width) * kBlockRows]);
         b.ind.resize(kBlockRows);
-        CheckOdbc(SQLBindCol(st, SQLUSMALLINT(c + 1), cType, b.cells.data(), b.width, b.ind.data()), SQL_HANDLE_STMT, st,
+        CheckOdbc(SQLBindCol(st, SQLUSMALLINT(c + 1), cType, b.cells.get(), b.width, b.ind.data()), SQL_HANDLE_STMT, st,
                   "SQLBindCol");
     }
     SQLULEN fetched = 0;
@@ -126,7 +126,7 @@ void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, std::vector<std::
                     row.emplace_back();
                     continue;
                 }
-                const char* cell = b.cells.data() + size_t(b.width) * r;
+                const char* cell = b.cells.get() + size_t(b.width) * r;
                 const bool cut = ind == SQL_NO_TOTAL || (b.kind == CellKind::Digits ? ind > b.width - 1
                                                          : b.kind == CellKind::Wide   ? ind > b.width - SQLLEN(sizeof(SQLWCHAR))
                                                                                       : false);
