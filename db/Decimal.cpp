@@ -2,6 +2,7 @@
 #include "db/DbError.h"
 #include "db/Value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -11,9 +12,16 @@ namespace {
 __extension__ typedef __int128 I128;
 __extension__ typedef unsigned __int128 U128;
 
+constexpr quint64 kPowers[20] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                                 100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
+                                 10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                                 100000000000000000ull, 1000000000000000000ull, 10000000000000000000ull};
+
+// 10^n: from the table up to 10^19 (every scale the program uses), beyond by multiplying
 constexpr U128 Pow10(int n) {
-    U128 r = 1;
-    while (n-- > 0) r *= 10;
+    if (n >= 0 && n < 20) return kPowers[n];
+    U128 r = kPowers[19];
+    for (n -= 19; n > 0; --n) r *= 10;
     return r;
 }
 constexpr U128 kOne = Pow10(Decimal::kScale);
@@ -124,17 +132,21 @@ QString Compose(bool negative, U128 mag, int places, QStringView point) {
     U128 wholePart = 0, fraction = 0;
     DivMod(mag, kOne, &wholePart, &fraction);
     const char16_t* wholeBegin = WriteDigits(wholePart, wholeEnd);
+    // only the fraction's digits that are written: its first `kept` of kScale
+    const int kept = qMin(places, int(Decimal::kScale));
     char16_t frac[Decimal::kScale];
-    quint64 f = quint64(fraction);
-    for (int i = Decimal::kScale - 1; i >= 0; --i, f /= 10) frac[i] = char16_t(u'0' + f % 10);
-    QString s;
-    s.reserve(1 + (wholeEnd - wholeBegin) + point.size() + places);
-    if (negative) s += QLatin1Char('-');
-    s.append(reinterpret_cast<const QChar*>(wholeBegin), wholeEnd - wholeBegin);
+    quint64 f = kept > 0 ? quint64(fraction) / kPowers[Decimal::kScale - kept] : 0;
+    for (int i = kept - 1; i >= 0; --i, f /= 10) frac[i] = char16_t(u'0' + f % 10);
+    // written into the string's own buffer, made once at its length
+    const qsizetype wholeLength = wholeEnd - wholeBegin;
+    QString s((negative ? 1 : 0) + wholeLength + (places > 0 ? point.size() + places : 0), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(s.data());
+    if (negative) *out++ = u'-';
+    out = std::copy(wholeBegin, static_cast<const char16_t*>(wholeEnd), out);
     if (places > 0) {
-        s += point;
-        s.append(reinterpret_cast<const QChar*>(frac), qMin(places, int(Decimal::kScale)));
-        for (int i = Decimal::kScale; i < places; ++i) s += QLatin1Char('0');
+        out = std::copy(point.utf16(), point.utf16() + point.size(), out);
+        out = std::copy(frac, frac + kept, out);
+        std::fill(out, out + (places - kept), u'0');
     }
     return s;
 }
@@ -162,11 +174,13 @@ std::optional<Decimal> Decimal::Parse(QStringView text) {
     if (i < n && text[i] == u'.') {
         ++i;
         int fracDigits = 0;
+        quint64 kept = 0;  // the first kScale digits of the fraction (below 10^12: 64 bits)
         for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits, ++fracDigits) {
             const int d = text[i].unicode() - u'0';
-            if (fracDigits < kScale) frac += U128(d) * Pow10(kScale - 1 - fracDigits);
+            if (fracDigits < kScale) kept = kept * 10 + quint64(d);
             else if (fracDigits == kScale) roundUp = d >= 5;  // half away from zero
         }
+        frac = U128(kept) * Pow10(kScale - qMin(fracDigits, int(kScale)));
     }
     if (i != n || digits == 0) return std::nullopt;
     const U128 mag = whole * kOne + frac + (roundUp ? 1 : 0);

@@ -279,7 +279,7 @@ private:
         const std::vector<int>& columns = m_fieldColumns.at(&b);
         for (size_t i = 0; i < b.m_items.size(); ++i) {
             const Item& it = b.m_items[i];
-            PageItem p;
+            PageItem& p = page.items.emplace_back();  // made in place: no copy of a hundred bytes per item
             p.kind = it.m_kind;
             p.band = name;
             p.x = kMargin + it.m_x;
@@ -293,17 +293,16 @@ private:
                 p.pointSize = it.m_pointSize > 0 ? it.m_pointSize : m_def.pointSize;
                 p.bold = it.m_bold;
                 p.align = it.m_align;
-                Value v;
                 switch (it.m_source) {
-                case Item::Source::Label: v = it.m_label; break;
-                case Item::Source::Field: v = row >= 0 ? m_rows.at(row, columns[i]) : Value(); break;
-                case Item::Source::Expression: v = it.m_expr(c); break;
-                case Item::Source::PageNumber: v = page.number; break;
+                case Item::Source::Label: p.text = it.m_mask.format(Value(it.m_label), m_point); break;
+                case Item::Source::Field:
+                    if (row >= 0) p.text = it.m_mask.format(m_rows.at(row, columns[i]), m_point);  // null prints ""
+                    break;
+                case Item::Source::Expression: p.text = it.m_mask.format(it.m_expr(c), m_point); break;
+                case Item::Source::PageNumber: p.text = it.m_mask.format(Value(page.number), m_point); break;
                 case Item::Source::None: break;
                 }
-                p.text = it.m_mask.format(v, m_point);
             }
-            page.items.push_back(std::move(p));
         }
     }
 
