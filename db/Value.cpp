@@ -1,6 +1,7 @@
 #include "db/Value.h"
 
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 
 namespace db {
@@ -60,7 +61,23 @@ double FieldValue::asFloat() const {
     if (isNull()) return 0.0;
     if (m_type == FieldType::Integer) return double(m_v.toLongLong());
     if (m_type == FieldType::Float) return m_v.toDouble();
-    return m_v.toString().trimmed().toDouble();
+    const QString text = m_v.toString();
+    if (m_type == FieldType::Decimal && text.size() < 64) {
+        // a decimal's digits read without the general number parser: the nearest double, as that
+        // parser gives it, at a small part of its cost (the month check reads tens of thousands)
+        char digits[64];
+        qsizetype n = 0;
+        for (const QChar c : text) {
+            if (c.unicode() > 127) break;
+            digits[n++] = char(c.unicode());
+        }
+        double value = 0;
+        if (n == text.size() && n > 0) {
+            const auto [end, error] = std::from_chars(digits, digits + n, value);
+            if (error == std::errc() && end == digits + n) return value;
+        }
+    }
+    return text.trimmed().toDouble();
 }
 
 QString FieldValue::displayText() const { return DisplayText(m_v, m_type); }

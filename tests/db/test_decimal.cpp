@@ -254,6 +254,18 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::UsageError, Decimal::Of(FieldValue(QStringLiteral("abc"), FieldType::Text)));
         QVERIFY_THROWS_EXCEPTION(db::UsageError, Decimal::Of(FieldValue(QDate(2024, 3, 1), FieldType::Date)));
     }
+
+    void decimalTextsAsFloats() {
+        // a decimal's text read as the same nearest double the general parser gives
+        for (const char* text : {"0.1", "1234.500", "-0.000001", "99999999999.999999", "3.14159265358979323846",
+                                 "2.0005", "0", "-0", " 7.25 ", "1e3", "NaN"}) {
+            const QString t = QString::fromLatin1(text);
+            const double got = db::FieldValue(t, db::FieldType::Decimal).asFloat();
+            const double want = t.trimmed().toDouble();
+            if (std::isnan(want)) QVERIFY2(std::isnan(got), text);
+            else QVERIFY2(got == want && std::signbit(got) == std::signbit(want), text);
+        }
+    }
 };
 
 QTEST_APPLESS_MAIN(TestDecimal)
