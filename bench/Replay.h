@@ -3,6 +3,7 @@
 // connection's trace, sent again with the same values over libpq, the server's own client library,
 // every row received. What the program spends beyond that is its own (driver, datasets, layout).
 #include "db/Connection.h"
+#include "db/Dataset.h"
 #include "db/Params.h"
 
 #include <QDate>
@@ -19,6 +20,8 @@ namespace bench {
 struct TracedStatement {
     QByteArray text;                 // with $1, $2, … for the named parameters
     std::vector<QVariant> values;    // in the order of the markers
+    QString sql;                     // as the program sent it, with its named parameters
+    db::Params params;
 };
 
 // Records the statements sent on conn while it lives.
@@ -27,6 +30,8 @@ public:
     explicit Recorder(db::Connection& conn) : m_conn(conn) {
         m_conn.setTrace([this](const QString& sql, const db::Params* params) {
             TracedStatement t;
+            t.sql = sql;
+            if (params) t.params = *params;
             if (!params) {
                 t.text = sql.toUtf8();
             } else {
@@ -51,6 +56,12 @@ public:
 private:
     db::Connection& m_conn;
 };
+
+// The same statements sent through the program's own connection and driver, every row received by the
+// driver but no cell read: what the driver alone adds to the server before the program reads anything.
+inline void RunThroughDriver(db::Connection& conn, const std::vector<TracedStatement>& all) {
+    for (const TracedStatement& t : all) db::RunStatement(conn, t.sql, t.params, nullptr, nullptr);
+}
 
 // One libpq session to the same database, with the settings the program makes for its own.
 class Pq {

@@ -9,7 +9,8 @@
 //   bench_ratios <database ×1> <database ×5> <socket folder> [runs [only]]
 // (only: just the works whose name contains this text, for profiling one of them; BENCH_CPU=1 also prints
 // "CPU <work> <project-cpu-ms> <floor-cpu-ms>", the processor time of this process alone, which a busy
-// machine does not move)
+// machine does not move; BENCH_DRIVER=1 also prints "DRIVER <work> <driver-ms> <floor-ms> <ratio>", the
+// same statements through the program's connection and driver with no cell read, beside the floor)
 #include "../tests/support/DayByDay.h"
 #include "Replay.h"
 #include "Timing.h"
@@ -150,6 +151,17 @@ std::pair<double, double> SideBySide(Scale& s, const Work& w, int runs, bool rol
         cpu = CpuMs();
         floor.push_back(bench::Ms([&] { s.pq->run(statements, rollback); }));
         floorCpu.push_back(CpuMs() - cpu);
+    }
+    // the driver's share: the same statements through the program's connection, no cell read (reads
+    // only: a write's statements are not sent again outside the program's own transaction)
+    if (qEnvironmentVariableIsSet("BENCH_DRIVER") && !rollback) {
+        std::vector<double> driver, again;
+        for (int i = 0; i < runs; ++i) {
+            driver.push_back(bench::Ms([&] { bench::RunThroughDriver(*s.conn, statements); }));
+            again.push_back(bench::Ms([&] { s.pq->run(statements, rollback); }));
+        }
+        std::printf("DRIVER %s-%s %.1f %.1f %.3f\n", qPrintable(w.name), qPrintable(s.name), Median(driver), Median(again),
+                    Median(driver) / Median(again));
     }
     // the client's own processor time: what the program's side costs, whatever else the machine runs
     if (qEnvironmentVariableIsSet("BENCH_CPU"))

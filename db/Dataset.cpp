@@ -3,8 +3,11 @@
 #include "db/DbError.h"
 #include "db/Odbc.h"
 
+#include <array>
 #include <clocale>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace db {
 
@@ -63,7 +66,34 @@ constexpr SQLULEN kBlockRows = 64;
 
 enum class CellKind { Integer, Float, Date, DateTime, Digits, Wide };
 
+// The last few distinct texts of a column, by the bytes the driver wrote: a text that comes again (a
+// worker's name on his every row, a kind, a status, a zero) is shared, not made and freed once more.
+class RecentTexts {
+public:
+    const QString* find(const char* bytes, size_t length) const {
+        for (const Entry& e : m_entries)
+            if (e.key.size() == length && std::memcmp(e.key.data(), bytes, length) == 0) return &e.text;
+        return nullptr;
+    }
+    void keep(const char* bytes, size_t length, const QString& text) {
+        if (length > 64) return;  // long texts seldom come twice
+        Entry& e = m_entries[m_next];
+        m_next = (m_next + 1) % m_entries.size();
+        e.key.assign(bytes, length);
+        e.text = text;
+    }
+
+private:
+    struct Entry {
+        std::string key;
+        QString text;
+    };
+    std::array<Entry, 8> m_entries;
+    size_t m_next = 0;
+};
+
 struct BoundColumn {
+    RecentTexts recent;
     CellKind kind = CellKind::Wide;
     SQLLEN width = 0;          // bytes per cell
     std::unique_ptr<char[]> cells;  // kBlockRows cells of width bytes, left unset: the driver writes them
@@ -120,7 +150,7 @@ void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, std::vector<std::
             std::vector<QVariant> row;
             row.reserve(ncols);
             for (SQLUSMALLINT c = 0; c < ncols; ++c) {
-                const BoundColumn& b = cols[c];
+                BoundColumn& b = cols[c];
                 const SQLLEN ind = b.ind[r];
                 if (ind == SQL_NULL_DATA) {
                     row.emplace_back();
@@ -153,10 +183,26 @@ void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, std::vector<std::
                                                QTime(ts->hour, ts->minute, ts->second, int(ts->fraction / 1000000u))));
                     break;
                 }
-                case CellKind::Digits: row.emplace_back(DecimalText(cell, qsizetype(ind), point)); break;
+                case CellKind::Digits: {
+                    const QString* seen = b.recent.find(cell, size_t(ind));
+                    if (seen) {
+                        row.emplace_back(*seen);
+                    } else {
+                        const QString text = DecimalText(cell, qsizetype(ind), point);
+                        b.recent.keep(cell, size_t(ind), text);
+                        row.emplace_back(text);
+                    }
+                    break;
+                }
                 case CellKind::Wide: {
+                    const QString* seen = b.recent.find(cell, size_t(ind));
+                    if (seen) {
+                        row.emplace_back(*seen);
+                        break;
+                    }
                     QString s = FromSqlW(reinterpret_cast<const SQLWCHAR*>(cell), qsizetype(ind) / qsizetype(sizeof(SQLWCHAR)));
                     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));  // the driver's LFConversion undone
+                    b.recent.keep(cell, size_t(ind), s);
                     row.emplace_back(std::move(s));
                     break;
                 }
