@@ -120,25 +120,33 @@ void Connection::close() {
     m_txDepth = 0;
 }
 
-void Connection::tryExecute(const QString& sql) {
+bool Connection::tryExecute(const QString& sql) {
     SQLHSTMT st = nullptr;
-    if (Failed(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st))) return;
+    if (Failed(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st))) return false;
     const WatchdogGuard guard = watch();
-    SQLExecDirectW(st, const_cast<SQLWCHAR*>(ToSqlW(sql)), SQL_NTS);
+    const SQLRETURN rc = SQLExecDirectW(st, const_cast<SQLWCHAR*>(ToSqlW(sql)), SQL_NTS);
     SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return !Failed(rc);
 }
 
 void Connection::applySettings() {
-    // Each on its own and best-effort: a server before PostgreSQL 11 has no jit, an old one no
+    // All in one round trip first (every start-up and reconnect waits for it); when the server refuses
+    // that, each on its own and best-effort: a server before PostgreSQL 11 has no jit, an old one no
     // lock_timeout, and a restricted role may be refused a setting; none of that keeps a user out.
     // Sheet and report statements with correlated sub-selects spend most of their time
     // compiling under JIT; the server's own settings are not ours to change.
+    m_statementTimeoutMs = m_settings.statementTimeoutMs;  // bounds these settings' own calls too
+    QString all = QStringLiteral("select set_config('jit', 'off', false), set_config('standard_conforming_strings', 'on', false), "
+                                 "set_config('lock_timeout', '%1', false), set_config('statement_timeout', '%2', false)")
+                      .arg(m_settings.lockTimeoutMs)
+                      .arg(m_settings.statementTimeoutMs);
+    if (!m_appName.isEmpty()) all += QStringLiteral(", set_config('application_name', '%1', false)").arg(m_appName);
+    if (tryExecute(all)) return;
     tryExecute(QStringLiteral("set jit = off"));
     // quotes doubled are the only escape in every literal the program writes, also on a legacy
     // database that still has backslash escapes on
     tryExecute(QStringLiteral("set standard_conforming_strings = on"));
     tryExecute(QStringLiteral("set lock_timeout = %1").arg(m_settings.lockTimeoutMs));
-    m_statementTimeoutMs = m_settings.statementTimeoutMs;  // bounds these settings' own calls too
     tryExecute(QStringLiteral("set statement_timeout = %1").arg(m_settings.statementTimeoutMs));
     if (!m_appName.isEmpty()) tryExecute(QStringLiteral("set application_name = '%1'").arg(m_appName));
 }

@@ -100,7 +100,7 @@ private:
     void connect();
     void dropSession();
     void applySettings();
-    void tryExecute(const QString& sql);
+    bool tryExecute(const QString& sql);  // false when it failed
     // The error means the session is gone: by its SQLSTATE or text, or as the driver itself says.
     bool isLoss(const DbError& e) const;
     void endTransaction(bool commit);
