@@ -45,7 +45,7 @@ QString BuildConnectionString(const ConnectionOptions& o) {
            (shared ? QStringLiteral("sys") : Value(o.user)) + QStringLiteral(";PWD=") +
            (shared ? QStringLiteral("wumbexo") : Value(o.password)) + QStringLiteral(";SSLmode=") + sslMode +
            QLatin1Char(';') + extra +
-           QStringLiteral("ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;ShowSystemTables=0;"
+           QStringLiteral("ReadOnly=0;Protocol=7.4-0;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;ShowSystemTables=0;"
                           "Fetch=100;UnknownSizes=0;MaxVarcharSize=255;MaxLongVarcharSize=8190;"
                           "Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;BoolsAsChar=1;"
                           "Parse=0;ExtraSysTablePrefixes=;LFConversion=1;UpdatableCursors=1;"

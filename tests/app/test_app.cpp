@@ -22,7 +22,7 @@ using testsupport::TestDb;
 namespace {
 const QString kTail = QStringLiteral(
     ";PORT=5432;UID=sys;PWD=wumbexo;SSLmode=allow;"
-    "pqopt=keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3;ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;"
+    "pqopt=keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3;ReadOnly=0;Protocol=7.4-0;FakeOidIndex=0;ShowOidColumn=0;"
     "RowVersioning=0;ShowSystemTables=0;Fetch=100;UnknownSizes=0;MaxVarcharSize=255;MaxLongVarcharSize=8190;"
     "Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;BoolsAsChar=1;Parse=0;"
     "ExtraSysTablePrefixes=;LFConversion=1;UpdatableCursors=1;TrueIsMinus1=0;BI=0;ByteaAsLongVarBinary=1;"

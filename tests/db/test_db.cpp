@@ -334,6 +334,28 @@ private slots:
         m_conn.executeDirect(QStringLiteral("delete from tst where id = 22"));
     }
 
+    void afterAFailedStatementTheTransactionTakesNoMore() {
+        // the driver does not roll a failed statement back on its own (no savepoint around every
+        // statement): the server refuses the transaction's later statements until it is rolled back,
+        // so work that went on after an error could never commit half a save
+        {
+            db::Transaction tx(m_conn);
+            m_conn.executeDirect(QStringLiteral("insert into tst(id, fio) values (30, 'первая')"));
+            QVERIFY_THROWS_EXCEPTION(db::DbError, m_conn.executeDirect(QStringLiteral("insert into tst(id, fio) values (1, 'дубль')")));
+            try {
+                m_conn.executeDirect(QStringLiteral("insert into tst(id, fio) values (31, 'после ошибки')"));
+                QFAIL("a statement after the error must be refused");
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.sqlState(), QStringLiteral("25P02"));
+            }
+            tx.rollback();
+        }
+        QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from tst where id >= 30")), QStringLiteral("0"));
+        m_conn.executeDirect(QStringLiteral("insert into tst(id, fio) values (32, 'дальше')"));  // the session goes on
+        QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from tst where id = 32")), QStringLiteral("1"));
+        m_conn.executeDirect(QStringLiteral("delete from tst where id = 32"));
+    }
+
     void innerRollbackCannotBeCommitted() {
         db::Transaction outer(m_conn);
         m_conn.executeDirect(QStringLiteral("insert into tst(id, fio) values (30, 'внешняя')"));
