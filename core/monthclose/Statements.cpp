@@ -1,5 +1,4 @@
 #include "core/monthclose/Statements.h"
-#include "core/refbooks/Statements.h"
 #include "core/timesheets/Statements.h"
 #include "db/Entries.h"
 #include "db/ReservedCodes.h"
@@ -26,11 +25,17 @@ QString Check() {
                "  select e.id, e.data, e.smena, e.w_id, e.i_id, e.o_id, e.cena, e.kol_vo, e.brak, e.\"time\" as tim, e.ok\n"
                "  from accounts_dep.smena e where e.data>=:first and e.data<:next),\n"
                // the largest norm of an operation is the most output its tiers foresee for a shift of 8 hours;
-               // each entry's day has the tiers in force on it
-               "n as (select od.o_id, od.data, max(n.norma) filter (where n.norma>0) as norma, min(n.price) as price\n"
-               "  from (select distinct e.o_id, e.data from e) od join accounts_dep.norm n on n.o_id=od.o_id\n"
-               "  where %6\n"
-               "  group by od.o_id, od.data),\n"
+               // each entry's day has the tiers in force on it: per operation and day the latest start on or
+               // before the day (none: the tiers without a start). The month's tiers are read once and
+               // joined, not looked up again for every operation and day: a closed month reads them from
+               // its copy, where every lookup would unpack the whole copy.
+               "nt as materialized (select t.o_id, t.d_from, t.norma, t.price from accounts_dep.norm t\n"
+               "  where t.o_id in (select distinct e.o_id from e)),\n"
+               "td as (select od.o_id, od.data, max(t.d_from) filter (where t.d_from<=od.data) as d_from\n"
+               "  from (select distinct e.o_id, e.data from e) od join nt t on t.o_id=od.o_id group by od.o_id, od.data),\n"
+               "n as (select td.o_id, td.data, max(t.norma) filter (where t.norma>0) as norma, min(t.price) as price\n"
+               "  from td join nt t on t.o_id=td.o_id and t.d_from is not distinct from td.d_from\n"
+               "  group by td.o_id, td.data),\n"
                "dd as (select e.w_id, e.data, min(e.id) as id, sum(e.tim) as tim,\n"
                "  count(distinct e.smena) filter (where e.smena between 1 and 3) as shifts,\n"
                "  string_agg(distinct case when e.smena=4 then 'переработка' else e.smena::text end, ', ') as smenas\n"
@@ -118,8 +123,7 @@ QString Check() {
                "left join cmn_classifier.item i on i.id=f.id_nom\n"
                "order by f.kind, f.d, wn.fio, f.w, f.id, f.smena, f.i_type, f.night, f.id_nom, f.day")
         .arg(DayArray(QStringLiteral("g.")), timesheets::Sql().shiftRows.sql, timesheets::Sql().hourRows.sql,
-             DayArray(QStringLiteral("h.")), db::CodeList(db::kReservedCodes),
-             refbooks::TierInForce(QStringLiteral("n"), QStringLiteral("od.data")));
+             DayArray(QStringLiteral("h.")), db::CodeList(db::kReservedCodes));
 }
 
 // ---- The drill-down
