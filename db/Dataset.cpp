@@ -57,7 +57,6 @@ QString ReadText(SQLHSTMT st, SQLUSMALLINT col, bool* isNull, std::vector<SQLWCH
     return out;
 }
 
-
 // The rows are read a block at a time into buffers bound per column: the driver then converts a
 // whole block in one call instead of one call per cell, which was most of the client's reading time.
 // Texts come as UTF-16, decimals as their digits (ASCII). A cell longer than its buffer is read
@@ -95,9 +94,9 @@ private:
 struct BoundColumn {
     RecentTexts recent;
     CellKind kind = CellKind::Wide;
-    SQLLEN width = 0;          // bytes per cell
+    SQLLEN width = 0;               // bytes per cell
     std::unique_ptr<char[]> cells;  // kBlockRows cells of width bytes, left unset: the driver writes them
-    std::vector<SQLLEN> ind;   // length or null per cell
+    std::vector<SQLLEN> ind;        // length or null per cell
 };
 
 // The driver writes a decimal with the decimal point of the process's locale; the program's decimals

@@ -2,6 +2,7 @@
 // preview of the split, the save; a share opened and deleted from the journal through its order; a
 // member without a grade rate refused before anything is written.
 #include "../support/Fixture.h"
+#include "../support/JournalLogin.h"
 #include "../support/MessageScript.h"
 #include "../support/TestDb.h"
 #include "../support/Windows.h"
@@ -47,17 +48,7 @@ class TestBrigadeWindow : public QObject {
 
     // The journal after the administrators' login on the Saturday, shift 1.
     std::unique_ptr<TForm1> Journal(Windows& w, const std::function<void(TForm1*)>& inJournal) {
-        auto f = std::make_unique<TForm1>(m_db->args());
-        TForm1* j = f.get();
-        w.scripts["TForm1"] = [&, j] {
-            j->DateT->setDate(kSaturday);
-            j->DateTChange();
-            j->RadioButton1->setChecked(true);
-            inJournal(j);
-        };
-        Form23->Edit1->setText(QStringLiteral("5836"));
-        Form23->Button1Click();
-        return f;
+        return testsupport::OpenJournal(w, m_db->args(), QStringLiteral("5836"), kSaturday, 1, inJournal);
     }
     // The workers list and the hours dialog hand back the worker with his hours.
     static void MemberWith(Windows& w, qint64 worker, const QString& hours) {

@@ -1,6 +1,7 @@
 // The road of one entry through the real windows: login, the editor with its pickers, the journal,
 // the time sheet, acceptance; and the editor's refusals and its team panel.
 #include "../support/Fixture.h"
+#include "../support/JournalLogin.h"
 #include "../support/MessageScript.h"
 #include "../support/TestDb.h"
 #include "../support/Windows.h"
@@ -43,18 +44,7 @@ class TestEditor : public QObject {
     // The journal after login with the word, on the date and shift view given.
     std::unique_ptr<TForm1> Journal(Windows& w, const QString& word, const QDate& date, int view,
                                     const std::function<void(TForm1*)>& inJournal) {
-        auto f = std::make_unique<TForm1>(m_db->args());
-        TForm1* j = f.get();
-        w.scripts["TForm1"] = [&, j] {
-            j->DateT->setDate(date);
-            j->DateTChange();
-            QRadioButton* views[] = {j->RadioButton1, j->RadioButton2, j->RadioButton3, j->RadioButton4};
-            views[view - 1]->setChecked(true);
-            inJournal(j);
-        };
-        Form23->Edit1->setText(word);
-        Form23->Button1Click();
-        return f;
+        return testsupport::OpenJournal(w, m_db->args(), word, date, view, inJournal);
     }
     // Scripts the two pickers to choose the worker and the operation.
     void PickWith(Windows& w, qint64 worker, qint64 oper) {

@@ -2,6 +2,7 @@
 // import, the entry editor, the drill-down, the price list), the revision's refusals, its what-if
 // against a plain SQL recomputation, the window, the command line and the upgrade of an older database.
 #include "../support/Fixture.h"
+#include "../support/JournalLogin.h"
 #include "../support/MessageScript.h"
 #include "../support/Program.h"
 #include "../support/TestDb.h"
@@ -68,18 +69,7 @@ class TestRevisions : public QObject {
     }
     // The journal after login with the word, on the date and shift view given.
     std::unique_ptr<TForm1> Journal(Windows& w, const QDate& date, int view, const std::function<void(TForm1*)>& inJournal) {
-        auto f = std::make_unique<TForm1>(m_db->args());
-        TForm1* j = f.get();
-        w.scripts["TForm1"] = [&, j] {
-            j->DateT->setDate(date);
-            j->DateTChange();
-            QRadioButton* views[] = {j->RadioButton1, j->RadioButton2, j->RadioButton3, j->RadioButton4};
-            views[view - 1]->setChecked(true);
-            inJournal(j);
-        };
-        Form23->Edit1->setText(QStringLiteral("5836"));
-        Form23->Button1Click();
-        return f;
+        return testsupport::OpenJournal(w, m_db->args(), QStringLiteral("5836"), date, view, inJournal);
     }
 
 private slots:
