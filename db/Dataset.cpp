@@ -235,17 +235,35 @@ qint64 Run(Connection& conn, const ParsedStatement& ps, const Params& params, st
     if (rc == SQL_NO_DATA) return affected;
     SQLSMALLINT ncols = 0;
     CheckOdbc(SQLNumResultCols(st.h, &ncols), SQL_HANDLE_STMT, st.h, "SQLNumResultCols");
+    // Described through the column attributes the result itself carries: asking the driver for the
+    // concise type or the nullability (SQLDescribeCol asks for both) makes it look the statement's tables
+    // up in the catalog, one more round trip for every table a session reads for the first time.
     for (SQLUSMALLINT c = 1; c <= ncols; ++c) {
         SQLWCHAR name[256] = {};
-        SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        CheckOdbc(SQLDescribeColW(st.h, c, name, SQLSMALLINT(std::size(name)), &nameLen, &type, &size, &digits, &nullable),
-                  SQL_HANDLE_STMT, st.h, "SQLDescribeCol");
+        SQLSMALLINT nameBytes = 0;
+        SQLLEN type = 0, size = 0, digits = 0;
+        const auto attr = [&](SQLUSMALLINT field, SQLPOINTER text, SQLSMALLINT room, SQLSMALLINT* len, SQLLEN* num) {
+            CheckOdbc(SQLColAttributeW(st.h, c, field, text, room, len, num), SQL_HANDLE_STMT, st.h, "SQLColAttribute");
+        };
+        attr(SQL_DESC_NAME, name, SQLSMALLINT(sizeof(name) - sizeof(SQLWCHAR)), &nameBytes, nullptr);
+        attr(SQL_DESC_TYPE, nullptr, 0, nullptr, &type);
+        if (type == SQL_DATETIME) {
+            // the verbose type names dates and times alike; the driver has no sub-code, its type name tells
+            SQLWCHAR typeName[64] = {};
+            SQLSMALLINT typeBytes = 0;
+            attr(SQL_DESC_LOCAL_TYPE_NAME, typeName, SQLSMALLINT(sizeof(typeName) - sizeof(SQLWCHAR)), &typeBytes, nullptr);
+            const QString t = FromSqlW(typeName, qBound(qsizetype(0), typeBytes / qsizetype(sizeof(SQLWCHAR)), qsizetype(63)));
+            type = t == QLatin1String("date")            ? SQL_TYPE_DATE
+                   : t.startsWith(QLatin1String("time")) && !t.startsWith(QLatin1String("timestamp")) ? SQL_TYPE_TIME
+                                                                                                     : SQL_TYPE_TIMESTAMP;
+        }
+        attr(SQL_COLUMN_PRECISION, nullptr, 0, nullptr, &size);  // the column size, as SQLDescribeCol gives it
+        attr(SQL_DESC_SCALE, nullptr, 0, nullptr, &digits);
         FieldDef d;
-        d.name = FromSqlW(name, qMin<qsizetype>(nameLen, 255));
-        d.type = TypeOf(type);
+        d.name = FromSqlW(name, qBound(qsizetype(0), nameBytes / qsizetype(sizeof(SQLWCHAR)), qsizetype(255)));
+        d.type = TypeOf(SQLSMALLINT(type));
         d.size = int(size);
-        d.scale = digits;
+        d.scale = int(digits);
         defs->push_back(d);
     }
     if (ncols == 0) return affected;
