@@ -2,24 +2,19 @@
 #include "db/Decimal.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
+#include "db/DbError.h"
 #include "core/monthclose/Statements.h"
 #include "core/timesheets/Rebuild.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QStringBuilder>
 #include <QStringList>
 #include <QTextStream>
 
 namespace monthclose {
 
 namespace {
-// A figure as the user reads it: whole numbers without a fraction, others with up to three places.
-QString Num(double x) {
-    if (x == qint64(x)) return QString::number(qint64(x));
-    QString s = QLocale().toString(x, 'f', 3);
-    while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-    return s;
-}
-
 // DD.MM.YYYY, written digit by digit: the check writes one for every finding, tens of thousands in a
 // large month, and a date format is parsed again on every call
 QString Day(const QDate& d) {
@@ -43,7 +38,6 @@ QString ShiftName(int smena) {
     }
 }
 
-QString Optional(const db::FieldValue& v) { return v.isNull() ? QStringLiteral("пусто") : Num(v.asFloat()); }
 }  // namespace
 
 QString KindName(FindingKind kind) {
@@ -62,92 +56,138 @@ QString KindName(FindingKind kind) {
 }
 
 namespace {
-QString Worker(const db::Dataset& q) {
-    const QString name = q.field(QStringLiteral("fio")).asString().trimmed();
-    return name.isEmpty() ? QStringLiteral("рабочий №%1").arg(q.field(QStringLiteral("w")).asInt64()) : name;
+// What the reading of findings keeps from one finding to the next: the columns, found once by name, and
+// the figures already written (the same hours and norms come back on thousands of findings, and the
+// locale's number formatting is the dearest step of a finding's text).
+class Reader {
+    const db::Dataset& m_q;  // first: the columns below are found through it
+    int m_rec = 1;
+    QLocale m_locale;
+    QHash<double, QString> m_figures;
+
+public:
+    explicit Reader(const db::Dataset& q) : m_q(q) {}
+
+    // A column of the row being read.
+    db::FieldValue operator()(int column) const { return m_q.fieldAt(m_rec, column); }
+    void at(int rec) { m_rec = rec; }
+
+    // A figure as the user reads it: whole numbers without a fraction, others with up to three places.
+    QString num(double x) {
+        if (x == qint64(x)) return QString::number(qint64(x));
+        const auto known = m_figures.constFind(x);
+        if (known != m_figures.cend()) return *known;
+        QString s = m_locale.toString(x, 'f', 3);
+        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        if (m_figures.size() < 4096) m_figures.insert(x, s);
+        return s;
+    }
+    QString optional(const db::FieldValue& v) { return v.isNull() ? QStringLiteral("пусто") : num(v.asFloat()); }
+
+    const QLocale& locale() const { return m_locale; }
+
+    int column(const char* name) const {
+        const int c = m_q.fieldIndex(QString::fromLatin1(name));
+        if (c < 0) throw db::UsageError(QStringLiteral("Поле %1 не найдено").arg(QLatin1String(name)));
+        return c;
+    }
+
+    // the check's columns
+    const int kind = column("kind"), d = column("d"), w = column("w"), smena = column("smena"), oId = column("o_id"),
+              id = column("id"), a = column("a"), b = column("b"), c = column("c"), note = column("note"), fio = column("fio"),
+              marka = column("marka"), oper = column("oper"), kindName = column("kind_name"), iType = column("i_type"),
+              idNom = column("id_nom"), grp = column("grp"), night = column("night"), day = column("day");
+};
+
+QString Worker(const Reader& r) {
+    const QString name = r(r.fio).asString().trimmed();
+    return name.isEmpty() ? QStringLiteral("рабочий №%1").arg(r(r.w).asInt64()) : name;
 }
 
 // "РК-500, Сварка"
-QString Work(const db::Dataset& q) {
-    const QString marka = q.field(QStringLiteral("marka")).asString().trimmed();
-    const QString oper = q.field(QStringLiteral("oper")).asString().trimmed();
-    if (marka.isEmpty() && oper.isEmpty()) return QStringLiteral("операция №%1").arg(q.field(QStringLiteral("o_id")).asInt64());
+QString Work(const Reader& r) {
+    const QString marka = r(r.marka).asString().trimmed();
+    const QString oper = r(r.oper).asString().trimmed();
+    if (marka.isEmpty() && oper.isEmpty()) return QStringLiteral("операция №%1").arg(r(r.oId).asInt64());
     if (marka.isEmpty()) return oper;
     if (oper.isEmpty()) return marka;
-    return marka + QStringLiteral(", ") + oper;
+    return marka % QStringLiteral(", ") % oper;
 }
 
 // "Хоз. работы, дн., группа Радиаторы"
-QString HourRow(const db::Dataset& q) {
-    QString kind = q.field(QStringLiteral("kind_name")).asString().trimmed();
-    if (kind.isEmpty()) kind = QStringLiteral("вид %1").arg(q.field(QStringLiteral("i_type")).asInt64());
-    const QString group = q.field(QStringLiteral("id_nom")).isNull()
-                              ? QStringLiteral("без группы")
-                              : QStringLiteral("группа ") + q.field(QStringLiteral("grp")).asString().trimmed();
-    return kind + (q.field(QStringLiteral("night")).asInteger() != 0 ? QStringLiteral(", ноч., ") : QStringLiteral(", дн., ")) + group;
+QString HourRow(const Reader& r) {
+    QString kind = r(r.kindName).asString().trimmed();
+    if (kind.isEmpty()) kind = QStringLiteral("вид %1").arg(r(r.iType).asInt64());
+    const QString group = r(r.idNom).isNull() ? QStringLiteral("без группы")
+                                              : QStringLiteral("группа ") % r(r.grp).asString().trimmed();
+    return kind % (r(r.night).asInteger() != 0 ? QStringLiteral(", ноч., ") : QStringLiteral(", дн., ")) % group;
 }
 
-Finding Read(const db::Dataset& q, const timesheets::SheetMonth& m) {
+Finding Read(Reader& r, const timesheets::SheetMonth& m) {
     Finding f;
-    f.kind = FindingKind(q.field(QStringLiteral("kind")).asInteger());
-    f.date = q.field(QStringLiteral("d")).asDate();
-    f.worker = q.field(QStringLiteral("w")).asInt64();
-    f.smena = q.field(QStringLiteral("smena")).asInteger();
-    f.operId = q.field(QStringLiteral("o_id")).asInt64();
-    const qint64 id = q.field(QStringLiteral("id")).asInt64();
-    const auto a = q.field(QStringLiteral("a")), b = q.field(QStringLiteral("b"));
-    const QString head = Day(f.date) + QStringLiteral(" ") + Worker(q) + QStringLiteral(": ");
-    const QString entry = head + Work(q) + QStringLiteral(", ") + ShiftName(f.smena);
+    f.kind = FindingKind(r(r.kind).asInteger());
+    f.date = r(r.d).asDate();
+    f.worker = r(r.w).asInt64();
+    f.smena = r(r.smena).asInteger();
+    f.operId = r(r.oId).asInt64();
+    const qint64 id = r(r.id).asInt64();
+    const db::FieldValue a = r(r.a), b = r(r.b);
+    const QString head = Day(f.date) % QLatin1Char(' ') % Worker(r) % QStringLiteral(": ");
+    const QString entry = head % Work(r) % QStringLiteral(", ") % ShiftName(f.smena);
     switch (f.kind) {
     case FindingKind::NotAccepted:
         f.entryId = id;
         {
             // the usual "no" (or nothing) says no more than "не принята"; any other stored word is named
-            const QString status = q.field(QStringLiteral("note")).asString().trimmed();
-            f.text = entry + QStringLiteral(", %1 шт. — не принята").arg(Num(a.asFloat()));
+            const QString status = r(r.note).asString().trimmed();
+            f.text = entry % QStringLiteral(", ") % r.num(a.asFloat()) % QStringLiteral(" шт. — не принята");
             if (!status.isEmpty() && status != QLatin1String("no")) f.text += QStringLiteral(" (статус «%1»)").arg(status);
         }
         break;
     case FindingKind::DefectsAbovePieces:
         f.entryId = id;
-        f.text = entry + QStringLiteral(" — брак %1 шт. при количестве %2 шт.").arg(Num(b.asFloat()), Num(a.asFloat()));
+        f.text = entry % QStringLiteral(" — брак ") % r.num(b.asFloat()) % QStringLiteral(" шт. при количестве ") %
+                 r.num(a.asFloat()) % QStringLiteral(" шт.");
         break;
     case FindingKind::LongDay:
     case FindingKind::TwoShifts: {
         f.entryId = id;
-        const QString shifts = q.field(QStringLiteral("note")).asString();
-        f.text = head + QStringLiteral("%1 ч за день, смены %2").arg(Num(a.asFloat()), shifts) +
+        const QString shifts = r(r.note).asString();
+        f.text = head % r.num(a.asFloat()) % QStringLiteral(" ч за день, смены ") % shifts %
                  (f.kind == FindingKind::LongDay ? QStringLiteral(" — больше 12 ч") : QStringLiteral(" — позиции в разных сменах"));
         break;
     }
     case FindingKind::AboveNorm: {
         f.entryId = id;
-        const double pieces = a.asFloat(), hours = b.asFloat(), norm = q.field(QStringLiteral("c")).asFloat();
+        const double pieces = a.asFloat(), hours = b.asFloat(), norm = r(r.c).asFloat();
         // the statement lists only entries with hours and a norm above 0
-        const QString perHour = hours > 0 ? Num(qRound64(pieces / hours * 10) / 10.0) : QStringLiteral("—");
-        f.text = entry + QStringLiteral(" — %1 шт. за %2 ч (%3 шт./ч) при норме %4 шт. за 8 ч (%5 шт./ч)")
-                             .arg(Num(pieces), Num(hours), perHour, Num(norm), Num(norm / 8));
+        const QString perHour = hours > 0 ? r.num(qRound64(pieces / hours * 10) / 10.0) : QStringLiteral("—");
+        f.text = entry % QStringLiteral(" — ") % r.num(pieces) % QStringLiteral(" шт. за ") % r.num(hours) %
+                 QStringLiteral(" ч (") % perHour % QStringLiteral(" шт./ч) при норме ") % r.num(norm) %
+                 QStringLiteral(" шт. за 8 ч (") % r.num(norm / 8) % QStringLiteral(" шт./ч)");
         break;
     }
     case FindingKind::ZeroPrice:
         f.entryId = id;
-        f.text = entry + (a.asFloat() == 0 ? QStringLiteral(" — цена позиции 0") : QStringLiteral(" — цена операции 0"));
+        f.text = entry % (a.asFloat() == 0 ? QStringLiteral(" — цена позиции 0") : QStringLiteral(" — цена операции 0"));
         break;
     case FindingKind::ZeroRate:
         f.hourId = id;
-        f.text = head + HourRow(q) + QStringLiteral(", %1 ч — ставка 0 (запись часов №%2)").arg(Num(a.asFloat())).arg(id);
+        f.text = head % HourRow(r) % QStringLiteral(", ") % r.num(a.asFloat()) % QStringLiteral(" ч — ставка 0 (запись часов №") %
+                 QString::number(id) % QLatin1Char(')');
         break;
     case FindingKind::DayOffPrice: {
         // a: 1 when priced double; c: 1 when the calendar makes the day a day off
         const bool doubled = a.asInteger() != 0;
         const QString what = doubled ? QStringLiteral("оплата ×2 (выходной), а по календарю день рабочий")
                                      : QStringLiteral("оплата без ×2, а по календарю день выходной");
-        if (q.field(QStringLiteral("i_type")).isNull()) {
+        if (r(r.iType).isNull()) {
             f.entryId = id;
-            f.text = entry + QStringLiteral(", цена %1 — ").arg(db::Decimal::Of(b).toString(QLocale().decimalPoint())) + what;
+            f.text = entry % QStringLiteral(", цена ") % db::Decimal::Of(b).toString(r.locale().decimalPoint()) %
+                     QStringLiteral(" — ") % what;
         } else {
             f.hourId = id;
-            f.text = head + HourRow(q) + QStringLiteral(" (запись часов №%1) — ").arg(id) + what;
+            f.text = head % HourRow(r) % QStringLiteral(" (запись часов №") % QString::number(id) % QStringLiteral(") — ") % what;
         }
         break;
     }
@@ -156,10 +196,10 @@ Finding Read(const db::Dataset& q, const timesheets::SheetMonth& m) {
         c.month = m;
         c.worker = f.worker;
         c.smena = f.smena;
-        c.kind = q.field(QStringLiteral("i_type")).asInt64();
-        c.night = q.field(QStringLiteral("night")).asInteger();
-        if (!q.field(QStringLiteral("id_nom")).isNull()) c.group = q.field(QStringLiteral("id_nom")).asInt64();
-        c.day = q.field(QStringLiteral("day")).asInteger();
+        c.kind = r(r.iType).asInt64();
+        c.night = r(r.night).asInteger();
+        if (!r(r.idNom).isNull()) c.group = r(r.idNom).asInt64();
+        c.day = r(r.day).asInteger();
         if (!a.isNull()) c.value = a.asInt64();
         if (!b.isNull()) c.expected = b.asInt64();
         f.cell = c;
@@ -167,9 +207,9 @@ Finding Read(const db::Dataset& q, const timesheets::SheetMonth& m) {
         const bool inMonth = c.day <= m.days();
         if (!inMonth) f.date = QDate();
         const QString day = inMonth ? Day(f.date) : QStringLiteral("день %1 (вне месяца)").arg(c.day);
-        const QString row = c.isShiftRow() ? ShiftName(c.smena) : HourRow(q);
-        f.text = QStringLiteral("%1 %2: табель, %3 — в табеле %4, по позициям и записям часов %5")
-                     .arg(day, Worker(q), row, Optional(a), Optional(b));
+        const QString row = c.isShiftRow() ? ShiftName(c.smena) : HourRow(r);
+        f.text = day % QLatin1Char(' ') % Worker(r) % QStringLiteral(": табель, ") % row % QStringLiteral(" — в табеле ") %
+                 r.optional(a) % QStringLiteral(", по позициям и записям часов ") % r.optional(b);
         break;
     }
     }
@@ -188,7 +228,11 @@ QList<Finding> CheckMonth(db::Connection& conn, const timesheets::SheetMonth& m)
     q.open();
     QList<Finding> out;
     out.reserve(q.recordCount());
-    for (q.first(); !q.eof(); q.next()) out.append(Read(q, m));
+    Reader r(q);
+    for (int rec = 1; rec <= q.recordCount(); ++rec) {
+        r.at(rec);
+        out.append(Read(r, m));
+    }
     return out;
 }
 
