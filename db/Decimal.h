@@ -63,6 +63,15 @@ public:
     static Decimal Quotient(const Decimal& a, const Decimal& b, int places, Rounding rule);
 
     friend bool operator==(const Decimal& a, const Decimal& b) { return a.m_raw == b.m_raw; }
+    // For hash tables: equal values hash alike.
+    // Mixed, so that the low bits differ too: whole numbers are multiples of 10^12.
+    friend size_t qHash(const Decimal& d, size_t seed = 0) noexcept {
+        quint64 h = quint64(d.m_raw) ^ quint64(d.m_raw >> 64) ^ seed;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return size_t(h);
+    }
     friend bool operator!=(const Decimal& a, const Decimal& b) { return a.m_raw != b.m_raw; }
     friend bool operator<(const Decimal& a, const Decimal& b) { return a.m_raw < b.m_raw; }
     friend bool operator>(const Decimal& a, const Decimal& b) { return b.m_raw < a.m_raw; }

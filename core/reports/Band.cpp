@@ -277,8 +277,9 @@ private:
         Page& page = m_out.pages.back();
         // the fields' columns were found once, when the band was checked
         const std::vector<int>& columns = m_fieldColumns.at(&b);
-        for (size_t i = 0; i < b.m_items.size(); ++i) {
-            const Item& it = b.m_items[i];
+        size_t i = 0;
+        for (auto item = b.m_items.cbegin(); item != b.m_items.cend(); ++item, ++i) {  // a deque: walked, not indexed
+            const Item& it = *item;
             PageItem& p = page.items.emplace_back();  // made in place: no copy of a hundred bytes per item
             p.kind = it.m_kind;
             p.band = name;
@@ -296,14 +297,25 @@ private:
                 switch (it.m_source) {
                 case Item::Source::Label: p.text = it.m_mask.format(Value(it.m_label), m_point); break;
                 case Item::Source::Field:
-                    if (row >= 0) p.text = it.m_mask.format(m_rows.at(row, columns[i]), m_point);  // null prints ""
+                    if (row >= 0) p.text = format(it.m_mask, m_rows.at(row, columns[i]));  // null prints ""
                     break;
-                case Item::Source::Expression: p.text = it.m_mask.format(it.m_expr(c), m_point); break;
+                case Item::Source::Expression: p.text = format(it.m_mask, it.m_expr(c)); break;
                 case Item::Source::PageNumber: p.text = it.m_mask.format(Value(page.number), m_point); break;
                 case Item::Source::None: break;
                 }
             }
         }
+    }
+
+    // A value through its item's mask. The texts of numbers are kept: a sheet prints the same few hours
+    // and a report the same counts thousands of times over, and a number's text is otherwise composed
+    // (and allocated) anew every time.
+    QString format(const Mask& mask, const Value& v) {
+        if (!v.isNumber()) return mask.format(v, m_point);
+        const Decimal d = v.number();
+        Formatted& f = m_formatted[(qHash(d) ^ size_t(mask.decimals() + 1) * 0x51ED27u) % m_formatted.size()];
+        if (f.decimals != mask.decimals() || f.value != d || f.text.isNull()) f = {d, mask.decimals(), mask.format(v, m_point)};
+        return f.text;
     }
 
     void startPage() {
@@ -340,6 +352,12 @@ private:
     std::vector<QString> m_headerNames, m_footerNames;  // per group
     std::map<const Band*, std::vector<Decimal>> m_sums;
     std::map<const Band*, std::vector<int>> m_fieldColumns;  // per item: its field's column, -1 for the rest
+    struct Formatted {
+        Decimal value;
+        int decimals = -1;
+        QString text;  // null: not yet used
+    };
+    std::vector<Formatted> m_formatted = std::vector<Formatted>(1024);
     int m_bodyTop = 0, m_footerTop = 0, m_pageTop = 0;
     int m_y = 0;
     int m_lastRow = -1;

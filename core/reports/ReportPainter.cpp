@@ -2,12 +2,14 @@
 #include "db/DbError.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <deque>
 
 namespace reports {
 
@@ -28,20 +30,49 @@ QPen LinePen(const PageItem& it, double pxPerMm) {
     return pen;
 }
 
-QFont TextFont(const PreparedReport& r, const PageItem& it) {
+QFont TextFont(const PreparedReport& r, double pointSize, bool bold) {
     QFont f(r.fontFamily);
     f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(it.pointSize);
-    f.setBold(it.bold);
+    f.setPointSizeF(pointSize);
+    f.setBold(bold);
     return f;
 }
-}  // namespace
 
-void SetPageLayout(const PreparedReport& r, QPagedPaintDevice& device) {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), r.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-}
+// The fonts and text widths of one painting. A report has a few fonts (size, bold) and prints the
+// same figures thousands of times; making a font anew (it is resolved again each time) and measuring
+// a text (it is shaped to be measured) were half of the painting.
+class TextCache {
+public:
+    TextCache(const PreparedReport& r, QPaintDevice* device) : m_report(r), m_device(device) {}
 
-void PaintPage(QPainter& p, const PreparedReport& r, const Page& page, double pxPerMm, QPointF origin) {
+    struct Font {
+        double pointSize;
+        bool bold;
+        QFont font;
+        QHash<QString, double> widths;
+    };
+
+    Font& font(double pointSize, bool bold) {
+        for (Font& f : m_fonts)
+            if (f.pointSize == pointSize && f.bold == bold) return f;
+        return m_fonts.emplace_back(Font{pointSize, bold, TextFont(m_report, pointSize, bold), {}});
+    }
+
+    double width(Font& f, const QString& text) {
+        const auto known = f.widths.constFind(text);
+        if (known != f.widths.cend()) return *known;
+        const double w = QFontMetricsF(f.font, m_device).horizontalAdvance(text);
+        if (f.widths.size() < 50000) f.widths.insert(text, w);
+        return w;
+    }
+
+private:
+    const PreparedReport& m_report;
+    QPaintDevice* m_device;
+    std::deque<Font> m_fonts;  // a deque: a font found stays where it is
+};
+
+void Paint(QPainter& p, const Page& page, double pxPerMm, QPointF origin, TextCache& texts) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -51,11 +82,15 @@ void PaintPage(QPainter& p, const PreparedReport& r, const Page& page, double px
         switch (it.kind) {
         case ItemKind::Text: {
             if (it.text.isEmpty()) break;
-            QFont f = TextFont(r, it);
-            const double wide = QFontMetricsF(f, p.device()).horizontalAdvance(it.text);
-            if (wide > rect.width() && rect.width() > 0)
-                f.setPointSizeF(qMax(kSmallestPoint, it.pointSize * rect.width() / wide * 0.97));
-            p.setFont(f);
+            TextCache::Font& font = texts.font(it.pointSize, it.bold);
+            const double wide = texts.width(font, it.text);
+            if (wide > rect.width() && rect.width() > 0) {
+                QFont smaller = font.font;
+                smaller.setPointSizeF(qMax(kSmallestPoint, it.pointSize * rect.width() / wide * 0.97));
+                p.setFont(smaller);
+            } else {
+                p.setFont(font.font);
+            }
             p.setPen(Qt::black);
             p.drawText(rect, int(it.align) | Qt::TextSingleLine | Qt::TextDontClip, it.text);
             break;
@@ -73,6 +108,16 @@ void PaintPage(QPainter& p, const PreparedReport& r, const Page& page, double px
     }
     p.restore();
 }
+}  // namespace
+
+void SetPageLayout(const PreparedReport& r, QPagedPaintDevice& device) {
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), r.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+}
+
+void PaintPage(QPainter& p, const PreparedReport& r, const Page& page, double pxPerMm, QPointF origin) {
+    TextCache texts(r, p.device());
+    Paint(p, page, pxPerMm, origin, texts);
+}
 
 bool PaintReport(const PreparedReport& r, QPagedPaintDevice& device) {
     QPainter p;
@@ -81,9 +126,10 @@ bool PaintReport(const PreparedReport& r, QPagedPaintDevice& device) {
     // the painter starts at the device's printable corner; the page model at the paper's
     const QPageLayout layout = device.pageLayout();
     const QPointF origin = -QPointF(layout.paintRectPixels(device.logicalDpiX()).topLeft());
+    TextCache texts(r, &device);
     for (size_t i = 0; i < r.pages.size(); ++i) {
         if (i > 0 && !device.newPage()) return false;
-        PaintPage(p, r, r.pages[i], pxPerMm, origin);
+        Paint(p, r.pages[i], pxPerMm, origin, texts);
     }
     return p.end();
 }
