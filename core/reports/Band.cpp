@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace reports {
 
@@ -69,12 +70,15 @@ Item& Band::hline(double x, double y, double w) { return add(ItemKind::Line, x, 
 Item& Band::vline(double x, double y, double h) { return add(ItemKind::Line, x, y, 0, h); }
 
 Band& Band::sum(const QString& column) {
-    return sum(column, [column](const Context& c) { return c.value(column); });
+    sum(column, [column](const Context& c) { return c.value(column); });
+    m_sumColumns.back() = column;  // read straight from the row when the table has it
+    return *this;
 }
 
 Band& Band::sum(const QString& name, Expr of) {
     m_sumNames.push_back(name);
     m_sumOf.push_back(std::move(of));
+    m_sumColumns.emplace_back();
     return *this;
 }
 
@@ -93,7 +97,9 @@ double ReportDefinition::contentHeight() const {
 }
 
 Group& ReportDefinition::group(const QString& column) {
-    return group(column, [column](const Context& c) { return c.value(column); });
+    Group& g = group(column, [column](const Context& c) { return c.value(column); });
+    g.keyColumn = column;  // read straight from the row when the table has it
+    return g;
 }
 
 Group& ReportDefinition::group(const QString& name, Expr key) {
@@ -143,8 +149,14 @@ public:
         const int levels = int(m_def.m_groups.size());
         // the keys of every row, read once
         std::vector<std::vector<Value>> keys(static_cast<size_t>(n));
-        for (int r = 0; r < n; ++r)
-            for (const Group& g : m_def.m_groups) keys[size_t(r)].push_back(g.key(context(nullptr, r)));
+        std::vector<int> keyColumns;  // per group: the column of its key, -1 for a computed one
+        for (const Group& g : m_def.m_groups) keyColumns.push_back(g.keyColumn.isEmpty() ? -1 : m_rows.columnIndex(g.keyColumn));
+        for (int r = 0; r < n; ++r) {
+            std::vector<Value>& row = keys[size_t(r)];
+            row.reserve(keyColumns.size());
+            for (size_t g = 0; g < keyColumns.size(); ++g)
+                row.push_back(keyColumns[g] >= 0 ? m_rows.at(r, keyColumns[g]) : m_def.m_groups[g].key(context(nullptr, r)));
+        }
 
         startPage();
         print(m_def.m_reportHeader, QStringLiteral("report-header"), n > 0 ? 0 : -1);
@@ -192,6 +204,9 @@ private:
                 throw ReportError(QStringLiteral("Отчет: нет столбца «%1» (полоса %2)").arg(it.m_label, name));
         }
         m_sums[&b].assign(b.m_sumNames.size(), Decimal());
+        std::vector<int>& sumColumns = m_sumColumns[&b];
+        sumColumns.clear();
+        for (const QString& column : b.m_sumColumns) sumColumns.push_back(column.isEmpty() ? -1 : m_rows.columnIndex(column));
     }
 
     Context context(const Band* b, int row) const {
@@ -241,10 +256,20 @@ private:
     }
 
     void accumulate(int row) {
+        // the two maps hold the same bands, in the same order
+        auto columns = m_sumColumns.cbegin();
         for (auto& [band, sums] : m_sums) {
+            const std::vector<int>& byColumn = (columns++)->second;
             if (sums.empty()) continue;
-            const Context c = context(band, row);
-            for (size_t i = 0; i < sums.size(); ++i) sums[i] += band->m_sumOf[i](c).number();
+            std::optional<Context> c;  // made only for a sum of an expression
+            for (size_t i = 0; i < sums.size(); ++i) {
+                if (byColumn[i] >= 0) {
+                    sums[i] += m_rows.at(row, byColumn[i]).number();
+                } else {
+                    if (!c) c = context(band, row);
+                    sums[i] += band->m_sumOf[i](*c).number();
+                }
+            }
         }
     }
 
@@ -352,6 +377,7 @@ private:
     std::vector<QString> m_headerNames, m_footerNames;  // per group
     std::map<const Band*, std::vector<Decimal>> m_sums;
     std::map<const Band*, std::vector<int>> m_fieldColumns;  // per item: its field's column, -1 for the rest
+    std::map<const Band*, std::vector<int>> m_sumColumns;    // per sum: the column it adds up, -1 for the rest
     struct Formatted {
         Decimal value;
         int decimals = -1;

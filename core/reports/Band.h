@@ -153,6 +153,7 @@ private:
     std::deque<Item> m_items;
     std::vector<QString> m_sumNames;
     std::vector<Expr> m_sumOf;
+    std::vector<QString> m_sumColumns;  // per sum: the column it adds up, empty for an expression's
     Condition m_when;
 };
 
@@ -160,6 +161,7 @@ private:
 struct Group {
     QString name;  // shown in the dump: "group-header:<name>"
     Expr key;
+    QString keyColumn;  // the column it breaks on, empty for a computed key
     Band header, footer;
     bool keepTogether = false;  // not split over pages when it fits on one
 };

@@ -4,8 +4,7 @@
 namespace setup {
 
 Statements::Statements()
-    : versionRows(add("setup.version_rows", QStringLiteral("select count(*) as cnt from accounts_dep.ver"))),
-      firstVersion(add("setup.first_version",
+    : firstVersion(add("setup.first_version",
                        QStringLiteral("insert into accounts_dep.ver(d, t, delim) select :bd, :bt, '.' "
                                       "where not exists (select 1 from accounts_dep.ver)"))),
       raiseVersion(add("setup.raise_version",

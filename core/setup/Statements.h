@@ -9,7 +9,6 @@ struct Statements : db::StatementList {
     Statements();
 
     // The version row (bd, bt: the build's date and time).
-    const db::Statement& versionRows;
     const db::Statement& firstVersion;
     const db::Statement& raiseVersion;
     const db::Statement& version;

@@ -31,24 +31,20 @@ QString CheckVersion(db::Connection& conn, BuildStamp stamp) {
     QString delim, failure;
     bool newer = false;
     try {
-        // a table without its row would switch the check off for good: it gets this build's stamp
-        // (asked first, so that a role that may not insert is only refused when the row is missing)
-        db::Dataset rows(conn, setup::Sql().versionRows);
-        rows.open();
-        if (rows.field(QStringLiteral("cnt")).asInt64() == 0) {
+        // one read in the usual case: the row as it stands tells whether this build is older (refused),
+        // newer (it records its stamp) or the same (nothing to write)
+        db::Dataset ver(conn, setup::Sql().version);
+        ver.open();
+        if (ver.isEmpty()) {
+            // a table without its row would switch the check off for good: it gets this build's stamp
+            // (only then, so that a role that may not insert is only refused when the row is missing)
             db::Command first(conn, setup::Sql().firstVersion);
             first.setParam(QStringLiteral("bd"), stamp.date);
             first.setParam(QStringLiteral("bt"), stamp.time);
             first.execute();
+            ver.close();
+            ver.open();
         }
-
-        db::Command raise(conn, setup::Sql().raiseVersion);
-        raise.setParam(QStringLiteral("bd"), stamp.date);
-        raise.setParam(QStringLiteral("bt"), stamp.time);
-        raise.execute();
-
-        db::Dataset ver(conn, setup::Sql().version);
-        ver.open();
         if (ver.isEmpty() || ver.field(QStringLiteral("d")).isNull() || ver.field(QStringLiteral("t")).isNull()) {
             failure = QStringLiteral("В таблице версий accounts_dep.ver нет записи о версии.");
         } else {
@@ -57,6 +53,14 @@ QString CheckVersion(db::Connection& conn, BuildStamp stamp) {
             const qint64 d = ver.field(QStringLiteral("d")).asInt64();
             const qint64 t = ver.field(QStringLiteral("t")).asInt64();
             newer = stamp.date < d || (stamp.date == d && stamp.time < t);
+            if (d < stamp.date || (d == stamp.date && t < stamp.time)) {
+                // the statement raises it only while it is still older: a newer build that started
+                // meanwhile keeps its stamp
+                db::Command raise(conn, setup::Sql().raiseVersion);
+                raise.setParam(QStringLiteral("bd"), stamp.date);
+                raise.setParam(QStringLiteral("bt"), stamp.time);
+                raise.execute();
+            }
         }
     } catch (const std::exception& e) {
         failure = db::DescribeError(e).full();
