@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 #include <libpq-fe.h>
+#include <sqlext.h>
+#include <sqlucode.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,6 +63,46 @@ private:
 // driver but no cell read: what the driver alone adds to the server before the program reads anything.
 inline void RunThroughDriver(db::Connection& conn, const std::vector<TracedStatement>& all) {
     for (const TracedStatement& t : all) db::RunStatement(conn, t.sql, t.params, nullptr, nullptr);
+}
+
+// The same statements with every row fetched by the driver into bound buffers, each column in the C type
+// the program reads it as (the driver's conversion of each cell), and nothing made of them: the least
+// any reading of the rows through the driver costs.
+inline void FetchThroughDriver(db::Connection& conn, const std::vector<TracedStatement>& all) {
+    for (const TracedStatement& t : all) {
+        const db::ParsedStatement ps = db::ParseNamedParams(t.sql);
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, conn.handle(), &st);
+        const auto buffers = t.params.bind(st, ps.order);
+        const std::u16string text = ps.text.toStdU16String();
+        SQLExecDirectW(st, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())), SQL_NTS);
+        SQLSMALLINT ncols = 0;
+        SQLNumResultCols(st, &ncols);
+        constexpr SQLULEN kRows = 64;
+        constexpr SQLLEN kWidth = 512;
+        std::vector<char> cells(size_t(ncols) * kRows * kWidth);
+        std::vector<SQLLEN> ind(size_t(ncols) * kRows);
+        for (SQLUSMALLINT c = 0; c < ncols; ++c) {
+            SQLLEN type = 0;
+            SQLColAttributeW(st, SQLUSMALLINT(c + 1), SQL_DESC_TYPE, nullptr, 0, nullptr, &type);
+            SQLSMALLINT cType = SQL_C_WCHAR;
+            switch (type) {
+            case SQL_TINYINT: case SQL_SMALLINT: case SQL_INTEGER: case SQL_BIGINT: cType = SQL_C_SBIGINT; break;
+            case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: cType = SQL_C_DOUBLE; break;
+            case SQL_NUMERIC: case SQL_DECIMAL: cType = SQL_C_CHAR; break;
+            case SQL_DATETIME: cType = SQL_C_TYPE_TIMESTAMP; break;  // a date reads the same way
+            default: break;
+            }
+            SQLBindCol(st, SQLUSMALLINT(c + 1), cType, cells.data() + size_t(c) * kRows * kWidth, kWidth, ind.data() + size_t(c) * kRows);
+        }
+        SQLULEN fetched = 0;
+        SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(kRows), 0);
+        SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        if (ncols > 0)
+            while (SQL_SUCCEEDED(SQLFetch(st))) {
+            }
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+    }
 }
 
 // One libpq session to the same database, with the settings the program makes for its own.

@@ -10,7 +10,8 @@
 // (only: just the works whose name contains this text, for profiling one of them; BENCH_CPU=1 also prints
 // "CPU <work> <project-cpu-ms> <floor-cpu-ms>", the processor time of this process alone, which a busy
 // machine does not move; BENCH_DRIVER=1 also prints "DRIVER <work> <driver-ms> <floor-ms> <ratio>", the
-// same statements through the program's connection and driver with no cell read, beside the floor)
+// same statements through the program's connection and driver with no cell read, beside the floor, and
+// "FETCH …", the same with every cell fetched by the driver as text into bound buffers and left there)
 #include "../tests/support/DayByDay.h"
 #include "Replay.h"
 #include "Timing.h"
@@ -155,13 +156,16 @@ std::pair<double, double> SideBySide(Scale& s, const Work& w, int runs, bool rol
     // the driver's share: the same statements through the program's connection, no cell read (reads
     // only: a write's statements are not sent again outside the program's own transaction)
     if (qEnvironmentVariableIsSet("BENCH_DRIVER") && !rollback) {
-        std::vector<double> driver, again;
+        std::vector<double> driver, fetched, again;
         for (int i = 0; i < runs; ++i) {
             driver.push_back(bench::Ms([&] { bench::RunThroughDriver(*s.conn, statements); }));
+            fetched.push_back(bench::Ms([&] { bench::FetchThroughDriver(*s.conn, statements); }));
             again.push_back(bench::Ms([&] { s.pq->run(statements, rollback); }));
         }
         std::printf("DRIVER %s-%s %.1f %.1f %.3f\n", qPrintable(w.name), qPrintable(s.name), Median(driver), Median(again),
                     Median(driver) / Median(again));
+        std::printf("FETCH %s-%s %.1f %.1f %.3f\n", qPrintable(w.name), qPrintable(s.name), Median(fetched), Median(again),
+                    Median(fetched) / Median(again));
     }
     // the client's own processor time: what the program's side costs, whatever else the machine runs
     if (qEnvironmentVariableIsSet("BENCH_CPU"))
