@@ -121,7 +121,9 @@ private slots:
                 return QString();  // the database itself not replayed yet
             }
         };
-        for (int i = 0; i < 300 && seen() != QLatin1String("1"); ++i) QThread::msleep(100);
+        // up to two minutes: beside a full parallel test run the standby replays every other test's new
+        // database first
+        for (int i = 0; i < 1200 && seen() != QLatin1String("1"); ++i) QThread::msleep(100);
         QCOMPARE(seen(), QStringLiteral("1"));
         int code = 0;
         const QString paused = Run(Script(QStringLiteral("pgcluster.sh")),
