@@ -137,6 +137,29 @@ private slots:
         QCOMPARE(q.recordCount(), 0);
     }
 
+    // Result columns are described from the result itself: names as the statement gave them (any
+    // letters), and the kind of every date and time.
+    void resultColumnsDescribed() {
+        db::Dataset q(m_conn);
+        q.setSql(QStringLiteral("select 1 as \"Сумма итого\", time '08:30' as t, timestamptz '2026-03-05 08:30+00' as tz, "
+                                "date '2026-03-05' as \"дата\", 1.5::numeric(10,2) as n, 'x'::varchar(20) as v, d, ts from tst "
+                                "order by id limit 1"));
+        q.open();
+        const struct { const char* name; db::FieldType type; } expected[] = {
+            {"Сумма итого", db::FieldType::Integer}, {"t", db::FieldType::Other},   {"tz", db::FieldType::DateTime},
+            {"дата", db::FieldType::Date},          {"n", db::FieldType::Decimal}, {"v", db::FieldType::Text},
+            {"d", db::FieldType::Date},              {"ts", db::FieldType::DateTime},
+        };
+        QCOMPARE(q.fieldDefs().size(), std::size(expected));
+        for (size_t i = 0; i < std::size(expected); ++i) {
+            QCOMPARE(q.fieldDefs()[i].name, QString::fromUtf8(expected[i].name));
+            QCOMPARE(int(q.fieldDefs()[i].type), int(expected[i].type));
+        }
+        QCOMPARE(q.fieldDefs()[5].size, 20);
+        QCOMPARE(q.field(QStringLiteral("дата")).asDate(), QDate(2026, 3, 5));
+        QCOMPARE(q.field(QStringLiteral("Сумма итого")).asInteger(), 1);
+    }
+
     void clientFilters_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QList<int>>("ids");
