@@ -98,7 +98,18 @@ double ReportDefinition::contentHeight() const {
 
 Group& ReportDefinition::group(const QString& column) {
     Group& g = group(column, [column](const Context& c) { return c.value(column); });
-    g.keyColumn = column;  // read straight from the row when the table has it
+    g.keyColumns = QStringList{column};  // read straight from the row when the table has it
+    return g;
+}
+
+Group& ReportDefinition::group(const QString& name, const QStringList& columns) {
+    // the expression serves a table without these columns: it names the one missing
+    Group& g = group(name, [columns](const Context& c) {
+        QString key;
+        for (const QString& column : columns) key += c.text(column) + QChar(0x1f);
+        return Value(key);
+    });
+    g.keyColumns = columns;
     return g;
 }
 
@@ -147,15 +158,22 @@ public:
     PreparedReport run() {
         const int n = m_rows.rowCount();
         const int levels = int(m_def.m_groups.size());
-        // the keys of every row, read once
-        std::vector<std::vector<Value>> keys(static_cast<size_t>(n));
-        std::vector<int> keyColumns;  // per group: the column of its key, -1 for a computed one
-        for (const Group& g : m_def.m_groups) keyColumns.push_back(g.keyColumn.isEmpty() ? -1 : m_rows.columnIndex(g.keyColumn));
-        for (int r = 0; r < n; ++r) {
-            std::vector<Value>& row = keys[size_t(r)];
-            row.reserve(keyColumns.size());
-            for (size_t g = 0; g < keyColumns.size(); ++g)
-                row.push_back(keyColumns[g] >= 0 ? m_rows.at(r, keyColumns[g]) : m_def.m_groups[g].key(context(nullptr, r)));
+        // the keys: columns compared in place where the table has them, computed keys read once per row
+        m_keyColumns.assign(size_t(levels), {});
+        bool computed = false;
+        for (int g = 0; g < levels; ++g) {
+            std::vector<int>& columns = m_keyColumns[size_t(g)];
+            for (const QString& column : m_def.m_groups[size_t(g)].keyColumns) columns.push_back(m_rows.columnIndex(column));
+            if (columns.empty() || std::find(columns.begin(), columns.end(), -1) != columns.end()) {
+                columns.clear();
+                computed = true;
+            }
+        }
+        std::vector<std::vector<Value>> keys(computed ? static_cast<size_t>(n) : 0);
+        for (size_t r = 0; r < keys.size(); ++r) {
+            keys[r].resize(size_t(levels));
+            for (int g = 0; g < levels; ++g)
+                if (m_keyColumns[size_t(g)].empty()) keys[r][size_t(g)] = m_def.m_groups[size_t(g)].key(context(nullptr, int(r)));
         }
 
         startPage();
@@ -221,11 +239,27 @@ private:
         return c;
     }
 
+    // Whether two cells hold the same text: numbers compare as numbers (their text is their value), null
+    // reads as an empty text.
+    static bool SameText(const Value& a, const Value& b) {
+        if (a.isNumber() && b.isNumber()) return a.number() == b.number();
+        return a.text() == b.text();
+    }
+
+    bool sameKey(size_t g, const std::vector<std::vector<Value>>& keys, int a, int b) const {
+        const std::vector<int>& columns = m_keyColumns[g];
+        if (columns.empty()) return keys[size_t(a)][g] == keys[size_t(b)][g];
+        if (columns.size() == 1) return m_rows.at(a, columns[0]) == m_rows.at(b, columns[0]);
+        for (const int c : columns)
+            if (!SameText(m_rows.at(a, c), m_rows.at(b, c))) return false;
+        return true;
+    }
+
     // The first group whose key differs between the row and the one before it (levels: none).
-    static int changeLevel(const std::vector<std::vector<Value>>& keys, int row) {
-        const size_t levels = keys[size_t(row)].size();
+    int changeLevel(const std::vector<std::vector<Value>>& keys, int row) const {
+        const size_t levels = m_keyColumns.size();
         for (size_t g = 0; g < levels; ++g)
-            if (keys[size_t(row)][g] != keys[size_t(row - 1)][g]) return int(g);
+            if (!sameKey(g, keys, row, row - 1)) return int(g);
         return int(levels);
     }
 
@@ -378,6 +412,7 @@ private:
     std::map<const Band*, std::vector<Decimal>> m_sums;
     std::map<const Band*, std::vector<int>> m_fieldColumns;  // per item: its field's column, -1 for the rest
     std::map<const Band*, std::vector<int>> m_sumColumns;    // per sum: the column it adds up, -1 for the rest
+    std::vector<std::vector<int>> m_keyColumns;              // per group: the columns of its key, none when computed
     struct Formatted {
         Decimal value;
         int decimals = -1;

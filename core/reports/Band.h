@@ -161,7 +161,9 @@ private:
 struct Group {
     QString name;  // shown in the dump: "group-header:<name>"
     Expr key;
-    QString keyColumn;  // the column it breaks on, empty for a computed key
+    // The columns it breaks on, read straight from the rows (empty for a computed key); with more than
+    // one, the columns compare as their texts, as a key written as their texts joined would.
+    QStringList keyColumns;
     Band header, footer;
     bool keepTogether = false;  // not split over pages when it fits on one
 };
@@ -184,6 +186,8 @@ public:
     // A group breaking on a column, or on any key; groups nest in the order they are added.
     Group& group(const QString& column);
     Group& group(const QString& name, Expr key);
+    // A group breaking when the text of any of the columns changes (the name for the dump).
+    Group& group(const QString& name, const QStringList& columns);
     Band& detail() { return m_detail; }
     Band& reportFooter() { return m_reportFooter; }
     // Comes with the page number at the right edge (6 mm high); may be changed or emptied.

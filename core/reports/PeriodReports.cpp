@@ -32,9 +32,7 @@ Value ColourNote(const Context& c) {
 
 // A group of one worker: his name, and his id so that two workers of the same name stay apart.
 Group& WorkerGroup(ReportDefinition& def) {
-    return def.group(QStringLiteral("fio"), [](const Context& c) {
-        return Value(c.text(QStringLiteral("fio")) + QChar(0x1f) + c.text(QStringLiteral("w_id")));
-    });
+    return def.group(QStringLiteral("fio"), QStringList{QStringLiteral("fio"), QStringLiteral("w_id")});
 }
 
 Expr Sum(const QString& name) {
@@ -73,9 +71,7 @@ ReportDefinition WorkersDefinition(const QString& title, const HourTotals& total
     worker.header.field(0, 1, 150, 6, QStringLiteral("fio")).bold();
     worker.header.label(kNet, 1, wNet, 6, QStringLiteral("Сумма без Р/К")).right();
 
-    Group& nom = def.group(QStringLiteral("nom"), [](const Context& c) {
-        return Value(c.text(QStringLiteral("nom")) + QChar(0x1f) + c.text(QStringLiteral("id_nom")));
-    });
+    Group& nom = def.group(QStringLiteral("nom"), QStringList{QStringLiteral("nom"), QStringLiteral("id_nom")});
     nom.header.setHeight(kLine).field(5, 0, 150, kLine, QStringLiteral("nom")).bold();
 
     Band& d = def.detail();

@@ -183,6 +183,37 @@ private slots:
     // blank; the IF of the detail line; a null amount prints blank and counts 0.
     void groupsAndTotals() { COMPARE_WITH_REFERENCE(Dump(Prepare(WorkerReport(), Workers())), "band-groups"); }
 
+    // A group on several columns breaks when any of them changes, compared as texts: namesakes stay
+    // apart, a null and an empty text read alike, 4.0 and 4 are the same number. It lays out as the same
+    // group keyed by the columns' texts joined.
+    void groupOnSeveralColumns() {
+        Table t({"fio", "id", "v"});
+        t.addRow({T("Иванов"), 1, 10});
+        t.addRow({T("Иванов"), 1, 5});
+        t.addRow({T("Иванов"), 2, 7});
+        t.addRow({Value(), 3, 1});
+        t.addRow({T(""), 3, 2});
+        t.addRow({T("Петров"), N("4.0"), 1});
+        t.addRow({T("Петров"), 4, 1});
+        const auto report = [](bool byColumns) {
+            ReportDefinition def;
+            Group& g = byColumns ? def.group(QStringLiteral("w"), QStringList{QStringLiteral("fio"), QStringLiteral("id")})
+                                 : def.group(QStringLiteral("w"), [](const Context& c) {
+                                       return Value(c.text(QStringLiteral("fio")) + QChar(0x1f) + c.text(QStringLiteral("id")));
+                                   });
+            g.footer.setHeight(5).sum(QStringLiteral("v"));
+            g.footer.expr(0, 0, 30, 5, [](const Context& c) { return Value(c.sum(QStringLiteral("v"))); });
+            def.detail().setHeight(5).field(0, 0, 30, 5, QStringLiteral("v"));
+            return def;
+        };
+        const PreparedReport r = Prepare(report(true), t);
+        QStringList sums;
+        for (const PageItem& it : r.pages.front().items)
+            if (it.band == QLatin1String("group-footer:w")) sums << it.text;
+        QCOMPARE(sums, (QStringList{"15", "7", "3", "2"}));
+        QCOMPARE(Dump(r), Dump(Prepare(report(false), t)));
+    }
+
     // Without rows: the report header, the report footer with its sums at 0 and its column blank,
     // the page number; no group bands.
     void emptyReport() {
