@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/Odbc.h"
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstring>
@@ -199,8 +200,11 @@ void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, std::vector<std::
                         row.emplace_back(*seen);
                         break;
                     }
-                    QString s = FromSqlW(reinterpret_cast<const SQLWCHAR*>(cell), qsizetype(ind) / qsizetype(sizeof(SQLWCHAR)));
-                    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));  // the driver's LFConversion undone
+                    const auto* wide = reinterpret_cast<const SQLWCHAR*>(cell);
+                    const qsizetype length = qsizetype(ind) / qsizetype(sizeof(SQLWCHAR));
+                    QString s = FromSqlW(wide, length);
+                    if (std::find(wide, wide + length, SQLWCHAR(u'\r')) != wide + length)
+                        s.replace(QLatin1String("\r\n"), QLatin1String("\n"));  // the driver's LFConversion undone
                     b.recent.keep(cell, size_t(ind), s);
                     row.emplace_back(std::move(s));
                     break;

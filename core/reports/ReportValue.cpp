@@ -99,11 +99,31 @@ Table Table::FromDataset(const db::Dataset& q) {
     Table t(names);
     const int count = q.recordCount();
     t.m_rows.reserve(size_t(count));
+    // Per decimal column, the last text read and its number: the dataset shares the text of a value
+    // that repeats in a column (the same characters at the same address), which then is parsed once.
+    struct LastDecimal {
+        const QChar* chars = nullptr;
+        Value value;
+    };
+    std::vector<LastDecimal> last(types.size());
     for (int rec = 1; rec <= count; ++rec) {
         const std::vector<QVariant>& cells = q.rowAt(rec);
         std::vector<Value> row;
         row.reserve(cells.size());
-        for (size_t c = 0; c < cells.size(); ++c) row.push_back(FromCell(cells[c], types[c]));
+        for (size_t c = 0; c < cells.size(); ++c) {
+            const QVariant& v = cells[c];
+            if (types[c] == db::FieldType::Decimal && v.typeId() == QMetaType::QString) {
+                const QString* text = static_cast<const QString*>(v.constData());
+                LastDecimal& seen = last[c];
+                if (seen.chars != text->constData() || text->isEmpty()) {
+                    seen.chars = text->constData();
+                    seen.value = FromCell(v, types[c]);
+                }
+                row.push_back(seen.value);
+            } else {
+                row.push_back(FromCell(v, types[c]));
+            }
+        }
         t.m_rows.push_back(std::move(row));
     }
     return t;
