@@ -71,8 +71,11 @@ enum class CellKind { Integer, Float, Date, DateTime, Digits, Wide };
 class RecentTexts {
 public:
     const QString* find(const char* bytes, size_t length) const {
+        const quint64 head = Head(bytes, length);  // most candidates differ in their first bytes
         for (const Entry& e : m_entries)
-            if (e.key.size() == length && std::memcmp(e.key.data(), bytes, length) == 0) return &e.text;
+            if (e.head == head && e.key.size() == length &&
+                (length <= sizeof head || std::memcmp(e.key.data() + sizeof head, bytes + sizeof head, length - sizeof head) == 0))
+                return &e.text;
         return nullptr;
     }
     void keep(const char* bytes, size_t length, const QString& text) {
@@ -80,11 +83,18 @@ public:
         Entry& e = m_entries[m_next];
         m_next = (m_next + 1) % m_entries.size();
         e.key.assign(bytes, length);
+        e.head = Head(bytes, length);
         e.text = text;
     }
 
 private:
+    static quint64 Head(const char* bytes, size_t length) {
+        quint64 head = 0;
+        std::memcpy(&head, bytes, std::min(length, sizeof head));
+        return head;
+    }
     struct Entry {
+        quint64 head = 0;  // the first eight bytes, zero-padded
         std::string key;
         QString text;
     };
