@@ -814,7 +814,6 @@ private slots:
             QCOMPARE(model->groupCount(), before + (kind == 7777 ? 0 : 1));  // in maintenance, "Ящики" had its 7783 row
 
             w->Button2->click();
-            const int records = w->SheetQuery->recordCount();
             QCOMPARE(w->Button2->text(), QStringLiteral("Excel"));
             QCOMPARE(m_opened.size(), 1);
             CheckGroupWorkbook(m_opened.last(), kind, m);
