@@ -63,8 +63,8 @@ public:
     static Decimal Quotient(const Decimal& a, const Decimal& b, int places, Rounding rule);
 
     friend bool operator==(const Decimal& a, const Decimal& b) { return a.m_raw == b.m_raw; }
-    // For hash tables: equal values hash alike.
-    // Mixed, so that the low bits differ too: whole numbers are multiples of 10^12.
+    // For hash tables: equal values hash alike, mixed so that the low bits differ too (whole numbers
+    // are multiples of 10^12).
     friend size_t qHash(const Decimal& d, size_t seed = 0) noexcept {
         quint64 h = quint64(d.m_raw) ^ quint64(d.m_raw >> 64) ^ seed;
         h ^= h >> 33;

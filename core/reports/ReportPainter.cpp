@@ -114,11 +114,6 @@ void SetPageLayout(const PreparedReport& r, QPagedPaintDevice& device) {
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), r.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
 
-void PaintPage(QPainter& p, const PreparedReport& r, const Page& page, double pxPerMm, QPointF origin) {
-    TextCache texts(r, p.device());
-    Paint(p, page, pxPerMm, origin, texts);
-}
-
 bool PaintReport(const PreparedReport& r, QPagedPaintDevice& device) {
     QPainter p;
     if (!p.begin(&device)) return false;

@@ -1,12 +1,10 @@
 #pragma once
 // The one painter of prepared pages: the same drawing goes to a PDF file (QPdfWriter), a printer
-// and the print preview (QPrinter), or any QPainter (a page image).
+// and the print preview (QPrinter), or any other paged device.
 #include "core/reports/PageModel.h"
 
-#include <QPointF>
 #include <QString>
 
-class QPainter;
 class QPagedPaintDevice;
 
 namespace reports {
@@ -15,12 +13,9 @@ namespace reports {
 // device's own (the page model places everything from the paper's corner). Before painting begins.
 void SetPageLayout(const PreparedReport& r, QPagedPaintDevice& device);
 
-// Paints every page, one device page each. False when the device cannot be painted on.
+// Paints every page, one device page each. False when the device cannot be painted on. A text wider
+// than its rectangle is drawn in a smaller font rather than cut off.
 bool PaintReport(const PreparedReport& r, QPagedPaintDevice& device);
-
-// Paints one page; pxPerMm device pixels make a millimetre, the paper's corner is at origin.
-// A text wider than its rectangle is drawn in a smaller font rather than cut off.
-void PaintPage(QPainter& p, const PreparedReport& r, const Page& page, double pxPerMm, QPointF origin = QPointF());
 
 // Writes the report as a PDF file (replaced whole, or left as it was when writing fails). Needs a
 // QGuiApplication (the offscreen platform will do). A file that cannot be written is refused
