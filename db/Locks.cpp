@@ -4,8 +4,14 @@
 #include "db/DbError.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace db {
+
+namespace {
+constexpr int kOwnerLockAttempts = 20;  // 5 ms apart
+}  // namespace
 
 LockStatements::LockStatements()
     : lockWorker(add("locks.worker", QStringLiteral("select pg_advisory_xact_lock(:space::integer, :worker::integer)"))),
@@ -52,8 +58,14 @@ bool LockOwnedRow(Connection& conn, Dataset& row, const QString& table, const QS
     row.open();
     if (row.isEmpty()) return false;
     const qint64 owner = row.field(ownerColumn).asInt64();
-    if (std::find(held.begin(), held.end(), owner) == held.end() && !TryLockWorker(conn, owner))
-        throw Refused(BusyText());
+    if (std::find(held.begin(), held.end(), owner) != held.end()) return true;
+    // The client that moved the row has just committed: it lets its locks go one by one, and this
+    // session, woken by the first, may find the new owner's still taken for a moment. Tried again for a
+    // tenth of a second before the refusal; a client that really holds it (and may wait for ours) keeps it.
+    for (int attempt = 0; !TryLockWorker(conn, owner); ++attempt) {
+        if (attempt == kOwnerLockAttempts) throw Refused(BusyText());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return true;
 }
 
