@@ -110,15 +110,46 @@ struct BoundColumn {
     std::vector<SQLLEN> ind;        // length or null per cell
 };
 
-// The driver writes a decimal with the decimal point of the process's locale; the program's decimals
-// always have a point.
-QString DecimalText(const char* digits, qsizetype len, char point) {
-    QString s = QString::fromLatin1(digits, len);
-    if (point != '.' && point != '\0') s.replace(QLatin1Char(point), QLatin1Char('.'));
-    return s;
-}
+// Fills a dataset's result: QVariant rows, a decimal as its exact text, a text or decimal that comes
+// again in its column shared instead of made once more.
+class VariantRows : public CellReader {
+public:
+    VariantRows(std::vector<FieldDef>* defs, std::vector<std::vector<QVariant>>* rows) : m_defs(defs), m_rows(rows) {}
+    void columns(const std::vector<FieldDef>& defs) override {
+        *m_defs = defs;
+        m_recent.assign(defs.size(), {});
+        m_row.reserve(defs.size());
+    }
+    void null() override { m_row.emplace_back(); }
+    void integer(qint64 v) override { m_row.emplace_back(v); }
+    void real(double v) override { m_row.emplace_back(v); }
+    void date(const QDate& d) override { m_row.emplace_back(d); }
+    void dateTime(const QDateTime& t) override { m_row.emplace_back(t); }
+    void decimal(const char* digits, qsizetype length) override {
+        RecentTexts& recent = m_recent[m_row.size()];
+        if (const QString* seen = recent.find(digits, size_t(length))) {
+            m_row.emplace_back(*seen);
+            return;
+        }
+        const QString text = QString::fromLatin1(digits, length);
+        recent.keep(digits, size_t(length), text);
+        m_row.emplace_back(text);
+    }
+    void text(const QString& s) override { m_row.emplace_back(s); }
+    void endRow() override {
+        m_rows->push_back(std::move(m_row));
+        m_row.clear();
+        m_row.reserve(m_defs->size());
+    }
 
-void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, std::vector<std::vector<QVariant>>* rows) {
+private:
+    std::vector<FieldDef>* m_defs;
+    std::vector<std::vector<QVariant>>* m_rows;
+    std::vector<RecentTexts> m_recent;  // per column, for decimals
+    std::vector<QVariant> m_row;
+};
+
+void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, CellReader& reader) {
     const SQLUSMALLINT ncols = SQLUSMALLINT(defs.size());
     std::vector<BoundColumn> cols(ncols);
     for (SQLUSMALLINT c = 0; c < ncols; ++c) {
@@ -140,6 +171,7 @@ void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, std::vector<std::
         CheckOdbc(SQLBindCol(st, SQLUSMALLINT(c + 1), cType, b.cells.get(), b.width, b.ind.data()), SQL_HANDLE_STMT, st,
                   "SQLBindCol");
     }
+    reader.columns(defs);
     SQLULEN fetched = 0;
     std::vector<SQLUSMALLINT> status(kBlockRows);
     const auto set = [st](SQLINTEGER attr, SQLPOINTER value) {
@@ -150,20 +182,22 @@ void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, std::vector<std::
     set(SQL_ATTR_ROW_STATUS_PTR, status.data());
     set(SQL_ATTR_ROWS_FETCHED_PTR, &fetched);
     std::vector<SQLWCHAR> buf(2048);
+    // the driver writes a decimal with the decimal point of the process's locale; the program's
+    // decimals always have a point
     const char point = *localeconv()->decimal_point;
+    const bool otherPoint = point != '.' && point != '\0';
+    char digits[64];
     for (;;) {
         const SQLRETURN rc = SQLFetch(st);
         if (rc == SQL_NO_DATA) break;
         CheckOdbc(rc, SQL_HANDLE_STMT, st, "SQLFetch");
         for (SQLULEN r = 0; r < fetched; ++r) {
             if (status[r] == SQL_ROW_ERROR) CheckOdbc(SQL_ERROR, SQL_HANDLE_STMT, st, "SQLFetch");
-            std::vector<QVariant> row;
-            row.reserve(ncols);
             for (SQLUSMALLINT c = 0; c < ncols; ++c) {
                 BoundColumn& b = cols[c];
                 const SQLLEN ind = b.ind[r];
                 if (ind == SQL_NULL_DATA) {
-                    row.emplace_back();
+                    reader.null();
                     continue;
                 }
                 const char* cell = b.cells.get() + size_t(b.width) * r;
@@ -174,40 +208,43 @@ void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, std::vector<std::
                     CheckOdbc(SQLSetPos(st, SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, st,
                               "SQLSetPos");
                     bool isNull = false;
-                    QString whole = ReadText(st, SQLUSMALLINT(c + 1), &isNull, buf);
-                    if (b.kind == CellKind::Digits && !isNull) whole = DecimalText(whole.toLatin1().constData(), whole.size(), point);
-                    row.push_back(isNull ? QVariant() : QVariant(whole));
+                    const QString whole = ReadText(st, SQLUSMALLINT(c + 1), &isNull, buf);
+                    if (isNull) {
+                        reader.null();
+                    } else if (b.kind == CellKind::Digits) {
+                        QByteArray bytes = whole.toLatin1();
+                        if (otherPoint) bytes.replace(point, '.');
+                        reader.decimal(bytes.constData(), bytes.size());
+                    } else {
+                        reader.text(whole);
+                    }
                     continue;
                 }
                 switch (b.kind) {
-                case CellKind::Integer: row.emplace_back(qint64(*reinterpret_cast<const SQLBIGINT*>(cell))); break;
-                case CellKind::Float: row.emplace_back(double(*reinterpret_cast<const SQLDOUBLE*>(cell))); break;
+                case CellKind::Integer: reader.integer(qint64(*reinterpret_cast<const SQLBIGINT*>(cell))); break;
+                case CellKind::Float: reader.real(double(*reinterpret_cast<const SQLDOUBLE*>(cell))); break;
                 case CellKind::Date: {
                     const auto* d = reinterpret_cast<const SQL_DATE_STRUCT*>(cell);
-                    row.emplace_back(QDate(d->year, d->month, d->day));
+                    reader.date(QDate(d->year, d->month, d->day));
                     break;
                 }
                 case CellKind::DateTime: {
                     const auto* ts = reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(cell);
-                    row.emplace_back(QDateTime(QDate(ts->year, ts->month, ts->day),
-                                               QTime(ts->hour, ts->minute, ts->second, int(ts->fraction / 1000000u))));
+                    reader.dateTime(QDateTime(QDate(ts->year, ts->month, ts->day),
+                                              QTime(ts->hour, ts->minute, ts->second, int(ts->fraction / 1000000u))));
                     break;
                 }
-                case CellKind::Digits: {
-                    const QString* seen = b.recent.find(cell, size_t(ind));
-                    if (seen) {
-                        row.emplace_back(*seen);
-                    } else {
-                        const QString text = DecimalText(cell, qsizetype(ind), point);
-                        b.recent.keep(cell, size_t(ind), text);
-                        row.emplace_back(text);
+                case CellKind::Digits:
+                    if (otherPoint) {  // within the buffer's 48 bytes
+                        std::memcpy(digits, cell, size_t(ind));
+                        std::replace(digits, digits + ind, point, '.');
+                        cell = digits;
                     }
+                    reader.decimal(cell, qsizetype(ind));
                     break;
-                }
                 case CellKind::Wide: {
-                    const QString* seen = b.recent.find(cell, size_t(ind));
-                    if (seen) {
-                        row.emplace_back(*seen);
+                    if (const QString* seen = b.recent.find(cell, size_t(ind))) {
+                        reader.text(*seen);
                         break;
                     }
                     const auto* wide = reinterpret_cast<const SQLWCHAR*>(cell);
@@ -216,12 +253,12 @@ void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, std::vector<std::
                     if (std::find(wide, wide + length, SQLWCHAR(u'\r')) != wide + length)
                         s.replace(QLatin1String("\r\n"), QLatin1String("\n"));  // the driver's LFConversion undone
                     b.recent.keep(cell, size_t(ind), s);
-                    row.emplace_back(std::move(s));
+                    reader.text(s);
                     break;
                 }
                 }
             }
-            rows->push_back(std::move(row));
+            reader.endRow();
         }
     }
 }
@@ -229,8 +266,7 @@ void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, std::vector<std::
 }  // namespace
 
 namespace {
-qint64 Run(Connection& conn, const ParsedStatement& ps, const Params& params, std::vector<FieldDef>* defs,
-           std::vector<std::vector<QVariant>>* rows) {
+qint64 Run(Connection& conn, const ParsedStatement& ps, const Params& params, CellReader* reader) {
     StmtHandle st;
     SQLHDBC dbc = conn.handle();
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.h), SQL_HANDLE_DBC, dbc, "SQLAllocHandle(STMT)");
@@ -241,12 +277,14 @@ qint64 Run(Connection& conn, const ParsedStatement& ps, const Params& params, st
     CheckOdbc(rc, SQL_HANDLE_STMT, st.h, "SQLExecDirect");
     SQLLEN affected = 0;  // a searched update or delete that touches no row answers SQL_NO_DATA
     if (rc != SQL_NO_DATA) SQLRowCount(st.h, &affected);
-    if (!defs || !rows) return affected;
-    defs->clear();
-    rows->clear();
+    if (!reader) return affected;
+    std::vector<FieldDef> defs;
     // an update or delete with RETURNING that touched no row answers SQL_NO_DATA and has no result set
     // to describe: it reads as no rows
-    if (rc == SQL_NO_DATA) return affected;
+    if (rc == SQL_NO_DATA) {
+        reader->columns(defs);
+        return affected;
+    }
     SQLSMALLINT ncols = 0;
     CheckOdbc(SQLNumResultCols(st.h, &ncols), SQL_HANDLE_STMT, st.h, "SQLNumResultCols");
     // Described through the column attributes the result itself carries: asking the driver for the
@@ -278,24 +316,40 @@ qint64 Run(Connection& conn, const ParsedStatement& ps, const Params& params, st
         d.type = TypeOf(SQLSMALLINT(type));
         d.size = int(size);
         d.scale = int(digits);
-        defs->push_back(d);
+        defs.push_back(d);
     }
-    if (ncols == 0) return affected;
-    FetchRows(st.h, *defs, rows);
+    if (ncols == 0) {
+        reader->columns(defs);
+        return affected;
+    }
+    FetchRows(st.h, defs, *reader);
     return affected;
+}
+
+// Traced, run, and a lost session noted, whatever reads the result.
+qint64 Send(Connection& conn, const QString& sql, const Params& params, CellReader* reader) {
+    if (conn.trace()) conn.trace()(sql, &params);
+    const ParsedStatement ps = ParseNamedParams(sql);
+    try {
+        return Run(conn, ps, params, reader);
+    } catch (const DbError& e) {
+        conn.noteFailure(e);  // a lost session becomes ConnectionLost here
+        throw;
+    }
 }
 }  // namespace
 
 qint64 RunStatement(Connection& conn, const QString& sql, const Params& params,
                     std::vector<FieldDef>* defs, std::vector<std::vector<QVariant>>* rows) {
-    if (conn.trace()) conn.trace()(sql, &params);
-    const ParsedStatement ps = ParseNamedParams(sql);
-    try {
-        return Run(conn, ps, params, defs, rows);
-    } catch (const DbError& e) {
-        conn.noteFailure(e);  // a lost session becomes ConnectionLost here
-        throw;
-    }
+    if (!defs || !rows) return Send(conn, sql, params, nullptr);
+    defs->clear();
+    rows->clear();
+    VariantRows reader(defs, rows);
+    return Send(conn, sql, params, &reader);
+}
+
+qint64 RunStatement(Connection& conn, const QString& sql, const Params& params, CellReader& reader) {
+    return Send(conn, sql, params, &reader);
 }
 
 Dataset::Dataset(Connection& conn, QObject* parent) : QObject(parent), m_conn(conn) {}
@@ -314,6 +368,8 @@ void Dataset::open() {
     Result r = fetch();
     show(std::move(r));
 }
+
+void Dataset::readInto(CellReader& reader) const { RunStatement(m_conn, m_sql, m_params, reader); }
 
 Dataset::Result Dataset::fetch() const {
     Result r;

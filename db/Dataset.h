@@ -15,10 +15,29 @@ namespace db {
 
 class Connection;
 
+// Receives a result's cells as the driver wrote them, row by row and column by column: a reader that
+// builds rows of its own (a report's table) is spared the dataset's QVariant rows.
+class CellReader {
+public:
+    virtual ~CellReader() = default;
+    virtual void columns(const std::vector<FieldDef>& defs) = 0;  // before the first row
+    virtual void null() = 0;
+    virtual void integer(qint64 v) = 0;
+    virtual void real(double v) = 0;
+    virtual void date(const QDate& d) = 0;
+    virtual void dateTime(const QDateTime& t) = 0;
+    // An exact decimal: its text, ASCII with a point, as the server wrote it.
+    virtual void decimal(const char* digits, qsizetype length) = 0;
+    virtual void text(const QString& s) = 0;
+    virtual void endRow() = 0;
+};
+
 // Runs a statement with named parameters; fills defs/rows when it returns a result.
 // Answers the number of rows affected (-1 when the driver does not say).
 qint64 RunStatement(Connection& conn, const QString& sql, const Params& params,
                     std::vector<FieldDef>* defs, std::vector<std::vector<QVariant>>* rows);
+// The same, with the result's cells handed to the reader.
+qint64 RunStatement(Connection& conn, const QString& sql, const Params& params, CellReader& reader);
 
 class Dataset;
 // Re-reads several datasets as one: either all of them show their new result or, when any read
@@ -49,6 +68,9 @@ public:
     QVariant param(const QString& name) const { return m_params.value(name); }
 
     void open();
+    // Runs the statement with its parameters and hands the cells to the reader; the dataset itself
+    // shows nothing new (and filters nothing: the reader gets every row).
+    void readInto(CellReader& reader) const;
     void close();
     // Reads the result again; when that fails the rows shown so far stay (and the error is thrown).
     void reopen();

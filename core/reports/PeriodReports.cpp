@@ -410,8 +410,7 @@ HourTotals ReadHourTotals(db::Connection& conn, const QDate& from, const QDate& 
     db::Dataset q(conn);
     q.setSql(HourTotalsSql());
     for (int i = 1; i <= 4; ++i) q.setParam(QStringLiteral("data%1").arg(i), i % 2 ? from : to);
-    q.open();
-    const Table t = Table::FromDataset(q);
+    const Table t = Table::Read(q);
     HourTotals totals;
     if (t.rowCount() > 0) {
         totals.maintenance = t.at(0, t.columnIndex(QStringLiteral("f_sum7_all"))).number();
@@ -440,10 +439,10 @@ PreparedReport PreparePeriodReport(db::Connection& conn, PeriodReport which, con
         q.setFilter(filter);
         q.setFiltered(true);
     }
-    q.open();
+    const Table rows = Table::Read(q);
     HourTotals totals;
     if (which == PeriodReport::Workers || which == PeriodReport::WorkersDetail) totals = ReadHourTotals(conn, from, to);
-    return Prepare(PeriodReportDefinition(which, PeriodReportTitle(which, from, to), totals), Table::FromDataset(q));
+    return Prepare(PeriodReportDefinition(which, PeriodReportTitle(which, from, to), totals), rows);
 }
 
 void WritePeriodReportPdf(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to, ProductKind kind,

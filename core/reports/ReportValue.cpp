@@ -2,6 +2,8 @@
 #include "db/Dataset.h"
 
 #include <QRegularExpression>
+#include <cstring>
+#include <iterator>
 
 namespace reports {
 
@@ -69,21 +71,26 @@ void Table::addRow(std::vector<Value> row) {
 }
 
 namespace {
+// A decimal column's cell as a report value: its exact text parsed.
+Value FromDecimalText(QStringView text) {
+    std::optional<Decimal> d = Decimal::Parse(text);
+    if (!d) d = Decimal::Parse(text.trimmed());
+    if (!d) throw ReportError(QStringLiteral("Отчет: число «%1» не читается").arg(text.trimmed()));
+    return *d;
+}
+
+QString DateText(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
+QString DateTimeText(const QDateTime& t) { return t.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")); }
+
 // One cell as the dataset read it (the raw value of its column's type) as a report value.
 Value FromCell(const QVariant& v, db::FieldType type) {
     if (!v.isValid() || v.isNull()) return Value();
     switch (type) {
     case db::FieldType::Integer: return Value(v.toLongLong());
     case db::FieldType::Float: return Value(Decimal::FromDouble(v.toDouble()));
-    case db::FieldType::Decimal: {
-        const QString text = v.toString();  // decimals are held as their exact text
-        std::optional<Decimal> d = Decimal::Parse(text);
-        if (!d) d = Decimal::Parse(text.trimmed());
-        if (!d) throw ReportError(QStringLiteral("Отчет: число «%1» не читается").arg(text.trimmed()));
-        return *d;
-    }
-    case db::FieldType::Date: return Value(v.toDate().toString(QStringLiteral("dd.MM.yyyy")));
-    case db::FieldType::DateTime: return Value(v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+    case db::FieldType::Decimal: return FromDecimalText(v.toString());  // decimals are held as their exact text
+    case db::FieldType::Date: return Value(DateText(v.toDate()));
+    case db::FieldType::DateTime: return Value(DateTimeText(v.toDateTime()));
     default: return Value(v.toString());
     }
 }
@@ -126,6 +133,74 @@ Table Table::FromDataset(const db::Dataset& q) {
         }
         t.m_rows.push_back(std::move(row));
     }
+    return t;
+}
+
+// Builds a table's rows from the cells as the driver hands them over, converted as FromDataset converts
+// a dataset's cells.
+class TableReader : public db::CellReader {
+public:
+    explicit TableReader(Table& t) : m_table(t) {}
+    void columns(const std::vector<db::FieldDef>& defs) override {
+        QStringList names;
+        for (const db::FieldDef& d : defs) names << d.name;
+        m_table = Table(names);
+        m_last.assign(defs.size(), {});
+        m_row.reserve(defs.size());
+    }
+    void null() override { m_row.emplace_back(); }
+    void integer(qint64 v) override { m_row.emplace_back(v); }
+    void real(double v) override { m_row.emplace_back(Decimal::FromDouble(v)); }
+    void date(const QDate& d) override { m_row.emplace_back(DateText(d)); }
+    void dateTime(const QDateTime& t) override { m_row.emplace_back(DateTimeText(t)); }
+    void decimal(const char* digits, qsizetype length) override {
+        // a column repeats its figures (the same hours, prices and zeros): the last one's number is kept
+        LastDecimal& last = m_last[m_row.size()];
+        if (length <= qsizetype(sizeof last.digits) && last.length == length && std::memcmp(last.digits, digits, size_t(length)) == 0) {
+            m_row.push_back(last.value);
+            return;
+        }
+        char16_t wide[128];
+        Value v;
+        if (length <= qsizetype(std::size(wide))) {
+            std::copy(digits, digits + length, wide);
+            v = FromDecimalText(QStringView(wide, length));
+        } else {
+            v = FromDecimalText(QString::fromLatin1(digits, length));
+        }
+        if (length <= qsizetype(sizeof last.digits)) {
+            std::memcpy(last.digits, digits, size_t(length));
+            last.length = length;
+            last.value = v;
+        }
+        m_row.push_back(std::move(v));
+    }
+    void text(const QString& s) override { m_row.emplace_back(s); }
+    void endRow() override {
+        m_table.m_rows.push_back(std::move(m_row));
+        m_row.clear();
+        m_row.reserve(size_t(m_table.m_columns.size()));
+    }
+
+private:
+    struct LastDecimal {
+        char digits[48];
+        qsizetype length = -1;
+        Value value;
+    };
+    Table& m_table;
+    std::vector<LastDecimal> m_last;  // per column
+    std::vector<Value> m_row;
+};
+
+Table Table::Read(db::Dataset& q) {
+    if (q.filtered() && !q.filter().isEmpty()) {
+        q.open();
+        return FromDataset(q);
+    }
+    Table t;
+    TableReader reader(t);
+    q.readInto(reader);
     return t;
 }
 

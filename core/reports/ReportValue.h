@@ -80,6 +80,9 @@ public:
     // decimals as numbers (decimals from their exact text), floating point numbers through their
     // shortest text, texts as they are, dates as DD.MM.YYYY, nulls as null.
     static Table FromDataset(const db::Dataset& q);
+    // The same rows read straight from the dataset's statement, which is run for it (the dataset itself
+    // is left as it was). A dataset with a filter on is opened and read through its filter instead.
+    static Table Read(db::Dataset& q);
 
     void addRow(std::vector<Value> row);  // one value per column
     int rowCount() const { return int(m_rows.size()); }
@@ -100,6 +103,7 @@ private:
     };
     mutable std::array<Recent, 256> m_recent{};
     std::vector<std::vector<Value>> m_rows;
+    friend class TableReader;
 };
 
 }  // namespace reports

@@ -114,6 +114,14 @@ private slots:
         q.setFiltered(true);
         const Table t = Table::FromDataset(q);
         QCOMPARE(t.rowCount(), 2);
+        // read straight from the statement, the rows are the same, and a filter still applies
+        const auto same = [](const Table& a, const Table& b) {
+            QCOMPARE(a.columns(), b.columns());
+            QCOMPARE(a.rowCount(), b.rowCount());
+            for (int r = 0; r < a.rowCount(); ++r)
+                for (int c = 0; c < a.columns().size(); ++c) QCOMPARE(a.at(r, c), b.at(r, c));
+        };
+        same(Table::Read(q), t);
         QCOMPARE(t.columnIndex("SUMMA"), 1);
         QCOMPARE(t.at(0, 1), Value(Decimal(2880, 2)));
         QCOMPARE(t.at(0, 2), Value(Decimal(1, 1)));
@@ -125,6 +133,10 @@ private slots:
         q.setFiltered(false);
         const Table all = Table::FromDataset(q);
         QCOMPARE(all.rowCount(), 3);
+        db::Dataset unopened(m_dm->ADO_DB);
+        unopened.setSql(q.sql());
+        same(Table::Read(unopened), all);
+        QVERIFY(!unopened.isOpen());
         QCOMPARE(all.at(1, 1).number().toString(), QStringLiteral("123456789012345678.125"));  // beyond a double
         QCOMPARE(all.at(1, 2), Value(Decimal(2675, 3)));
     }
