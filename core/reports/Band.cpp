@@ -19,6 +19,17 @@ Value Context::value(const QString& column) const {
     return m_row >= 0 ? m_table->at(m_row, c) : Value();
 }
 
+int Context::column(const QString& name) const {
+    const int c = m_table->columnIndex(name);
+    if (c < 0) throw ReportError(QStringLiteral("Отчет: нет столбца «%1»").arg(name));
+    return c;
+}
+
+const Value& Context::cell(int column) const {
+    static const Value null;
+    return m_row >= 0 ? m_table->at(m_row, column) : null;
+}
+
 Decimal Context::sum(const QString& name) const {
     if (m_sumNames)
         for (size_t i = 0; i < m_sumNames->size(); ++i)

@@ -47,8 +47,8 @@
 //   def.reportFooter().expr(130, 0, 30, 8, [](const reports::Context& c) { return c.sum(QStringLiteral("summa")); })
 //       .bold().right().mask(QStringLiteral("#0.00"));
 //
-//   db::Dataset q(conn); … q.open();
-//   reports::PreparedReport pages = reports::Prepare(def, reports::Table::FromDataset(q));
+//   db::Dataset q(conn); … (its statement and parameters)
+//   reports::PreparedReport pages = reports::Prepare(def, reports::Table::Read(q));
 //   reports::Dump(pages);                          // the text the tests compare
 //   reports::WritePdf(pages, path);                // reports/ReportPainter.h
 //   ui::ShowReportPreview(pages, parentWindow);    // ui/ReportPreview.h
@@ -75,6 +75,12 @@ public:
     Decimal num(const QString& column) const { return value(column).number(); }
     QString text(const QString& column) const { return value(column).text(); }
     bool isNull(const QString& column) const { return value(column).isNull(); }
+    // The rows' column by its number, for an expression that reads many columns on every row: found
+    // once with column() (which throws ReportError for a column the table does not have), then read
+    // with cell(), null before the first row. rows() tells when the table, and so the numbers, changed.
+    int column(const QString& name) const;
+    const Value& cell(int column) const;
+    const Table* rows() const { return m_table; }
     // A sum the band declared; throws ReportError for any other name.
     Decimal sum(const QString& name) const;
     int page() const { return m_page; }

@@ -3,6 +3,9 @@
 #include "core/reports/ReportPainter.h"
 #include "core/timesheets/MonthSheet.h"
 
+#include <array>
+#include <memory>
+
 namespace reports {
 
 namespace {
@@ -40,12 +43,18 @@ ReportDefinition TimesheetDefinition(const timesheets::SheetMonth& m) {
     line.field(1, 0, kNameWidth - 1, kLineHeight, QStringLiteral("fio"));
     for (int d = 1; d <= 31; ++d) line.field(DayX(d), 0, kDayWidth, kLineHeight, QStringLiteral("sd%1").arg(d)).center();
     DayRules(line, kLineHeight);
-    // the day columns' names made once, not for every line
-    QStringList days;
-    for (int d = 1; d <= 31; ++d) days << QStringLiteral("sd%1").arg(d);
-    line.expr(kTotalX, 0, totalWidth, kLineHeight, [days](const Context& c) {
+    // the day columns are found once per table, not by name on every line
+    struct Days {
+        const Table* rows = nullptr;
+        std::array<int, 31> columns{};
+    };
+    line.expr(kTotalX, 0, totalWidth, kLineHeight, [days = std::make_shared<Days>()](const Context& c) {
+            if (days->rows != c.rows()) {
+                for (int d = 1; d <= 31; ++d) days->columns[size_t(d - 1)] = c.column(QStringLiteral("sd%1").arg(d));
+                days->rows = c.rows();
+            }
             Decimal total;  // a day without a figure counts 0
-            for (const QString& day : days) total += c.num(day);
+            for (const int day : days->columns) total += c.cell(day).number();
             return Value(total);
         })
         .bold()
@@ -59,8 +68,7 @@ PreparedReport PrepareTimesheet(db::Connection& conn, const timesheets::SheetMon
     q.setSql(timesheets::ReadingOf(conn, m).sql(timesheets::ShiftMonthSql()));
     q.setParam(QStringLiteral("mnth"), m.month);
     q.setParam(QStringLiteral("yea"), m.year);
-    q.open();
-    return Prepare(TimesheetDefinition(m), Table::FromDataset(q));
+    return Prepare(TimesheetDefinition(m), Table::Read(q));
 }
 
 void PrintTimesheetPdf(db::Connection& conn, const timesheets::SheetMonth& m, const QString& path) {
