@@ -1,6 +1,7 @@
 // The program's entry: the journal window creates the data module, the connection and the login window.
 #include "app/CommandLine.h"
 #include "app/Startup.h"
+#include "db/LocalZone.h"
 #include "windows/app/Unit23.h"
 #include "windows/app/Unit6.h"
 #include "windows/journal/Unit1.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    db::PinLocalZone();
     QStringList raw;
     for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
     // "--personal" belongs to the window mode, which the window reads from its arguments

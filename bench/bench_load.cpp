@@ -7,6 +7,7 @@
 // compared with its recomputation from the entries and hour records, and every entry and hour record
 // the clients wrote, changed or deleted is looked for. Exit 0 only when nothing failed.
 //   bench_load <database> <server> <clients> <seconds> [--workers N] [--think MS] [--admin-think MS] [--seed N]
+#include "db/LocalZone.h"
 #include "Timing.h"
 #include "core/journal/Hours.h"
 #include "core/journal/Painting.h"
@@ -690,6 +691,7 @@ qint64 ScalarOf(db::Connection& conn, const QString& sql) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    db::PinLocalZone();  // as the program does
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 5) {

@@ -12,6 +12,7 @@
 // machine does not move; BENCH_DRIVER=1 also prints "DRIVER <work> <driver-ms> <floor-ms> <ratio>", the
 // same statements through the program's connection and driver with no cell read, beside the floor, and
 // "FETCH …", the same with every cell fetched by the driver as text into bound buffers and left there)
+#include "db/LocalZone.h"
 #include "../tests/support/DayByDay.h"
 #include "Replay.h"
 #include "Timing.h"
@@ -176,6 +177,7 @@ std::pair<double, double> SideBySide(Scale& s, const Work& w, int runs, bool rol
 }  // namespace
 
 int main(int argc, char** argv) {
+    db::PinLocalZone();  // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);  // the report layouts measure text with the fonts
     if (argc < 4) {
