@@ -1,6 +1,8 @@
 // Timings of the four period reports at factory scale: for one month, the statement (sent and read
 // whole), the layout of its rows into pages, both together as the reports window runs them, and the
-// painting of the pages to PDF (the first 50 pages, and the whole report).
+// painting of the pages to PDF (the first 50 pages, and the whole report), and the preview opened on
+// them (shown, with the pages in view painted) beside the toolkit's own preview, which paints every page
+// before it shows one.
 //   bench_period_reports <database> <server> [month year]
 #include "Timing.h"
 #include "db/ConnectionString.h"
@@ -8,8 +10,11 @@
 #include "db/Dataset.h"
 #include "core/reports/PeriodReports.h"
 #include "core/reports/ReportPainter.h"
+#include "windows/ui/ReportPreview.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -24,7 +29,12 @@ using reports::PeriodReport;
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
+    // the offscreen platform says so for every window shown
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (!text.contains(QLatin1String("propagateSizeHints"))) std::fprintf(stderr, "%s\n", qPrintable(text));
+        if (type == QtFatalMsg) std::abort();
+    });
     if (argc < 3) {
         std::fprintf(stderr, "usage: bench_period_reports <database> <server> [month year]\n");
         return 2;
@@ -78,6 +88,28 @@ int main(int argc, char** argv) {
         }
         const double pdf = Ms([&] { reports::WritePdf(pages, path); }, 1);
         Line(name + QStringLiteral(": whole report to PDF"), pdf, QStringLiteral("(%1 pages)").arg(pages.pageCount()));
+
+        double preview = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            reports::PreparedReport shown = pages;  // the window takes the pages over, as the windows hand them
+            QElapsedTimer t;
+            t.start();
+            ui::ReportPreview w(std::move(shown));
+            w.show();
+            w.grab();
+            preview = std::min(preview, t.nsecsElapsed() / 1e6);
+        }
+        Line(name + QStringLiteral(": preview opened"), preview, QStringLiteral("(the pages in view painted)"));
+        const double toolkit = Ms([&] {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setFullPage(true);
+            reports::SetPageLayout(pages, printer);
+            QPrintPreviewDialog d(&printer);
+            QObject::connect(&d, &QPrintPreviewDialog::paintRequested, &d, [&](QPrinter* p) { reports::PaintReport(pages, *p); });
+            d.show();
+            d.grab();
+        }, 1);
+        Line(name + QStringLiteral(": the toolkit's preview opened"), toolkit, QStringLiteral("(every page painted first)"));
     }
     return 0;
 }

@@ -37,6 +37,7 @@ QFont TextFont(const PreparedReport& r, double pointSize, bool bold) {
     f.setBold(bold);
     return f;
 }
+}  // namespace
 
 // The fonts and text widths of one painting. A report has a few fonts (size, bold) and prints the
 // same figures thousands of times; making a font anew (it is resolved again each time) and measuring
@@ -72,6 +73,7 @@ private:
     std::deque<Font> m_fonts;  // a deque: a font found stays where it is
 };
 
+namespace {
 void Paint(QPainter& p, const Page& page, double pxPerMm, QPointF origin, TextCache& texts) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -114,17 +116,26 @@ void SetPageLayout(const PreparedReport& r, QPagedPaintDevice& device) {
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), r.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
 
+PagePainter::PagePainter(const PreparedReport& r, QPaintDevice* device)
+    : m_report(r), m_pxPerMm(device->logicalDpiX() / 25.4), m_texts(std::make_unique<TextCache>(r, device)) {}
+
+PagePainter::~PagePainter() = default;
+
+void PagePainter::paint(QPainter& p, int index, QPointF origin) {
+    if (index < 0 || index >= m_report.pageCount()) return;
+    Paint(p, m_report.pages[size_t(index)], m_pxPerMm, origin, *m_texts);
+}
+
 bool PaintReport(const PreparedReport& r, QPagedPaintDevice& device) {
     QPainter p;
     if (!p.begin(&device)) return false;
-    const double pxPerMm = device.logicalDpiX() / 25.4;
     // the painter starts at the device's printable corner; the page model at the paper's
     const QPageLayout layout = device.pageLayout();
     const QPointF origin = -QPointF(layout.paintRectPixels(device.logicalDpiX()).topLeft());
-    TextCache texts(r, &device);
-    for (size_t i = 0; i < r.pages.size(); ++i) {
+    PagePainter pages(r, &device);
+    for (int i = 0; i < r.pageCount(); ++i) {
         if (i > 0 && !device.newPage()) return false;
-        Paint(p, r.pages[i], pxPerMm, origin, texts);
+        pages.paint(p, i, origin);
     }
     return p.end();
 }

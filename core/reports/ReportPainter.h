@@ -3,11 +3,38 @@
 // and the print preview (QPrinter), or any other paged device.
 #include "core/reports/PageModel.h"
 
+#include <QPointF>
 #include <QString>
+#include <memory>
 
 class QPagedPaintDevice;
+class QPaintDevice;
+class QPainter;
 
 namespace reports {
+
+class TextCache;
+
+// Paints the pages of one report one at a time, keeping its fonts and text widths from page to page:
+// the preview paints the pages as they come into view, a printer all of them in a row.
+class PagePainter {
+public:
+    // The device the texts are measured for (the one painted on, or one of the same resolution).
+    PagePainter(const PreparedReport& r, QPaintDevice* device);
+    ~PagePainter();
+    PagePainter(const PagePainter&) = delete;
+    PagePainter& operator=(const PagePainter&) = delete;
+    // The page (from 0) at the device's own resolution, the paper's top-left corner at origin; the
+    // painter's transform may scale it.
+    void paint(QPainter& p, int index, QPointF origin = {});
+    // The paper in the device's pixels.
+    double pixelsPerMm() const { return m_pxPerMm; }
+
+private:
+    const PreparedReport& m_report;
+    double m_pxPerMm;
+    std::unique_ptr<TextCache> m_texts;
+};
 
 // The paper of the report on a paged device: A4 in the report's orientation, no margins of the
 // device's own (the page model places everything from the paper's corner). Before painting begins.

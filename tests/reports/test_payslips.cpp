@@ -18,9 +18,8 @@
 #include "windows/timesheets/Unit30.h"
 #include "windows/ui/GroupedGrid.h"
 #include "windows/ui/Messages.h"
+#include "windows/ui/ReportPreview.h"
 
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <map>
@@ -255,9 +254,9 @@ private slots:
             QString title, fio;
             testsupport::Windows windows;
             windows.script = [&](QDialog* d) {
-                if (auto* preview = qobject_cast<QPrintPreviewDialog*>(d)) {
+                if (auto* preview = qobject_cast<ui::ReportPreview*>(d)) {
                     ++previews;
-                    pages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
+                    pages = preview->pageCount();
                     title = preview->windowTitle();
                     if (!qEnvironmentVariableIsEmpty("TABEL_SHOT_DIR"))
                         preview->grab().save(qEnvironmentVariable("TABEL_SHOT_DIR") + "/payslips-preview.png");

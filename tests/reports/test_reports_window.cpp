@@ -17,7 +17,6 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -167,7 +166,7 @@ private slots:
         Modals modals;
         for (QPushButton* b : {w.Button4, w.Button1, w.Button2, w.Button3}) b->click();
         QCOMPARE(modals.shown.size(), 4);
-        for (const QString& s : modals.shown) QVERIFY2(s.startsWith(QStringLiteral("QPrintPreviewDialog")), qPrintable(s));
+        for (const QString& s : modals.shown) QVERIFY2(s.startsWith(QStringLiteral("ui::ReportPreview ")), qPrintable(s));
     }
 };
 

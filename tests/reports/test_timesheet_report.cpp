@@ -8,6 +8,7 @@
 #include "../support/Windows.h"
 #include "Reference.h"
 #include "windows/ui/Messages.h"
+#include "windows/ui/ReportPreview.h"
 #include "windows/app/Unit6.h"
 #include "db/Dataset.h"
 #include "db/Transaction.h"
@@ -17,10 +18,9 @@
 #include "windows/ui/Modal.h"
 
 #include <QComboBox>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -239,17 +239,15 @@ private slots:
     // width, on A4 landscape.
     void previewFromSheetWindow() {
         int previews = 0, pages = 0;
-        QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
+        bool fitsWidth = false;
         QPageLayout::Orientation orientation = QPageLayout::Portrait;
         QString title;
         WhileShown script([&](QDialog* d) {
-            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(d)) {
+            if (auto* preview = qobject_cast<ui::ReportPreview*>(d)) {
                 ++previews;
-                QPrintPreviewWidget* w = preview->findChild<QPrintPreviewWidget*>();
-                QVERIFY(w);
-                pages = w->pageCount();
-                zoom = w->zoomMode();
-                orientation = preview->printer()->pageLayout().orientation();
+                pages = preview->pageCount();
+                fitsWidth = preview->fitsWidth();
+                orientation = preview->report().orientation;
                 title = preview->windowTitle();
                 if (!qEnvironmentVariableIsEmpty("TABEL_SHOT_DIR"))
                     preview->grab().save(qEnvironmentVariable("TABEL_SHOT_DIR") + "/timesheet-preview.png");
@@ -266,9 +264,57 @@ private slots:
         m_shifts->OpenFor(kMarch);
         QCOMPARE(previews, 1);
         QCOMPARE(pages, 3);
-        QCOMPARE(zoom, QPrintPreviewWidget::FitToWidth);
+        QVERIFY(fitsWidth);
         QCOMPARE(orientation, QPageLayout::Landscape);
         QVERIFY(title.contains("Май 2024 г."));
+    }
+
+    // A long report opens with only the pages in view painted; a page chosen is painted when it comes
+    // into view, and the zoom keeps the page in view.
+    void previewPaintsThePagesInView() {
+        reports::PreparedReport r;
+        r.title = QStringLiteral("Пятьсот страниц");
+        for (int i = 1; i <= 500; ++i) {
+            reports::Page page;
+            page.number = i;
+            reports::PageItem it;
+            it.x = 100, it.y = 100, it.w = 800, it.h = 60;
+            it.text = QStringLiteral("Страница %1").arg(i);
+            page.items.push_back(it);
+            r.pages.push_back(page);
+        }
+        ui::ReportPreview preview(r);
+        preview.resize(900, 700);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        preview.grab();
+        QCOMPARE(preview.pageCount(), 500);
+        QCOMPARE(preview.currentPage(), 1);
+        QVERIFY(preview.fitsWidth());
+        QVERIFY2(preview.paintedPages() >= 1 && preview.paintedPages() <= 3, qPrintable(QString::number(preview.paintedPages())));
+        auto* box = preview.findChild<QSpinBox*>();
+        QVERIFY(box);
+        QCOMPARE(box->value(), 1);
+        box->setValue(250);  // typed and confirmed
+        QCOMPARE(preview.currentPage(), 250);
+        preview.setCurrentPage(500);
+        preview.grab();
+        QCOMPARE(preview.currentPage(), 500);
+        QCOMPARE(box->value(), 500);
+        QVERIFY(preview.paintedPages() <= 8);
+        const double width = preview.zoom();
+        preview.zoomIn();
+        QVERIFY(!preview.fitsWidth());
+        QVERIFY(preview.zoom() > width);
+        QCOMPARE(preview.currentPage(), 500);
+        preview.fitToPage();
+        QVERIFY(preview.fitsPage());
+        QVERIFY(preview.zoom() < width);
+        preview.setCurrentPage(1);
+        QCOMPARE(preview.currentPage(), 1);
+        preview.setCurrentPage(0);  // out of range: the first page
+        QCOMPARE(preview.currentPage(), 1);
+        QVERIFY(preview.paintedPages() <= 12);
     }
 };
 

@@ -121,7 +121,7 @@ void Start(TForm18* w, reports::PeriodReport which) {
             pages = reports::PreparePeriodReport(conn, which, from, to, kind);
         }))
         return;
-    ui::ShowReportPreview(pages, w);
+    ui::ShowReportPreview(std::move(pages), w);
 }
 }  // namespace
 

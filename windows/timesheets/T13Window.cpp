@@ -54,5 +54,5 @@ void TFormT13::ButtonPrintClick() {
                        [&] { wait.restore(); }))
         return;
     wait.restore();
-    ui::ShowReportPreview(pages, this);
+    ui::ShowReportPreview(std::move(pages), this);
 }

@@ -178,7 +178,7 @@ void TForm19::Button6Click() {
                             {DataModule6->Standby, m.first(), m.next()},
                             [&](db::Connection& conn) { pages = reports::PrepareTimesheet(conn, m); }))
         return;
-    ui::ShowReportPreview(pages, this);
+    ui::ShowReportPreview(std::move(pages), this);
 }
 
 std::optional<monthclose::Request> TForm19::ExplainRequestAt(int smena, int recNo, int column) const {

@@ -123,7 +123,7 @@ void TForm30::PayslipsButtonClick() {
     if (!ui::RunCancellable(this, QStringLiteral("Расчетные листки за %1…").arg(m.title()), DataModule6->ADO_DB,
                             {DataModule6->Standby, m.first(), m.next()}, [&](db::Connection& conn) { pages = reports::PreparePayslips(reports::ComputePayslips(conn, m, worker)); }))
         return;
-    ui::ShowReportPreview(pages, this);
+    ui::ShowReportPreview(std::move(pages), this);
 }
 
 std::optional<monthclose::Request> TForm30::ExplainRequestAt(int recNo) const {
