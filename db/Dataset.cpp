@@ -115,8 +115,9 @@ struct BoundColumn {
 class VariantRows : public CellReader {
 public:
     VariantRows(std::vector<FieldDef>* defs, std::vector<std::vector<QVariant>>* rows) : m_defs(defs), m_rows(rows) {}
-    void columns(const std::vector<FieldDef>& defs) override {
+    void columns(const std::vector<FieldDef>& defs, qint64 rows) override {
         *m_defs = defs;
+        if (rows > 0) m_rows->reserve(size_t(rows));
         m_recent.assign(defs.size(), {});
         m_row.reserve(defs.size());
     }
@@ -149,7 +150,7 @@ private:
     std::vector<QVariant> m_row;
 };
 
-void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, CellReader& reader) {
+void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, qint64 rows, CellReader& reader) {
     const SQLUSMALLINT ncols = SQLUSMALLINT(defs.size());
     std::vector<BoundColumn> cols(ncols);
     for (SQLUSMALLINT c = 0; c < ncols; ++c) {
@@ -171,7 +172,7 @@ void FetchRows(SQLHSTMT st, const std::vector<FieldDef>& defs, CellReader& reade
         CheckOdbc(SQLBindCol(st, SQLUSMALLINT(c + 1), cType, b.cells.get(), b.width, b.ind.data()), SQL_HANDLE_STMT, st,
                   "SQLBindCol");
     }
-    reader.columns(defs);
+    reader.columns(defs, rows);
     SQLULEN fetched = 0;
     std::vector<SQLUSMALLINT> status(kBlockRows);
     const auto set = [st](SQLINTEGER attr, SQLPOINTER value) {
@@ -282,7 +283,7 @@ qint64 Run(Connection& conn, const ParsedStatement& ps, const Params& params, Ce
     // an update or delete with RETURNING that touched no row answers SQL_NO_DATA and has no result set
     // to describe: it reads as no rows
     if (rc == SQL_NO_DATA) {
-        reader->columns(defs);
+        reader->columns(defs, 0);
         return affected;
     }
     SQLSMALLINT ncols = 0;
@@ -319,10 +320,11 @@ qint64 Run(Connection& conn, const ParsedStatement& ps, const Params& params, Ce
         defs.push_back(d);
     }
     if (ncols == 0) {
-        reader->columns(defs);
+        reader->columns(defs, 0);
         return affected;
     }
-    FetchRows(st.h, defs, *reader);
+    // the driver has read the whole result and counts its rows (taken as a hint only)
+    FetchRows(st.h, defs, std::min<qint64>(affected, 1 << 20), *reader);
     return affected;
 }
 

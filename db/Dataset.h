@@ -20,7 +20,8 @@ class Connection;
 class CellReader {
 public:
     virtual ~CellReader() = default;
-    virtual void columns(const std::vector<FieldDef>& defs) = 0;  // before the first row
+    // Before the first row; rows: how many will come, as far as the driver says (-1 when it does not).
+    virtual void columns(const std::vector<FieldDef>& defs, qint64 rows) = 0;
     virtual void null() = 0;
     virtual void integer(qint64 v) = 0;
     virtual void real(double v) = 0;

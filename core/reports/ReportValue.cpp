@@ -141,10 +141,11 @@ Table Table::FromDataset(const db::Dataset& q) {
 class TableReader : public db::CellReader {
 public:
     explicit TableReader(Table& t) : m_table(t) {}
-    void columns(const std::vector<db::FieldDef>& defs) override {
+    void columns(const std::vector<db::FieldDef>& defs, qint64 rows) override {
         QStringList names;
         for (const db::FieldDef& d : defs) names << d.name;
         m_table = Table(names);
+        if (rows > 0) m_table.m_rows.reserve(size_t(rows));
         m_last.assign(defs.size(), {});
         m_row.reserve(defs.size());
     }
