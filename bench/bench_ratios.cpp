@@ -69,8 +69,9 @@ struct Work {
     std::function<void(db::Connection&)> run;
 };
 
-// What a work leaves for the user to look at (a prepared report stays in its preview until the preview is
-// closed): dropped after the timing, as the preview drops it later.
+// What a work leaves for the user to look at (a report stays in its preview until the preview is closed,
+// and the preview lays out its other pages while the user reads the first): dropped after the timing, as
+// the preview drops it later.
 std::shared_ptr<void> g_shown;
 
 const timesheets::SheetMonth kMonth{3, 2024};
@@ -115,12 +116,17 @@ std::vector<Work> ReadingWorks() {
     for (const auto& r : all) {
         const reports::PeriodReport which = r.which;
         w.push_back({QString::fromLatin1(r.name), true, [which](db::Connection& c) {
-                         g_shown = std::make_shared<reports::PreparedReport>(
-                             reports::PreparePeriodReport(c, which, kFrom, kTo, reports::ProductKind::All));
+                         // what the reports window does before the report shows: its rows read and the first
+                         // pages laid out
+                         auto pages = reports::PeriodReportPages(c, which, kFrom, kTo, reports::ProductKind::All);
+                         pages->makePages(reports::kPagesShownFirst);
+                         g_shown = pages;
                      }});
     }
     w.push_back({QStringLiteral("printed-sheet"), true, [](db::Connection& c) {
-                     g_shown = std::make_shared<reports::PreparedReport>(reports::PrepareTimesheet(c, kMonth));
+                     auto pages = reports::TimesheetPages(c, kMonth);
+                     pages->makePages(reports::kPagesShownFirst);
+                     g_shown = pages;
                  }});
     w.push_back({QStringLiteral("month-check"), false, [](db::Connection& c) { monthclose::CheckMonth(c, kMonth); }});
     return w;

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -166,7 +167,30 @@ public:
             if (b->m_height > continued) throw ReportError(QStringLiteral("Отчет: полоса выше страницы под заголовком страницы"));
     }
 
-    PreparedReport run() {
+    // Lays rows out until at least `pages` pages are finished (the one in the making is not), or to the
+    // end of the report. Stops only between two rows, so that the pages come out the same however
+    // often it is called.
+    void run(int pages = std::numeric_limits<int>::max()) {
+        if (!m_begun) begin();
+        const int n = m_rows.rowCount();
+        const int levels = int(m_def.m_groups.size());
+        for (; m_next < n && finishedPages() < pages; ++m_next) row(m_next, levels);
+        if (m_next < n || m_done) return;
+        if (n > 0)
+            for (int g = levels - 1; g >= 0; --g) groupFooter(g, n - 1);
+        print(m_def.m_reportFooter, QStringLiteral("report-footer"), n > 0 ? n - 1 : -1);
+        finishPage();
+        m_done = true;
+    }
+
+    bool done() const { return m_done; }
+    int finishedPages() const { return m_done ? m_out.pageCount() : std::max(0, m_out.pageCount() - 1); }
+    const PreparedReport& out() const { return m_out; }
+    PreparedReport take() { return std::move(m_out); }
+
+private:
+    void begin() {
+        m_begun = true;
         const int n = m_rows.rowCount();
         const int levels = int(m_def.m_groups.size());
         // the keys: columns compared in place where the table has them, computed keys read once per row
@@ -180,48 +204,43 @@ public:
                 computed = true;
             }
         }
-        std::vector<std::vector<Value>> keys(computed ? static_cast<size_t>(n) : 0);
-        for (size_t r = 0; r < keys.size(); ++r) {
-            keys[r].resize(size_t(levels));
+        m_keys.assign(computed ? static_cast<size_t>(n) : 0, {});
+        for (size_t r = 0; r < m_keys.size(); ++r) {
+            m_keys[r].resize(size_t(levels));
             for (int g = 0; g < levels; ++g)
-                if (m_keyColumns[size_t(g)].empty()) keys[r][size_t(g)] = m_def.m_groups[size_t(g)].key(context(nullptr, int(r)));
+                if (m_keyColumns[size_t(g)].empty()) m_keys[r][size_t(g)] = m_def.m_groups[size_t(g)].key(context(nullptr, int(r)));
         }
-
         startPage();
         print(m_def.m_reportHeader, QStringLiteral("report-header"), n > 0 ? 0 : -1);
-        for (int r = 0; r < n; ++r) {
-            int level = 0;
-            if (r > 0) {
-                level = changeLevel(keys, r);
-                for (int g = levels - 1; g >= level; --g) groupFooter(g, r - 1);
-            }
-            // a group kept together that opens here goes to a new page unless it fits below
-            for (int g = level; g < levels; ++g) {
-                if (!m_def.m_groups[size_t(g)].keepTogether) continue;
-                const int span = spanHeight(g, r, keys);
-                if (span <= m_footerTop - m_bodyTop) {
-                    room(span);
-                    break;
-                }
-            }
-            // the headers that open here stay on one page with the row after them
-            int together = 0;
-            for (int g = level; g < levels; ++g) together += printedHeight(m_def.m_groups[size_t(g)].header, r);
-            together += printedHeight(m_def.m_detail, r);
-            room(together);
-            for (int g = level; g < levels; ++g)
-                print(m_def.m_groups[size_t(g)].header, m_headerNames[size_t(g)], r);
-            accumulate(r);
-            print(m_def.m_detail, QStringLiteral("detail"), r);
-        }
-        if (n > 0)
-            for (int g = levels - 1; g >= 0; --g) groupFooter(g, n - 1);
-        print(m_def.m_reportFooter, QStringLiteral("report-footer"), n > 0 ? n - 1 : -1);
-        finishPage();
-        return std::move(m_out);
     }
 
-private:
+    void row(int r, int levels) {
+        const std::vector<std::vector<Value>>& keys = m_keys;
+        int level = 0;
+        if (r > 0) {
+            level = changeLevel(keys, r);
+            for (int g = levels - 1; g >= level; --g) groupFooter(g, r - 1);
+        }
+        // a group kept together that opens here goes to a new page unless it fits below
+        for (int g = level; g < levels; ++g) {
+            if (!m_def.m_groups[size_t(g)].keepTogether) continue;
+            const int span = spanHeight(g, r, keys);
+            if (span <= m_footerTop - m_bodyTop) {
+                room(span);
+                break;
+            }
+        }
+        // the headers that open here stay on one page with the row after them
+        int together = 0;
+        for (int g = level; g < levels; ++g) together += printedHeight(m_def.m_groups[size_t(g)].header, r);
+        together += printedHeight(m_def.m_detail, r);
+        room(together);
+        for (int g = level; g < levels; ++g)
+            print(m_def.m_groups[size_t(g)].header, m_headerNames[size_t(g)], r);
+        accumulate(r);
+        print(m_def.m_detail, QStringLiteral("detail"), r);
+    }
+
     void check(const Band& b, const QString& name) {
         if (&b != &m_def.m_pageFooter && b.m_height > m_footerTop - m_bodyTop)
             throw ReportError(QStringLiteral("Отчет: полоса %1 выше страницы").arg(name));
@@ -433,8 +452,49 @@ private:
     int m_bodyTop = 0, m_footerTop = 0, m_pageTop = 0;
     int m_y = 0;
     int m_lastRow = -1;
+    std::vector<std::vector<Value>> m_keys;  // per row, the computed group keys (none when all are columns)
+    bool m_begun = false, m_done = false;
+    int m_next = 0;  // the row laid out next
 };
 
-PreparedReport Prepare(const ReportDefinition& def, const Table& rows) { return Layout(def, rows).run(); }
+PreparedReport Prepare(const ReportDefinition& def, const Table& rows) {
+    Layout layout(def, rows);
+    layout.run();
+    return layout.take();
+}
+
+struct PageMaker::Parts {
+    ReportDefinition def;
+    Table rows;
+    std::optional<Layout> layout;  // made once def and rows are in place: it keeps their addresses
+    PreparedReport made;           // a report handed over finished
+};
+
+PageMaker::PageMaker(ReportDefinition def, Table rows) : m_parts(std::make_unique<Parts>()) {
+    m_parts->def = std::move(def);
+    m_parts->rows = std::move(rows);
+    m_parts->layout.emplace(m_parts->def, m_parts->rows);
+}
+
+PageMaker::PageMaker(PreparedReport finished) : m_parts(std::make_unique<Parts>()) { m_parts->made = std::move(finished); }
+
+PageMaker::~PageMaker() = default;
+
+void PageMaker::makePages(int count) {
+    if (m_parts->layout) m_parts->layout->run(count);
+}
+
+bool PageMaker::done() const { return !m_parts->layout || m_parts->layout->done(); }
+
+int PageMaker::finishedPages() const {
+    return m_parts->layout ? m_parts->layout->finishedPages() : m_parts->made.pageCount();
+}
+
+const PreparedReport& PageMaker::report() const { return m_parts->layout ? m_parts->layout->out() : m_parts->made; }
+
+PreparedReport PageMaker::takeAll() {
+    finish();
+    return m_parts->layout ? m_parts->layout->take() : std::move(m_parts->made);
+}
 
 }  // namespace reports

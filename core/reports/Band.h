@@ -58,6 +58,8 @@
 #include <QPageLayout>
 #include <deque>
 #include <functional>
+#include <limits>
+#include <memory>
 
 namespace reports {
 
@@ -211,5 +213,36 @@ private:
 // Lays the rows out into pages. Throws ReportError for a definition that cannot be laid out (an
 // unknown column, a band higher than a page) and whatever an expression throws.
 PreparedReport Prepare(const ReportDefinition& def, const Table& rows);
+
+// The pages a preview lays out before it shows: what its view holds at first.
+constexpr int kPagesShownFirst = 2;
+
+// A report laid out page by page as its pages are wanted: the preview shows the first pages while the
+// rest are still to be made. The pages come out the same as Prepare makes them.
+class PageMaker {
+public:
+    // Checks the definition against the rows as Prepare does (ReportError); lays nothing out yet.
+    PageMaker(ReportDefinition def, Table rows);
+    // A report already laid out.
+    explicit PageMaker(PreparedReport finished);
+    ~PageMaker();
+    PageMaker(const PageMaker&) = delete;
+    PageMaker& operator=(const PageMaker&) = delete;
+
+    // Lays rows out until at least count pages are finished, or the report is done.
+    void makePages(int count);
+    void finish() { makePages(std::numeric_limits<int>::max()); }
+    bool done() const;
+    // The pages finished so far (every page once done); they do not change any more.
+    int finishedPages() const;
+    // The pages so far: the first finishedPages() are final, a page after them is still in the making.
+    const PreparedReport& report() const;
+    // Lays out the rest and hands the whole report over; the maker is left empty.
+    PreparedReport takeAll();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
 
 }  // namespace reports

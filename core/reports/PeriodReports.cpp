@@ -429,7 +429,8 @@ ReportDefinition PeriodReportDefinition(PeriodReport which, const QString& title
     return ReportDefinition();
 }
 
-PreparedReport PreparePeriodReport(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to, ProductKind kind) {
+std::shared_ptr<PageMaker> PeriodReportPages(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to,
+                                             ProductKind kind) {
     db::LongStatements longer(conn);
     db::Dataset q(conn);
     q.setSql(timesheets::ReadingOfPeriod(conn, from, to).sql(PeriodReportSql(which)));
@@ -439,10 +440,15 @@ PreparedReport PreparePeriodReport(db::Connection& conn, PeriodReport which, con
         q.setFilter(filter);
         q.setFiltered(true);
     }
-    const Table rows = Table::Read(q);
+    Table rows = Table::Read(q);
     HourTotals totals;
     if (which == PeriodReport::Workers || which == PeriodReport::WorkersDetail) totals = ReadHourTotals(conn, from, to);
-    return Prepare(PeriodReportDefinition(which, PeriodReportTitle(which, from, to), totals), rows);
+    return std::make_shared<PageMaker>(PeriodReportDefinition(which, PeriodReportTitle(which, from, to), totals), std::move(rows));
+}
+
+PreparedReport PreparePeriodReport(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to, ProductKind kind) {
+    const std::shared_ptr<PageMaker> pages = PeriodReportPages(conn, which, from, to, kind);
+    return pages->takeAll();
 }
 
 void WritePeriodReportPdf(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to, ProductKind kind,

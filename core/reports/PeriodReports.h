@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QString>
+#include <memory>
 
 namespace db { class Connection; class Dataset; }
 
@@ -46,6 +47,9 @@ ReportDefinition PeriodReportDefinition(PeriodReport which, const QString& title
 // Reads the period (the product kind filtering the rows) and lays the report out. Database errors
 // are thrown.
 PreparedReport PreparePeriodReport(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to, ProductKind kind);
+// The same rows, to be laid out page by page as the preview wants them.
+std::shared_ptr<PageMaker> PeriodReportPages(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to,
+                                             ProductKind kind);
 
 // The prepared report written to a PDF file, for the command line. Database errors are thrown; a file
 // that cannot be written is refused (db::Refused) with the reason.

@@ -63,12 +63,17 @@ ReportDefinition TimesheetDefinition(const timesheets::SheetMonth& m) {
     return def;
 }
 
-PreparedReport PrepareTimesheet(db::Connection& conn, const timesheets::SheetMonth& m) {
+std::shared_ptr<PageMaker> TimesheetPages(db::Connection& conn, const timesheets::SheetMonth& m) {
     db::Dataset q(conn);
     q.setSql(timesheets::ReadingOf(conn, m).sql(timesheets::ShiftMonthSql()));
     q.setParam(QStringLiteral("mnth"), m.month);
     q.setParam(QStringLiteral("yea"), m.year);
-    return Prepare(TimesheetDefinition(m), Table::Read(q));
+    return std::make_shared<PageMaker>(TimesheetDefinition(m), Table::Read(q));
+}
+
+PreparedReport PrepareTimesheet(db::Connection& conn, const timesheets::SheetMonth& m) {
+    const std::shared_ptr<PageMaker> pages = TimesheetPages(conn, m);
+    return pages->takeAll();
 }
 
 void PrintTimesheetPdf(db::Connection& conn, const timesheets::SheetMonth& m, const QString& path) {

@@ -5,6 +5,7 @@
 #include "core/timesheets/SheetMonth.h"
 
 #include <QString>
+#include <memory>
 
 namespace db { class Connection; }
 
@@ -19,6 +20,8 @@ ReportDefinition TimesheetDefinition(const timesheets::SheetMonth& m);
 // Reads the month (bound parameters mnth and yea; one line per worker, also for two workers of the
 // same name) and lays it out. Database errors are thrown.
 PreparedReport PrepareTimesheet(db::Connection& conn, const timesheets::SheetMonth& m);
+// The same lines, to be laid out page by page as the preview wants them.
+std::shared_ptr<PageMaker> TimesheetPages(db::Connection& conn, const timesheets::SheetMonth& m);
 
 // The printed month sheet as a PDF file, for the command line. Database errors are thrown; a file that
 // cannot be written is refused (db::Refused) with the reason.

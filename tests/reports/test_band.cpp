@@ -335,6 +335,35 @@ private slots:
         COMPARE_WITH_REFERENCE(Dump(Prepare(LinesReport(), rows)), "band-pages");
     }
 
+    // Laid out page by page, in steps of any size, the report comes out as laid out at once; a page once
+    // finished does not change, and a page asked for before the rows are read is made first.
+    void pageByPage() {
+        ReportDefinition def = LinesReport();
+        def.pageHeader().setHeight(6).label(5, 0, 100, 6, "Строка").bold();
+        const QString whole = Dump(Prepare(def, Lines()));
+        for (const int step : {1, 2, 5}) {
+            PageMaker pages(def, Lines());
+            QCOMPARE(pages.finishedPages(), 0);
+            QVERIFY(!pages.done());
+            std::vector<QStringList> finished;  // the texts of each page when it was first finished
+            while (!pages.done()) {
+                const int before = pages.finishedPages();
+                pages.makePages(before + step);
+                QVERIFY(pages.finishedPages() >= std::min(before + step, pages.report().pageCount()));
+                for (int i = int(finished.size()); i < pages.finishedPages(); ++i)
+                    finished.push_back(PageTexts(pages.report().pages[size_t(i)]));
+            }
+            QCOMPARE(Dump(pages.report()), whole);
+            for (size_t i = 0; i < finished.size(); ++i) QCOMPARE(PageTexts(pages.report().pages[i]), finished[i]);
+            QCOMPARE(Dump(pages.takeAll()), whole);
+        }
+        // a report handed over finished
+        PageMaker done(Prepare(def, Lines()));
+        QVERIFY(done.done());
+        QCOMPARE(done.finishedPages(), 3);
+        QCOMPARE(Dump(done.report()), whole);
+    }
+
     // The name a print dialog suggests the PDF from: the whole title, the year of a closing date kept
     // (the dialog cuts what follows the last dot), no slash.
     void pdfDocumentName_data() {

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QLabel>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -245,6 +246,8 @@ private slots:
         WhileShown script([&](QDialog* d) {
             if (auto* preview = qobject_cast<ui::ReportPreview*>(d)) {
                 ++previews;
+                QVERIFY(preview->pageCount() >= 1);  // the first pages at once, the rest as the window idles
+                QTRY_VERIFY(preview->complete());
                 pages = preview->pageCount();
                 fitsWidth = preview->fitsWidth();
                 orientation = preview->report().orientation;
@@ -315,6 +318,28 @@ private slots:
         preview.setCurrentPage(0);  // out of range: the first page
         QCOMPARE(preview.currentPage(), 1);
         QVERIFY(preview.paintedPages() <= 12);
+
+        // still to be laid out: the first pages show at once, a page asked for is made, the rest come
+        // while the window is idle, and the page box follows
+        Table rows({QStringLiteral("line")});
+        for (int i = 1; i <= 3000; ++i) rows.addRow({Value(QStringLiteral("Строка %1").arg(i))});
+        reports::ReportDefinition def;
+        def.title = QStringLiteral("Три тысячи строк");
+        def.detail().setHeight(5).field(0, 0, 100, 5, QStringLiteral("line"));
+        const QString whole = Dump(Prepare(def, rows));
+        ui::ReportPreview lazy(std::make_shared<reports::PageMaker>(def, rows));
+        QVERIFY(!lazy.complete());
+        QCOMPARE(lazy.pageCount(), 2);
+        lazy.setCurrentPage(40);
+        QCOMPARE(lazy.currentPage(), 40);
+        QVERIFY(!lazy.complete());
+        auto* of = lazy.findChildren<QLabel*>().last();
+        QVERIFY2(of->text().contains(QStringLiteral("…")), qPrintable(of->text()));
+        lazy.show();
+        QTRY_VERIFY(lazy.complete());
+        QCOMPARE(lazy.currentPage(), 40);  // the place in view kept while pages came in
+        QCOMPARE(Dump(lazy.report()), whole);
+        QCOMPARE(of->text(), QStringLiteral(" из %1 ").arg(lazy.pageCount()));
     }
 };
 

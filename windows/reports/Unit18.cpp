@@ -113,12 +113,12 @@ void TForm18::ApplyRole(app::Role role) {
 
 namespace {
 void Start(TForm18* w, reports::PeriodReport which) {
-    reports::PreparedReport pages;
+    std::shared_ptr<reports::PageMaker> pages;  // laid out by the preview as it shows them
     const QDate from = w->DTPicker1->date(), to = w->DTPicker2->date();
     const reports::ProductKind kind = w->Kind();
     if (!ui::RunCancellable(w, QStringLiteral("Подготовка отчёта…"), DataModule6->ADO_DB, {DataModule6->Standby, from, to},
                             [&](db::Connection& conn) {
-            pages = reports::PreparePeriodReport(conn, which, from, to, kind);
+            pages = reports::PeriodReportPages(conn, which, from, to, kind);
         }))
         return;
     ui::ShowReportPreview(std::move(pages), w);

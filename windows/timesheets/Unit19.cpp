@@ -172,11 +172,11 @@ void TForm19::Button2Click() {
 
 void TForm19::Button6Click() {
     // the month chosen in the boxes, summed over all shifts, as the printed sheet shows it
-    reports::PreparedReport pages;
+    std::shared_ptr<reports::PageMaker> pages;  // laid out by the preview as it shows them
     const timesheets::SheetMonth m = Month();
     if (!ui::RunCancellable(this, QStringLiteral("Подготовка табеля к печати…"), DataModule6->ADO_DB,
                             {DataModule6->Standby, m.first(), m.next()},
-                            [&](db::Connection& conn) { pages = reports::PrepareTimesheet(conn, m); }))
+                            [&](db::Connection& conn) { pages = reports::TimesheetPages(conn, m); }))
         return;
     ui::ShowReportPreview(std::move(pages), this);
 }

@@ -1,5 +1,6 @@
 #include "windows/ui/ReportPreview.h"
 #include "core/reports/ReportPainter.h"
+#include "windows/ui/Action.h"
 #include "windows/ui/Messages.h"
 #include "windows/ui/Modal.h"
 
@@ -15,10 +16,12 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace ui {
@@ -26,6 +29,7 @@ namespace ui {
 namespace {
 constexpr int kGap = 16;  // pixels around and between the pages
 constexpr double kZoomStep = 1.25, kMinZoom = 0.1, kMaxZoom = 8;
+constexpr int kPagesAtOnce = 100;  // laid out at a time afterwards (a few milliseconds), between events
 }  // namespace
 
 // The pages one under another on a grey ground. Only the pages in view are painted, each time the view
@@ -35,18 +39,18 @@ class PagesView : public QAbstractScrollArea {
 public:
     enum class Fit { None, Width, Page };
 
-    PagesView(std::shared_ptr<const reports::PreparedReport> report, QWidget* parent)
-        : QAbstractScrollArea(parent), m_report(std::move(report)), m_painter(*m_report, viewport()) {
+    PagesView(std::shared_ptr<reports::PageMaker> pages, QWidget* parent)
+        : QAbstractScrollArea(parent), m_pages(std::move(pages)), m_painter(m_pages->report(), viewport()) {
         const double px = m_painter.pixelsPerMm();
-        m_pageWidth = m_report->paperWidth / 10.0 * px;
-        m_pageHeight = m_report->paperHeight / 10.0 * px;
+        m_pageWidth = m_pages->report().paperWidth / 10.0 * px;
+        m_pageHeight = m_pages->report().paperHeight / 10.0 * px;
         viewport()->setAutoFillBackground(false);
         setFocusPolicy(Qt::StrongFocus);
         verticalScrollBar()->setSingleStep(40);
         horizontalScrollBar()->setSingleStep(40);
     }
 
-    int pageCount() const { return m_report->pageCount(); }
+    int pageCount() const { return m_pages->finishedPages(); }
     double zoom() const { return m_zoom; }
     Fit fit() const { return m_fit; }
     int paintedPages() const { return int(m_painted.size()); }
@@ -72,6 +76,9 @@ public:
         m_fit = Fit::None;
         rescale(std::clamp(z, kMinZoom, kMaxZoom));
     }
+
+    // More pages were laid out: the scroll range grows, the place in view stays.
+    void pagesAdded() { rescale(m_zoom); }
 
 signals:
     void changed();  // the page in view, the zoom or the fit
@@ -147,7 +154,7 @@ private:
         emit changed();
     }
 
-    std::shared_ptr<const reports::PreparedReport> m_report;
+    std::shared_ptr<reports::PageMaker> m_pages;
     reports::PagePainter m_painter;
     double m_pageWidth = 1, m_pageHeight = 1;  // at zoom 1
     double m_zoom = 1;
@@ -156,15 +163,21 @@ private:
 };
 
 ReportPreview::ReportPreview(reports::PreparedReport report, QWidget* parent)
-    : QDialog(parent), m_report(std::make_shared<const reports::PreparedReport>(std::move(report))) {
-    setWindowTitle(QStringLiteral("Предварительный просмотр: ") + m_report->title);
+    : ReportPreview(std::make_shared<reports::PageMaker>(std::move(report)), parent) {}
+
+ReportPreview::ReportPreview(std::shared_ptr<reports::PageMaker> pages, QWidget* parent)
+    : QDialog(parent), m_pages(std::move(pages)) {
+    m_pages->makePages(reports::kPagesShownFirst);
+    setWindowTitle(QStringLiteral("Предварительный просмотр: ") + m_pages->report().title);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    m_more = new QTimer(this);
+    m_more->setInterval(0);
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     root->addWidget(bar);
-    m_view = new PagesView(m_report, this);
+    m_view = new PagesView(m_pages, this);
     root->addWidget(m_view, 1);
 
     QAction* printAction = bar->addAction(QStringLiteral("Печать…"), this, [this] { print(); });
@@ -185,15 +198,17 @@ ReportPreview::ReportPreview(reports::PreparedReport report, QWidget* parent)
     auto* pageLabel = new QLabel(QStringLiteral(" Стр. "), this);
     bar->addWidget(pageLabel);
     m_page = new QSpinBox(this);
-    m_page->setRange(pageCount() > 0 ? 1 : 0, pageCount());
     m_page->setKeyboardTracking(false);  // the page changes on Enter, not on every digit typed
     m_page->setMinimumWidth(70);
     pageLabel->setBuddy(m_page);
     bar->addWidget(m_page);
-    m_of = new QLabel(QStringLiteral(" из %1 ").arg(pageCount()), this);
+    m_of = new QLabel(this);
     bar->addWidget(m_of);
     bar->addAction(QStringLiteral("Следующая"), this, [this] { setCurrentPage(currentPage() + 1); });
-    QAction* last = bar->addAction(QStringLiteral("Последняя"), this, [this] { setCurrentPage(pageCount()); });
+    QAction* last = bar->addAction(QStringLiteral("Последняя"), this, [this] {
+        makeAllPages();
+        setCurrentPage(pageCount());
+    });
     last->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
     bar->addSeparator();
     bar->addAction(QStringLiteral("Закрыть"), this, &QDialog::reject);
@@ -202,6 +217,9 @@ ReportPreview::ReportPreview(reports::PreparedReport report, QWidget* parent)
         if (page != currentPage()) setCurrentPage(page);
     });
     connect(m_view, &PagesView::changed, this, &ReportPreview::updatePageBox);
+    // the pages still to come, a batch at a time whenever the window has nothing else to do
+    connect(m_more, &QTimer::timeout, this, &ReportPreview::makeMorePages);
+    if (!complete()) m_more->start();
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         resize(area.width() * 9 / 10, area.height() * 9 / 10);
@@ -212,8 +230,31 @@ ReportPreview::ReportPreview(reports::PreparedReport report, QWidget* parent)
 
 ReportPreview::~ReportPreview() = default;
 
+bool ReportPreview::makePages(int count) {
+    if (complete() || m_failed) return !m_failed;
+    try {
+        m_pages->makePages(count);
+    } catch (const std::exception& e) {
+        // the pages so far stay in view; the rest cannot be laid out, and the report is not printed
+        m_failed = true;
+        m_more->stop();
+        ShowError(&e);
+        return false;
+    }
+    if (complete()) m_more->stop();
+    m_view->pagesAdded();
+    return true;
+}
+
+void ReportPreview::makeMorePages() { makePages(pageCount() + kPagesAtOnce); }
+
+bool ReportPreview::makeAllPages() { return makePages(std::numeric_limits<int>::max()); }
+
 int ReportPreview::currentPage() const { return m_view->currentPage(); }
-void ReportPreview::setCurrentPage(int page) { m_view->setCurrentPage(page); }
+void ReportPreview::setCurrentPage(int page) {
+    if (page > pageCount()) makePages(page);  // a page not yet laid out is made now
+    m_view->setCurrentPage(page);
+}
 double ReportPreview::zoom() const { return m_view->zoom(); }
 bool ReportPreview::fitsWidth() const { return m_view->fit() == PagesView::Fit::Width; }
 bool ReportPreview::fitsPage() const { return m_view->fit() == PagesView::Fit::Page; }
@@ -226,23 +267,27 @@ void ReportPreview::zoomOut() { m_view->setZoom(m_view->zoom() / kZoomStep); }
 void ReportPreview::updatePageBox() {
     {
         const QSignalBlocker quiet(m_page);
+        // the box takes any page number while the rest is still being laid out
+        m_page->setRange(pageCount() > 0 ? 1 : 0, complete() ? pageCount() : std::max(pageCount(), 999999));
         m_page->setValue(currentPage());
     }
+    m_of->setText(complete() ? QStringLiteral(" из %1 ").arg(pageCount()) : QStringLiteral(" из %1… ").arg(pageCount()));
     m_fitWidth->setChecked(fitsWidth());
     m_fitPage->setChecked(fitsPage());
 }
 
 bool ReportPreview::print() {
+    if (!makeAllPages()) return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);  // the page model places everything from the paper's corner
-    reports::SetPageLayout(*m_report, printer);
-    printer.setDocName(reports::PdfDocumentName(*m_report));  // the suggested PDF file keeps the whole title
+    reports::SetPageLayout(m_pages->report(), printer);
+    printer.setDocName(reports::PdfDocumentName(m_pages->report()));  // the suggested PDF file keeps the whole title
     QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Печать: ") + m_report->title);
+    dialog.setWindowTitle(QStringLiteral("Печать: ") + m_pages->report().title);
     // every page is printed: the pages of a range would be picked by some print systems and not by others
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     if (ShowModal(&dialog) != QDialog::Accepted) return false;
-    if (!reports::PaintReport(*m_report, printer)) {
+    if (!reports::PaintReport(m_pages->report(), printer)) {
         app::ShowMessage(QStringLiteral("Отчет не напечатан: принтер не принял страницы."), QStringLiteral("Печать"),
                          app::MB_OK | app::MB_ICONERROR);
         return false;
@@ -253,6 +298,17 @@ bool ReportPreview::print() {
 int ShowReportPreview(reports::PreparedReport report, QWidget* parent) {
     ReportPreview dialog(std::move(report), parent);
     return ShowModal(&dialog);
+}
+
+int ShowReportPreview(std::shared_ptr<reports::PageMaker> pages, QWidget* parent) {
+    std::unique_ptr<ReportPreview> dialog;
+    try {
+        dialog = std::make_unique<ReportPreview>(std::move(pages), parent);  // lays out the first pages
+    } catch (const std::exception& e) {
+        ShowError(&e);
+        return QDialog::Rejected;
+    }
+    return ShowModal(dialog.get());
 }
 
 }  // namespace ui
