@@ -6,6 +6,7 @@
 #include "db/DbError.h"
 #include "../support/TestDb.h"
 #include "../support/Windows.h"
+#include "../support/MessageScript.h"
 #include "Reference.h"
 #include "windows/ui/Messages.h"
 #include "windows/ui/ReportPreview.h"
@@ -340,6 +341,24 @@ private slots:
         QCOMPARE(lazy.currentPage(), 40);  // the place in view kept while pages came in
         QCOMPARE(Dump(lazy.report()), whole);
         QCOMPARE(of->text(), QStringLiteral(" из %1 ").arg(lazy.pageCount()));
+
+        // a row that cannot be laid out past the first pages: the error box, the pages so far kept, no
+        // printing, and no box again while the window stays open
+        reports::ReportDefinition broken = def;
+        broken.detail().expr(100, 0, 40, 5, [](const Context& c) {
+            if (c.text(QStringLiteral("line")) == QStringLiteral("Строка 2500")) throw ReportError(QStringLiteral("Отчет: сломанная строка"));
+            return Value();
+        });
+        testsupport::MessageScript msgs;
+        ui::ReportPreview failing(std::make_shared<reports::PageMaker>(broken, rows));
+        const int first = failing.pageCount();
+        QVERIFY(first >= 2);
+        QVERIFY(!failing.makeAllPages());
+        QVERIFY(!failing.print());
+        QCOMPARE(msgs.shown().size(), size_t(1));
+        QVERIFY(msgs.shown().front().text.contains(QStringLiteral("сломанная строка")));
+        QVERIFY(failing.pageCount() >= first);
+        QVERIFY(!failing.complete());
     }
 };
 
