@@ -11,7 +11,8 @@
 // "CPU <work> <project-cpu-ms> <floor-cpu-ms>", the processor time of this process alone, which a busy
 // machine does not move; BENCH_DRIVER=1 also prints "DRIVER <work> <driver-ms> <floor-ms> <ratio>", the
 // same statements through the program's connection and driver with no cell read, beside the floor, and
-// "FETCH …", the same with every cell fetched by the driver as text into bound buffers and left there)
+// "FETCH …", the same with every cell fetched by the driver into bound buffers, in the C types the program
+// reads, and left there)
 #include "db/LocalZone.h"
 #include "../tests/support/DayByDay.h"
 #include "Replay.h"

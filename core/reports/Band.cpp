@@ -215,16 +215,15 @@ private:
     }
 
     void row(int r, int levels) {
-        const std::vector<std::vector<Value>>& keys = m_keys;
         int level = 0;
         if (r > 0) {
-            level = changeLevel(keys, r);
+            level = changeLevel(r);
             for (int g = levels - 1; g >= level; --g) groupFooter(g, r - 1);
         }
         // a group kept together that opens here goes to a new page unless it fits below
         for (int g = level; g < levels; ++g) {
             if (!m_def.m_groups[size_t(g)].keepTogether) continue;
-            const int span = spanHeight(g, r, keys);
+            const int span = spanHeight(g, r);
             if (span <= m_footerTop - m_bodyTop) {
                 room(span);
                 break;
@@ -276,9 +275,9 @@ private:
         return a.text() == b.text();
     }
 
-    bool sameKey(size_t g, const std::vector<std::vector<Value>>& keys, int a, int b) const {
+    bool sameKey(size_t g, int a, int b) const {
         const std::vector<int>& columns = m_keyColumns[g];
-        if (columns.empty()) return keys[size_t(a)][g] == keys[size_t(b)][g];
+        if (columns.empty()) return m_keys[size_t(a)][g] == m_keys[size_t(b)][g];
         if (columns.size() == 1) return m_rows.at(a, columns[0]) == m_rows.at(b, columns[0]);
         for (const int c : columns)
             if (!SameText(m_rows.at(a, c), m_rows.at(b, c))) return false;
@@ -286,22 +285,22 @@ private:
     }
 
     // The first group whose key differs between the row and the one before it (levels: none).
-    int changeLevel(const std::vector<std::vector<Value>>& keys, int row) const {
+    int changeLevel(int row) const {
         const size_t levels = m_keyColumns.size();
         for (size_t g = 0; g < levels; ++g)
-            if (!sameKey(g, keys, row, row - 1)) return int(g);
+            if (!sameKey(g, row, row - 1)) return int(g);
         return int(levels);
     }
 
     // The printed height of group g opening at row `first`: its headers, the rows with the inner
     // groups' headers and footers, and its own footer.
-    int spanHeight(int g, int first, const std::vector<std::vector<Value>>& keys) const {
+    int spanHeight(int g, int first) const {
         const int n = m_rows.rowCount();
         const int levels = int(m_def.m_groups.size());
         int h = 0;
         int r = first;
         for (; r < n; ++r) {
-            const int level = r == first ? g : changeLevel(keys, r);
+            const int level = r == first ? g : changeLevel(r);
             if (r > first && level <= g) break;
             if (r > first)
                 for (int i = levels - 1; i >= level; --i) h += printedHeight(m_def.m_groups[size_t(i)].footer, r - 1);
