@@ -137,17 +137,22 @@ QString Products() {
 QString ProductsDetail() {
     const QString output = QStringLiteral("case when %1 then 0 else smena.%2 end")
                                .arg(db::CodeTest(QStringLiteral("smena.o_id"), db::kPayOperations));
+    // The entries are first summed per product, operation and colour on their integer keys, so that only
+    // those few rows are sorted by the names (sorting every entry by its names grew faster than the
+    // entries did); the sums are exact, so the figures are the same.
     return Lines({
-        QStringLiteral("select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(%1)::numeric as kolvo, "
-                       "sum(%2) as brk, ")
+        QStringLiteral("select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(e.kolvo)::numeric as kolvo, "
+                       "sum(e.brk)::bigint as brk, sum(e.summa) as summa, e.color, "
+                       "round((izdel.massa*sum(e.kolvo))::numeric,2) as mass"),
+        QStringLiteral("from accounts_dep.izdel,accounts_dep.oper,accounts_dep.vid_oper,"),
+        QStringLiteral("  (select smena.i_id, smena.o_id, smena.color, sum(%1) as kolvo, sum(%2) as brk, ")
                 .arg(output.arg(QStringLiteral("kol_vo")), output.arg(QStringLiteral("brak"))) +
-            kMoney + QStringLiteral(" as summa, smena.color, round((izdel.massa*sum(%1))::numeric,2) as mass")
-                         .arg(output.arg(QStringLiteral("kol_vo"))),
-        QStringLiteral("from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper"),
-        QStringLiteral("where smena.o_id=oper.id and smena.i_id=izdel.id and oper.vid=vid_oper.id"),
-        QStringLiteral("and smena.data<:data2 and smena.data>=:data1"),
-        QStringLiteral("group by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, smena.color, izdel.massa"),
-        QStringLiteral("order by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, smena.color, izdel.massa"),
+            kMoney + QStringLiteral(" as summa"),
+        QStringLiteral("   from accounts_dep.smena where smena.data<:data2 and smena.data>=:data1 "
+                       "group by smena.i_id, smena.o_id, smena.color) e"),
+        QStringLiteral("where e.o_id=oper.id and e.i_id=izdel.id and oper.vid=vid_oper.id"),
+        QStringLiteral("group by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, e.color, izdel.massa"),
+        QStringLiteral("order by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, e.color, izdel.massa"),
     });
 }
 
