@@ -14,6 +14,7 @@ namespace {
 // ---- Layouts
 
 const Decimal kFactor(12, 1);  // the coefficient "р/к" that the stored amounts include
+constexpr int kWorkerHourColumns = 8;  // the hour figures the detailed workers report adds to its rows
 constexpr double kLine = 5;    // one line of text, mm
 
 Decimal WithoutFactor(const Decimal& d) { return d / kFactor; }
@@ -394,7 +395,6 @@ const db::Statement& PeriodReportSql(PeriodReport which) {
 int PeriodReportParamCount(PeriodReport which) {
     switch (which) {
     case PeriodReport::Workers: return 4;
-    case PeriodReport::WorkersDetail: return 4;
     default: return 2;
     }
 }
@@ -432,15 +432,25 @@ ReportDefinition PeriodReportDefinition(PeriodReport which, const QString& title
 std::shared_ptr<PageMaker> PeriodReportPages(db::Connection& conn, PeriodReport which, const QDate& from, const QDate& to,
                                              ProductKind kind) {
     db::LongStatements longer(conn);
+    const db::MonthReading reading = timesheets::ReadingOfPeriod(conn, from, to);
     db::Dataset q(conn);
-    q.setSql(timesheets::ReadingOfPeriod(conn, from, to).sql(PeriodReportSql(which)));
+    q.setSql(reading.sql(PeriodReportSql(which)));
     BindPeriod(q, which, from, to);
     const QString filter = ProductKindFilter(kind);
     if (!filter.isEmpty()) {
         q.setFilter(filter);
         q.setFiltered(true);
     }
-    Table rows = Table::Read(q);
+    const bool withHours = which == PeriodReport::WorkersDetail;
+    Table rows = Table::Read(q, withHours ? kWorkerHourColumns : 0);
+    if (withHours) {
+        // the worker's hour figures on each of his rows; a worker without hour records has zeros
+        db::Dataset h(conn);
+        h.setSql(Sql().workerHours);
+        h.setParam(QStringLiteral("data1"), from);
+        h.setParam(QStringLiteral("data2"), to);
+        rows.addColumns(QStringLiteral("w_id"), Table::Read(h), QStringLiteral("id_p"), Value(Decimal(0)));
+    }
     HourTotals totals;
     if (which == PeriodReport::Workers || which == PeriodReport::WorkersDetail) totals = ReadHourTotals(conn, from, to);
     return std::make_shared<PageMaker>(PeriodReportDefinition(which, PeriodReportTitle(which, from, to), totals), std::move(rows));

@@ -70,6 +70,34 @@ void Table::addRow(std::vector<Value> row) {
     m_rows.push_back(std::move(row));
 }
 
+void Table::addColumns(const QString& key, const Table& other, const QString& otherKey, const Value& missing) {
+    const int mine = columnIndex(key), theirs = other.columnIndex(otherKey);
+    if (mine < 0) throw ReportError(QStringLiteral("Отчет: нет столбца %1").arg(key));
+    if (theirs < 0) throw ReportError(QStringLiteral("Отчет: нет столбца %1").arg(otherKey));
+    QHash<Decimal, int> rowOf;
+    rowOf.reserve(other.rowCount());
+    for (int r = 0; r < other.rowCount(); ++r) {
+        const Value& k = other.at(r, theirs);
+        if (k.isNumber() && !rowOf.contains(k.number())) rowOf.insert(k.number(), r);  // the first row of a key
+    }
+    std::vector<int> added;
+    for (int c = 0; c < other.columns().size(); ++c) {
+        if (c == theirs) continue;
+        added.push_back(c);
+        const QString& name = other.columns()[c];
+        const int at = int(m_columns.size());
+        m_columns << name;
+        if (!m_exact.contains(name)) m_exact.insert(name, at);
+        if (!m_index.contains(name.toLower())) m_index.insert(name.toLower(), at);
+    }
+    for (std::vector<Value>& row : m_rows) {
+        const Value& k = row[size_t(mine)];
+        const auto found = k.isNumber() ? rowOf.constFind(k.number()) : rowOf.cend();
+        row.reserve(row.size() + added.size());
+        for (int c : added) row.push_back(found != rowOf.cend() ? other.at(*found, c) : missing);
+    }
+}
+
 namespace {
 // A decimal column's cell as a report value: its exact text parsed.
 Value FromDecimalText(QStringView text) {
@@ -140,14 +168,14 @@ Table Table::FromDataset(const db::Dataset& q) {
 // a dataset's cells.
 class TableReader : public db::CellReader {
 public:
-    explicit TableReader(Table& t) : m_table(t) {}
+    TableReader(Table& t, int room) : m_table(t), m_room(size_t(std::max(room, 0))) {}
     void columns(const std::vector<db::FieldDef>& defs, qint64 rows) override {
         QStringList names;
         for (const db::FieldDef& d : defs) names << d.name;
         m_table = Table(names);
         if (rows > 0) m_table.m_rows.reserve(size_t(rows));
         m_last.assign(defs.size(), {});
-        m_row.reserve(defs.size());
+        m_row.reserve(defs.size() + m_room);
     }
     void null() override { m_row.emplace_back(); }
     void integer(qint64 v) override { m_row.emplace_back(v); }
@@ -180,7 +208,7 @@ public:
     void endRow() override {
         m_table.m_rows.push_back(std::move(m_row));
         m_row.clear();
-        m_row.reserve(size_t(m_table.m_columns.size()));
+        m_row.reserve(size_t(m_table.m_columns.size()) + m_room);
     }
 
 private:
@@ -192,15 +220,16 @@ private:
     Table& m_table;
     std::vector<LastDecimal> m_last;  // per column
     std::vector<Value> m_row;
+    size_t m_room;  // columns added to every row later
 };
 
-Table Table::Read(db::Dataset& q) {
+Table Table::Read(db::Dataset& q, int room) {
     if (q.filtered() && !q.filter().isEmpty()) {
         q.open();
         return FromDataset(q);
     }
     Table t;
-    TableReader reader(t);
+    TableReader reader(t, room);
     q.readInto(reader);
     return t;
 }

@@ -82,9 +82,14 @@ public:
     static Table FromDataset(const db::Dataset& q);
     // The same rows read straight from the dataset's statement, which is run for it (the dataset itself
     // is left as it was). A dataset with a filter on is opened and read through its filter instead.
-    static Table Read(db::Dataset& q);
+    // room: columns that addColumns will add, kept free in every row.
+    static Table Read(db::Dataset& q, int room = 0);
 
     void addRow(std::vector<Value> row);  // one value per column
+    // Adds the columns of other but its otherKey to every row: the values of the row of other whose key
+    // equals this row's key (compared as numbers), or missing where other has no such row. Throws
+    // ReportError when a key column is not there.
+    void addColumns(const QString& key, const Table& other, const QString& otherKey, const Value& missing);
     int rowCount() const { return int(m_rows.size()); }
     const QStringList& columns() const { return m_columns; }
     // -1 when there is no such column.

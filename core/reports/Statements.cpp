@@ -64,11 +64,35 @@ QString Workers() {
     });
 }
 
-// One row per worker, product, operation kind, product kind and colour, with the worker's hour
-// records by kind and day or night, money and hours. The hour records of the period (data1, data2)
-// are summed once per worker and joined, instead of eight sub-selects on every row: the same figures
-// at a fraction of the cost. The entries of the period are bracketed by data3 and data4.
+// One row per worker, product, operation kind, product kind and colour: money and hours of the entries
+// of the period (data1, data2). The entries are first summed per worker, product, operation and colour
+// on their integer keys, each entry's money computed once (the sub-select's offset 0 keeps it from being
+// inlined twice); the sums are exact, so the rows' figures are the same. The names are joined to those
+// rows. The worker's hour records come from WorkerHours, one row per worker, and are added to the rows
+// after reading: joined here, they repeated eight figures on each of the worker's rows.
 QString WorkersDetail() {
+    return Lines({
+        QStringLiteral("select r.fio, r.w_id, r.marka, r.vid, r.naimen, r.sum_time, r.kolvo, r.brk, r.summa, r.color, r.s_prize"),
+        QStringLiteral("from (select person.s_caption fio, e.w_id, izdel.marka, vid_oper.vid, oper.naimen, "
+                       "sum(e.sum_time)::bigint as sum_time, sum(e.kolvo)::numeric(10,2) as kolvo, sum(e.brk)::bigint as brk, "
+                       "sum(e.summa)::numeric(10,2) as summa, e.color, sum(e.s_prize)::numeric(10,2) as s_prize"),
+        QStringLiteral("  from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.vid_oper,"),
+        QStringLiteral("  (select e.w_id, e.i_id, e.o_id, e.color, sum(e.time) as sum_time, sum(e.kol_vo) as kolvo, sum(e.brak) as brk, "
+                       "sum(e.money) as summa, sum(e.prize::numeric*e.money/100) as s_prize"),
+        QStringLiteral("    from (select e.w_id, e.i_id, e.o_id, e.color, e.time, e.kol_vo, e.brak, e.prize, %1 as money "
+                       "from accounts_dep.smena e where e.data<:data2 and e.data>=:data1 offset 0) e")
+            .arg(db::EntryMoney(QStringLiteral("e"))),
+        QStringLiteral("    group by e.w_id, e.i_id, e.o_id, e.color) e"),
+        QStringLiteral("  where e.o_id=oper.id and ") + kPersonOfEntry.arg(QStringLiteral("e")) +
+            QStringLiteral(" and e.i_id=izdel.id and oper.vid=vid_oper.id"),
+        QStringLiteral("  group by fio, e.w_id, izdel.marka, vid_oper.vid, oper.naimen, e.color) r"),
+        QStringLiteral("order by r.fio, r.w_id, r.marka, r.vid, r.naimen, r.color"),
+    });
+}
+
+// A worker's hour records of the period (data1, data2) by kind and day or night: money and hours, one
+// row per worker (id_p) who has any.
+QString WorkerHours() {
     const QString day = QStringLiteral(" and f.i_night=0"), night = QStringLiteral(" and f.i_night=1");
     const QString& average = kAverage;
     const struct {
@@ -81,35 +105,13 @@ QString WorkersDetail() {
         {"f_sum7h", "f.cnt", kMaintenance + day},         {"f_sum7h_n", "f.cnt", kMaintenance + night},
         {"f_sum8h", "f.cnt", average + day},              {"f_sum8h_n", "f.cnt", average + night},
     };
-    QStringList perWorker, columns;
-    for (const auto& h : hours) {
-        const QString column = QString::fromLatin1(h.column);
-        perWorker << QStringLiteral("sum(%1) filter (where %2) %3").arg(QString::fromLatin1(h.what), h.condition, column);
-        columns << QStringLiteral("coalesce(fw.%1,0)::numeric(10,2) %1").arg(column);
-    }
-    // The entries are first summed per worker, product, operation and colour on their integer keys, each
-    // entry's money computed once (the sub-select's offset 0 keeps it from being inlined twice); the sums
-    // are exact, so the rows' figures are the same. The names are joined to those rows, and the hour
-    // figures, one row per worker, to the finished rows.
+    QStringList columns;
+    for (const auto& h : hours)
+        columns << QStringLiteral("coalesce(sum(%1) filter (where %2),0)::numeric(10,2) %3")
+                       .arg(QString::fromLatin1(h.what), h.condition, QString::fromLatin1(h.column));
     return Lines({
-        QStringLiteral("select r.fio, r.w_id, r.marka, r.vid, r.naimen, r.sum_time, r.kolvo, r.brk, r.summa, r.color, r.s_prize,"),
-        columns.join(QStringLiteral(", ")),
-        QStringLiteral("from (select person.s_caption fio, e.w_id, izdel.marka, vid_oper.vid, oper.naimen, "
-                       "sum(e.sum_time)::bigint as sum_time, sum(e.kolvo)::numeric(10,2) as kolvo, sum(e.brk)::bigint as brk, "
-                       "sum(e.summa)::numeric(10,2) as summa, e.color, sum(e.s_prize)::numeric(10,2) as s_prize"),
-        QStringLiteral("  from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.vid_oper,"),
-        QStringLiteral("  (select e.w_id, e.i_id, e.o_id, e.color, sum(e.time) as sum_time, sum(e.kol_vo) as kolvo, sum(e.brak) as brk, "
-                       "sum(e.money) as summa, sum(e.prize::numeric*e.money/100) as s_prize"),
-        QStringLiteral("    from (select e.w_id, e.i_id, e.o_id, e.color, e.time, e.kol_vo, e.brak, e.prize, %1 as money "
-                       "from accounts_dep.smena e where e.data<:data4 and e.data>=:data3 offset 0) e")
-            .arg(db::EntryMoney(QStringLiteral("e"))),
-        QStringLiteral("    group by e.w_id, e.i_id, e.o_id, e.color) e"),
-        QStringLiteral("  where e.o_id=oper.id and ") + kPersonOfEntry.arg(QStringLiteral("e")) +
-            QStringLiteral(" and e.i_id=izdel.id and oper.vid=vid_oper.id"),
-        QStringLiteral("  group by fio, e.w_id, izdel.marka, vid_oper.vid, oper.naimen, e.color) r"),
-        QStringLiteral("left join (select f.id_p, ") + perWorker.join(QStringLiteral(", ")),
-        QStringLiteral("  from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 group by f.id_p) fw on fw.id_p=r.w_id"),
-        QStringLiteral("order by r.fio, r.w_id, r.marka, r.vid, r.naimen, r.color"),
+        QStringLiteral("select f.id_p, ") + columns.join(QStringLiteral(", ")),
+        QStringLiteral("from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 group by f.id_p"),
     });
 }
 
@@ -186,6 +188,7 @@ Statements::Statements()
       workersDetail(add("reports.workers_detail", WorkersDetail())),
       products(add("reports.products", Products())),
       productsDetail(add("reports.products_detail", ProductsDetail())),
+      workerHours(add("reports.worker_hours", WorkerHours())),
       hourTotals(add("reports.hour_totals", HourTotals())),
       productList(add("reports.product_list", ProductList())) {}
 

@@ -10,9 +10,10 @@ struct Statements : db::StatementList {
 
     // The period reports: every odd data<N> the first day, every even one the day after the last.
     const db::Statement& workers;         // data1 … data4
-    const db::Statement& workersDetail;   // data1 … data4
+    const db::Statement& workersDetail;   // data1, data2
     const db::Statement& products;        // data1, data2
     const db::Statement& productsDetail;  // data1, data2
+    const db::Statement& workerHours;     // data1, data2: the detailed workers report's hour figures per worker
     const db::Statement& hourTotals;      // data1 … data4
     const db::Statement& productList;     // data1, data2
 };

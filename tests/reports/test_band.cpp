@@ -181,6 +181,29 @@ private slots:
     // worker footers each cover their own rows (reset after printing), the report footer all rows;
     // a footer's column is the group's last row; the money per hour of a worker without hours prints
     // blank; the IF of the detail line; a null amount prints blank and counts 0.
+    // Per-worker figures added to every row of the worker: the first row of a key wins, a row whose key
+    // the other table lacks (or whose key is null) gets the value for a missing one, names as columns.
+    void addColumns() {
+        Table rows({"fio", "w_id"});
+        for (const auto& [fio, w] : {std::pair{"Аникин", 7}, {"Борисов", 3}, {"Аникин", 7}, {"Волков", 9}})
+            rows.addRow({QString::fromUtf8(fio), Value(qint64(w))});
+        rows.addRow({QStringLiteral("Без табельного"), Value()});
+        Table hours({"id_p", "f_sum7", "F_Sum8"});
+        hours.addRow({Value(qint64(3)), Value(Decimal(125, 2)), Value(Decimal(5))});
+        hours.addRow({Value(qint64(7)), Value(Decimal(1)), Value()});
+        hours.addRow({Value(qint64(7)), Value(Decimal(99)), Value(Decimal(99))});
+        rows.addColumns("w_id", hours, "id_p", Value(Decimal(0)));
+        QCOMPARE(rows.columns(), QStringList({"fio", "w_id", "f_sum7", "F_Sum8"}));
+        const int sum7 = rows.columnIndex("f_sum7"), sum8 = rows.columnIndex("f_sum8");
+        const QList<QStringList> want = {{"1", ""}, {"1.25", "5"}, {"1", ""}, {"0", "0"}, {"0", "0"}};
+        QCOMPARE(rows.rowCount(), int(want.size()));
+        for (int r = 0; r < rows.rowCount(); ++r)
+            QCOMPARE((QStringList{rows.at(r, sum7).text(), rows.at(r, sum8).text()}), want[r]);
+        QVERIFY(rows.at(0, sum8).isNull());
+        QVERIFY_THROWS_EXCEPTION(ReportError, rows.addColumns("tab", hours, "id_p", Value()));
+        QVERIFY_THROWS_EXCEPTION(ReportError, rows.addColumns("w_id", hours, "id", Value()));
+    }
+
     void groupsAndTotals() { COMPARE_WITH_REFERENCE(Dump(Prepare(WorkerReport(), Workers())), "band-groups"); }
 
     // A group on several columns breaks when any of them changes, compared as texts: namesakes stay
