@@ -67,7 +67,8 @@ QString Workers() {
 // One row per worker, product, operation kind, product kind and colour: money and hours of the entries
 // of the period (data1, data2). The entries are first summed per worker, product, operation and colour
 // on their integer keys, each entry's money computed once (the sub-select's offset 0 keeps it from being
-// inlined twice); the sums are exact, so the rows' figures are the same. The names are joined to those
+// inlined twice); the sums are exact, so the rows' figures are the same. An entry without a bonus (the
+// program writes 0) adds 0 to the bonus sum without the decimal division. The names are joined to those
 // rows. The worker's hour records come from WorkerHours, one row per worker, and are added to the rows
 // after reading: joined here, they repeated eight figures on each of the worker's rows.
 QString WorkersDetail() {
@@ -78,7 +79,7 @@ QString WorkersDetail() {
                        "sum(e.summa)::numeric(10,2) as summa, e.color, sum(e.s_prize)::numeric(10,2) as s_prize"),
         QStringLiteral("  from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.vid_oper,"),
         QStringLiteral("  (select e.w_id, e.i_id, e.o_id, e.color, sum(e.time) as sum_time, sum(e.kol_vo) as kolvo, sum(e.brak) as brk, "
-                       "sum(e.money) as summa, sum(e.prize::numeric*e.money/100) as s_prize"),
+                       "sum(e.money) as summa, sum(case when e.prize=0 then 0 else e.prize::numeric*e.money/100 end) as s_prize"),
         QStringLiteral("    from (select e.w_id, e.i_id, e.o_id, e.color, e.time, e.kol_vo, e.brak, e.prize, %1 as money "
                        "from accounts_dep.smena e where e.data<:data2 and e.data>=:data1 offset 0) e")
             .arg(db::EntryMoney(QStringLiteral("e"))),
