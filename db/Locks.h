@@ -37,8 +37,8 @@ QString BusyText();
 // into row FOR UPDATE. When another client moved the row to yet another worker between the two reads,
 // that worker's lock would come after a higher one; it is taken only when free (tried for a tenth of
 // a second, never waited for: no deadlock with a client that holds it and wants the row), else the
-// action is refused with BusyText(). Must run inside a transaction. Answers false, with nothing locked beyond the owners
-// read, when the row is gone.
+// action is refused with BusyText(). Must run inside a transaction. Answers false, with nothing locked
+// beyond the owners read, when the row is gone.
 bool LockOwnedRow(Connection& conn, Dataset& row, const QString& table, const QString& ownerColumn, qint64 id,
                   const QString& columns, const std::vector<qint64>& alsoLock = {});
 

@@ -14,7 +14,6 @@ namespace {
 // ---- Layouts
 
 const Decimal kFactor(12, 1);  // the coefficient "р/к" that the stored amounts include
-constexpr int kWorkerHourColumns = 8;  // the hour figures the detailed workers report adds to its rows
 constexpr double kLine = 5;    // one line of text, mm
 
 Decimal WithoutFactor(const Decimal& d) { return d / kFactor; }
@@ -441,15 +440,19 @@ std::shared_ptr<PageMaker> PeriodReportPages(db::Connection& conn, PeriodReport 
         q.setFilter(filter);
         q.setFiltered(true);
     }
-    const bool withHours = which == PeriodReport::WorkersDetail;
-    Table rows = Table::Read(q, withHours ? kWorkerHourColumns : 0);
-    if (withHours) {
-        // the worker's hour figures on each of his rows; a worker without hour records has zeros
+    Table rows;
+    if (which == PeriodReport::WorkersDetail) {
+        // the worker's hour figures on each of his rows (room kept for them as the rows are read); a
+        // worker without hour records has zeros
         db::Dataset h(conn);
         h.setSql(Sql().workerHours);
         h.setParam(QStringLiteral("data1"), from);
         h.setParam(QStringLiteral("data2"), to);
-        rows.addColumns(QStringLiteral("w_id"), Table::Read(h), QStringLiteral("id_p"), Value(Decimal(0)));
+        const Table hours = Table::Read(h);
+        rows = Table::Read(q, int(hours.columns().size()) - 1);
+        rows.addColumns(QStringLiteral("w_id"), hours, QStringLiteral("id_p"), Value(Decimal(0)));
+    } else {
+        rows = Table::Read(q);
     }
     HourTotals totals;
     if (which == PeriodReport::Workers || which == PeriodReport::WorkersDetail) totals = ReadHourTotals(conn, from, to);
